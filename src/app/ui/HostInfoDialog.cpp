@@ -1,0 +1,6 @@
+// Placeholder until the host information window lands.
+#include "app/ui/HostInfoDialog.h"
+
+namespace tarvelin {
+void ShowHostInfo(QWidget*, const QString&) {}
+}  // namespace tarvelin

@@ -1,0 +1,28 @@
+// The Link Test: grades the link to the chosen server and, on a poor grade, runs the extended
+// diagnostics. Runs on a thread of its own, one test at a time.
+#pragma once
+
+#include <string>
+
+namespace tarvelin {
+
+class WindowPort;
+
+// What the Link Test asks the UI thread to show, waiting for the answer.
+class LinkTestDialogs {
+public:
+    virtual ~LinkTestDialogs() = default;
+    enum class Box { Ok, YesNoInformation };
+    // Returns true for Yes (and for OK).
+    virtual bool messageBox(const std::string& caption, const std::string& text, Box kind) = 0;
+    // The Extended Link Diagnostics Results dialog over the report; returns when it closes.
+    virtual void showResults(const std::string& report) = 0;
+};
+
+// Starts a Link Test unless one runs; returns at once. False when one was already running.
+bool StartLinkTest(WindowPort& window, LinkTestDialogs& dialogs);
+bool LinkTestRunning();
+// Asks a running test to end and waits for its thread (the program is closing).
+void EndLinkTest();
+
+}  // namespace tarvelin

@@ -1,0 +1,14 @@
+// DNS lookup of the host typed in the HostBox, in either direction.
+#pragma once
+
+#include <string>
+
+namespace tarvelin {
+
+class WindowPort;
+
+// 0 on success (the list then holds the one DNS row), 11021 when the host does not resolve
+// (the list keeps its rows). Stops polling first.
+unsigned LookupHost(WindowPort& window, const std::string& host);
+
+}  // namespace tarvelin

@@ -1,0 +1,20 @@
+// The body that Ping and Traceroute share, and the window's handling of trace events.
+#pragma once
+
+#include <cstdint>
+
+namespace tarvelin {
+
+class WindowPort;
+struct HopReport;
+
+// Stops polling, empties the ResultList, moves the typed host to the top of the HostBox, then
+// pings it (cmd::kPing) or starts a trace (cmd::kTraceroute), which registers itself as the
+// window's current trace. Callable on the UI thread and on the Link Test thread.
+void RunHostCommand(WindowPort& window, int command);
+
+// The window's handling of a hop report and of a completion (on the UI thread).
+void OnTraceHop(WindowPort& window, const HopReport& hop);
+void OnTraceCompletion(WindowPort& window, uint16_t code);
+
+}  // namespace tarvelin
