@@ -1,0 +1,28 @@
+// EchoProbe: one ICMP echo to a host given by name or dotted address, and what came back.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarvelin {
+
+// Outcome of one echo. All fields are zeroed at the start of every probe.
+struct EchoResult {
+    uint32_t Address = 0;                 // who answered, network byte order; 0 = nobody
+    std::optional<std::string> HostName;  // reverse name; none = no lookup made, "" = no name
+    uint32_t Status = 0;                  // StatusCode; 0 = echo reply
+    uint32_t RoundTripTime = 0;           // whole milliseconds, truncated
+    uint32_t RoundTripMicros = 0;         // the same time in microseconds (for measurements)
+};
+
+inline constexpr uint32_t kEchoNoReverseLookup = 0x1;  // flags bit 0
+
+// Sends one echo request and waits for the reply or the time-out. host: a dotted address (may be
+// followed by white space) or a name. ttl: only its low 8 bits travel. Returns true exactly when
+// Address is non-zero and Status is 0; also leaves Status in the thread's last-error slot.
+bool EchoProbe(std::string_view host, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,
+               uint32_t timeoutMs, uint32_t flags, EchoResult& result);
+
+}  // namespace tarvelin

@@ -1,0 +1,34 @@
+// The name service the probes rely on (thread-safe getaddrinfo / getnameinfo underneath) and the
+// per-thread last-error slot that carries a StatusCode or socket error alongside a result.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvelin {
+
+// The IPv4 address (network byte order) when text is a dotted address, also when white space
+// follows it; none otherwise.
+std::optional<uint32_t> parseDottedAddress(std::string_view text);
+
+struct HostLookup {
+    std::string officialName;          // canonical name
+    std::vector<uint32_t> addresses;   // IPv4, network byte order, in the resolver's order
+};
+// Forward lookup; none when the name does not resolve (the error slot then holds the reason).
+std::optional<HostLookup> lookupName(std::string_view name);
+// Reverse lookup of one IPv4 address; none when it has no name.
+std::optional<std::string> lookupAddress(uint32_t address);
+// Dotted decimal text; "0.0.0.0" for 0.
+std::string dottedText(uint32_t address);
+// This machine's host name.
+std::string localHostName();
+
+// The calling thread's last error.
+int lastError();
+void setLastError(int code);
+
+}  // namespace tarvelin
