@@ -1,8 +1,340 @@
-// Placeholder until the settings file lands.
+// Loading and saving TARVELIN.INI: host history, game servers, the Options record, window
+// placement and column widths.
 #include "settings/SettingsStore.h"
 
+#include "app/Options.h"
+#include "app/StringTable.h"
+#include "app/WindowPort.h"
+#include "settings/IniFile.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tarvelin {
-std::string SettingsFilePath() { return {}; }
-void LoadSettings(WindowPort&, const std::string&) {}
-void SaveSettings(WindowPort&, const std::string&) {}
+
+namespace {
+
+constexpr int kMaxSavedHosts = 10;
+constexpr int kColumnCount = 8;
+
+std::string sectionName(int id) { return std::string(loadString(id)); }
+std::string fileName() { return std::string(loadString(sid::kIniFileName)); }
+
+bool equalNoCase(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto low = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        return low(x) == low(y);
+    });
+}
+
+// A number of the settings file as a 16-bit word: blanks, an optional sign and the digits up to
+// the first other character; no digits give 0. The arithmetic wraps, so the result is the
+// value modulo 65536 however long the number is (-1 gives 65535, 70000 gives 4464).
+uint16_t profileWord(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    uint32_t v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+        v = v * 10u + static_cast<uint32_t>(s[i] - '0');
+    return static_cast<uint16_t>(negative ? 0u - v : v);
+}
+
+// A game server's source text "Label (host),offset": the entry text before the first comma and,
+// when there is a comma, the tag of that UTC offset (its 16-bit pattern over 128).
+struct GameServerSource {
+    std::string text;
+    uint32_t tag = 0;  // 0 without an offset: the entry counts as a typed host
+};
+
+GameServerSource parseGameServer(std::string_view source)
+{
+    const size_t comma = source.find(',');
+    GameServerSource out;
+    out.text = std::string(source.substr(0, comma));
+    if (comma != std::string_view::npos)
+        out.tag = (static_cast<uint32_t>(profileWord(source.substr(comma + 1))) << 16) | 128u;
+    return out;
+}
+
+// Dialog units of the dialog font; both ways truncate, so a width may lose one unit per trip.
+int dialogUnitsToPixelsX(int units, const DialogBase& base) { return units * std::max(base.width, 1) / 4; }
+int dialogUnitsToPixelsY(int units, const DialogBase& base) { return units * std::max(base.height, 1) / 8; }
+int pixelsToDialogUnitsX(int pixels, const DialogBase& base) { return std::max(pixels, 0) * 4 / std::max(base.width, 1); }
+int pixelsToDialogUnitsY(int pixels, const DialogBase& base) { return std::max(pixels, 0) * 8 / std::max(base.height, 1); }
+
+bool isBlankText(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool samePlace(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// Creates the directories above path that are missing, private to the user as the per-user
+// configuration directory should be.
+void makeParentDirectories(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0700);
+}
+
+std::string homeDirectory()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    std::vector<char> buf(16384);
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return {};
+}
+
+// What a save writes, measured once so that a second attempt at another file writes the same.
+struct Snapshot {
+    std::vector<std::string> hosts;  // typed hosts, most recent first
+    std::array<uint16_t, kOptionCount> values{};
+    bool advanced = false;
+    std::array<uint16_t, kColumnCount> columns{};
+};
+
+Snapshot takeSnapshot(WindowPort& window)
+{
+    Snapshot s;
+    for (const HostEntry& entry : window.hostEntries()) {
+        if (s.hosts.size() == kMaxSavedHosts)
+            break;
+        // Game servers are never written. Neither is an empty entry: "0=" reads back as a
+        // missing key and would hide the rest of the history at the next start.
+        if (entry.tag != 0 || isBlankText(entry.text))
+            continue;
+        s.hosts.push_back(entry.text);
+    }
+
+    const Options& rec = options();
+    for (int i = 0; i < kProbeOptionCount; ++i)
+        s.values[static_cast<size_t>(i)] = rec.userValue(static_cast<OptionId>(i));  // never a Link Test's
+    const DialogBase base = window.dialogBase();
+    const PixelRect g = window.restoredGeometry();
+    s.values[static_cast<size_t>(OptionId::Width)] = static_cast<uint16_t>(pixelsToDialogUnitsX(g.width, base));
+    s.values[static_cast<size_t>(OptionId::Height)] = static_cast<uint16_t>(pixelsToDialogUnitsY(g.height, base));
+    s.values[static_cast<size_t>(OptionId::Left)] = static_cast<uint16_t>(g.left);
+    s.values[static_cast<size_t>(OptionId::Top)] = static_cast<uint16_t>(g.top);
+    s.values[static_cast<size_t>(OptionId::Advanced)] = rec.get(OptionId::Advanced);
+    s.advanced = rec.advanced();
+
+    for (int i = 0; i < kColumnCount; ++i)
+        s.columns[static_cast<size_t>(i)] =
+            static_cast<uint16_t>(pixelsToDialogUnitsX(window.columnWidth(i), base));
+    return s;
+}
+
+void writeSnapshot(IniFile& ini, const Snapshot& s)
+{
+    const std::string hosts = sectionName(sid::kSectionHosts);
+    for (size_t k = 0; k < s.hosts.size(); ++k)
+        if (!ini.setValue(hosts, std::to_string(k), s.hosts[k]))
+            break;
+
+    const std::string opts = sectionName(sid::kSectionOptions);
+    for (int i = 0; i < kOptionCount; ++i) {
+        const auto id = static_cast<OptionId>(i);
+        // In simple mode the file keeps the size of the last run that closed in Advanced mode.
+        if (!s.advanced && (id == OptionId::Width || id == OptionId::Height))
+            continue;
+        ini.setValue(opts, optionKey(id), std::to_string(s.values[static_cast<size_t>(i)]));
+    }
+
+    const std::string cols = sectionName(sid::kSectionColumns);
+    for (int i = 0; i < kColumnCount; ++i)
+        ini.setValue(cols, "Col_" + std::to_string(i), std::to_string(s.columns[static_cast<size_t>(i)]));
+}
+
+}  // namespace
+
+std::string ExecutableDirectory()
+{
+    std::string buf(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n < 0)
+            return {};
+        if (static_cast<size_t>(n) < buf.size()) {
+            buf.resize(static_cast<size_t>(n));
+            break;
+        }
+        buf.resize(buf.size() * 2);
+    }
+    const size_t slash = buf.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? "/" : buf.substr(0, slash);
+}
+
+std::string UserSettingsFilePath()
+{
+    std::string config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
+        config = xdg;
+    else if (std::string home = homeDirectory(); !home.empty())
+        config = home + "/.config";
+    else
+        return {};
+    return config + "/tarvelin/" + fileName();
+}
+
+std::string SettingsFilePathIn(const std::string& executableDirectory)
+{
+    const std::string user = UserSettingsFilePath();
+    if (executableDirectory.empty())
+        return user;
+    const std::string beside = (executableDirectory == "/" ? "" : executableDirectory) + "/" + fileName();
+
+    struct stat st {};
+    const bool besideExists = ::stat(beside.c_str(), &st) == 0;
+    const bool besideAbsent = !besideExists && errno == ENOENT;
+    const bool besideWritable =
+        ::access(executableDirectory.c_str(), W_OK | X_OK) == 0 &&
+        (besideExists ? S_ISREG(st.st_mode) && ::access(beside.c_str(), W_OK) == 0 : besideAbsent);
+    if (besideWritable)
+        return beside;
+    // A save to a read-only file beside the executable lands in the per-user file; from then
+    // on that one is the user's.
+    if (!user.empty() && fileExists(user))
+        return user;
+    if (besideExists && S_ISREG(st.st_mode))
+        return beside;
+    return user.empty() ? beside : user;
+}
+
+std::string SettingsFilePath() { return SettingsFilePathIn(ExecutableDirectory()); }
+
+void LoadSettings(WindowPort& window, const std::string& path)
+{
+    IniFile ini;
+    ini.load(path);  // a missing or unreadable file reads as empty: the defaults stay
+
+    std::vector<HostEntry> listed = window.hostEntries();
+    auto append = [&](HostEntry entry) {
+        window.appendHostEntry(entry);
+        listed.push_back(std::move(entry));
+    };
+    auto isListed = [&](std::string_view text) {
+        return std::any_of(listed.begin(), listed.end(),
+                           [&](const HostEntry& e) { return equalNoCase(e.text, text); });
+    };
+
+    // The built-in game servers, without a duplicate check.
+    for (int id = sid::kGameServerFirst; hasString(id); ++id) {
+        GameServerSource server = parseGameServer(loadString(id));
+        append({std::move(server.text), server.tag});
+    }
+
+    // Game servers added by hand; one without an offset is an ordinary typed host.
+    const std::string gameServers = sectionName(sid::kSectionGameServers);
+    for (int k = 0; k < kMaxSavedHosts; ++k) {
+        const std::string v = ini.value(gameServers, std::to_string(k));
+        if (v.empty())
+            break;
+        GameServerSource server = parseGameServer(v);
+        if (isBlankText(server.text) || isListed(server.text))
+            continue;
+        append({std::move(server.text), server.tag});
+    }
+
+    const std::string hosts = sectionName(sid::kSectionHosts);
+    for (int k = 0; k < kMaxSavedHosts; ++k) {
+        const std::string v = ini.value(hosts, std::to_string(k));
+        if (v.empty())
+            break;
+        std::string text = v.substr(0, v.find(','));
+        if (isBlankText(text) || isListed(text))
+            continue;
+        append({std::move(text), 0});
+    }
+
+    // Width, Height, Left and Top count only when this file gives them.
+    std::array<uint16_t, kOptionCount> read{};
+    Options& rec = options();
+    const std::string opts = sectionName(sid::kSectionOptions);
+    for (int i = 0; i < kOptionCount; ++i) {
+        const auto id = static_cast<OptionId>(i);
+        const std::string v = ini.value(opts, optionKey(id));
+        if (v.empty())
+            continue;
+        read[static_cast<size_t>(i)] = profileWord(v);
+        rec.set(id, read[static_cast<size_t>(i)]);  // no range check: the Options dialog corrects values
+    }
+    auto readValue = [&](OptionId id) { return read[static_cast<size_t>(id)]; };
+
+    const DialogBase base = window.dialogBase();
+    if (const uint16_t width = readValue(OptionId::Width); width != 0) {
+        // Left and Top are written as 16-bit words, so a window that stood left of or above the
+        // work area comes back as 65536 plus its coordinate: read them signed to put it back
+        // where it was. The window keeps its title bar on a screen.
+        PixelRect rect;
+        rect.left = static_cast<int16_t>(readValue(OptionId::Left));
+        rect.top = static_cast<int16_t>(readValue(OptionId::Top));
+        rect.width = dialogUnitsToPixelsX(width, base);
+        rect.height = dialogUnitsToPixelsY(readValue(OptionId::Height), base);
+        window.setGeometryInWorkArea(rect);
+    }
+
+    const std::string cols = sectionName(sid::kSectionColumns);
+    for (int i = 0; i < kColumnCount; ++i) {
+        const std::string v = ini.value(cols, "Col_" + std::to_string(i));
+        if (!v.empty())
+            window.setColumnWidth(i, dialogUnitsToPixelsX(profileWord(v), base));
+    }
+}
+
+bool SaveSettings(WindowPort& window, const std::string& path)
+{
+    const Snapshot snapshot = takeSnapshot(window);
+
+    IniFile ini;
+    ini.load(path);
+    writeSnapshot(ini, snapshot);
+    if (ini.save(path))
+        return true;
+
+    // The file cannot be written (a read-only installation, a full disk): keep the settings in
+    // the per-user file instead of losing them.
+    const std::string user = UserSettingsFilePath();
+    if (user.empty() || samePlace(user, path))
+        return false;
+    IniFile userIni;
+    if (userIni.load(user))
+        writeSnapshot(userIni, snapshot);
+    else
+        userIni = std::move(ini);  // takes the other file's own lines along, game servers too
+    makeParentDirectories(user);
+    return userIni.save(user);
+}
+
 }  // namespace tarvelin
