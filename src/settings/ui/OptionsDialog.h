@@ -1,8 +1,71 @@
 // "Ping/Traceroute Options": edits the eight probe settings of the Options record.
 #pragma once
 
+#include "app/Options.h"
+
+#include <QDialog>
+
+#include <cstdint>
+#include <vector>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QString;
 class QWidget;
 
 namespace tarvelin {
+
+// Control ids of the dialog, kept as each control's "controlId" property.
+namespace optionsdlg {
+inline constexpr int kMaxTimeout = 1012;
+inline constexpr int kPingPause = 1003;
+inline constexpr int kPingBuff = 1007;
+inline constexpr int kTtl = 1004;
+inline constexpr int kPingRetries = 1005;
+inline constexpr int kMaxHops = 1006;
+inline constexpr int kReverseDns = 1010;
+inline constexpr int kSkipFirstHop = 1011;
+inline constexpr int kOk = 1;
+inline constexpr int kCancel = 2;
+}  // namespace optionsdlg
+
+// Loads the Options record when it is made and stores into it only on OK; Cancel, the close box
+// and Escape store nothing. Tests may make one, fill its fields and press its buttons without
+// running it modally.
+class OptionsDialog final : public QDialog {
+    Q_OBJECT
+public:
+    explicit OptionsDialog(QWidget* mainWindow);
+
+    // The number field of MaxTimeout, PingPause, PingBuff, TTL, PingRetries or MaxHops; null
+    // for any other field.
+    QLineEdit* numberField(OptionId id) const;
+    QCheckBox* reverseDnsBox() const { return m_reverseDns; }
+    QCheckBox* skipFirstHopBox() const { return m_skipFirstHop; }
+    QPushButton* okButton() const { return m_ok; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+    // OK: stores the fields into the Options record, then closes.
+    void accept() override;
+
+private:
+    struct NumberField {
+        OptionId id;
+        QLineEdit* edit;
+    };
+    std::vector<NumberField> m_fields;  // in tab order
+    QCheckBox* m_reverseDns = nullptr;
+    QCheckBox* m_skipFirstHop = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+// Runs the dialog modally over the main window, placed 32, 16 dialog units from the top-left of
+// its client area.
 void RunOptionsDialog(QWidget* mainWindow);
+
+// An edit field's text as an unsigned number: digits only, else 0; above 32 bits, 0.
+uint32_t ReadUnsignedField(const QString& text);
+
 }  // namespace tarvelin
