@@ -1,0 +1,190 @@
+// The test network: a network namespace of the process's own with a route emulator on a TUN
+// device and a hosts file of its own, so that ICMP probes, name lookups and TCP servers can be
+// exercised for real without ever touching the machine's network.
+//
+// Setting up (once per process, before any thread exists):
+//   std::string why = netlab::enter();   // "" when the lab is up, else the reason it is not
+// Test binaries built with tarvelin_add_test(... NETLAB) get this from the library's main();
+// tests then start with NETLAB_REQUIRE() (NetLabTest.h), which skips them with the reason when
+// the process is not root or the namespace cannot be made. Benchmarks link tarvelin_netlab_core
+// and call enter() first thing in their own main().
+//
+// Inside the lab:
+//   - loopback (127.0.0.1) is up and answers echoes itself;
+//   - 192.0.2.0/24, 198.51.100.0/24 and 203.0.113.0/24 are routed into the TUN device "tlab0",
+//     whose own address is kLocalAddress; the emulator answers what goes there;
+//   - datagram ICMP sockets are allowed for every group (ping_group_range), raw ones need root
+//     as always;
+//   - /etc/hosts, /etc/nsswitch.conf ("hosts: files") and /etc/resolv.conf (a nameserver on
+//     127.0.0.1 where nothing listens) are the lab's own, so no DNS server is ever asked.
+//
+// A scenario describes routes. For each destination: the routers in order (hop 1 is the first
+// router, the destination itself is hop hops.size() + 1) and the destination. Every node has an
+// address, hosts-file names (first one canonical; none = no reverse name), a delay (the round-trip
+// time of its answers as the prober sees it, in ms, fractional allowed; not added up along the
+// route), a loss pattern and what it answers:
+//   - an echo request whose TTL runs out at router k gets router k's answer (time exceeded by
+//     default: the original IP header and 8 bytes quoted as real routers do; or silence, an
+//     unreachable, any ICMP error);
+//   - one whose TTL lasts past the routers gets the destination's answer (an echo reply copying
+//     id, sequence and data by default; or silence, or an ICMP error from the destination);
+//   - an echo sent to a router's own address is answered with an echo reply by that router (when
+//     answersPing), over the routers before it, so a traced route can be polled afterwards.
+// Each node counts the requests that reach it (1, 2, 3, ...); the loss pattern names which of
+// those numbers go unanswered. Requests to addresses without a route are counted and dropped.
+//
+//   netlab::Scenario s;
+//   s.routes.push_back({netlab::host("203.0.113.10", "game.netlab.test", 20),
+//                       {netlab::router("192.0.2.1", "gw.netlab.test", 1),
+//                        netlab::silentRouter("192.0.2.2"),
+//                        netlab::router("198.51.100.7", "core.netlab.test", 5)}});
+//   netlab::lab().setScenario(s);          // also rewrites the hosts file, zeroes the counters
+//   ... probe ...
+//   EXPECT_EQ(netlab::lab().requestsAt("192.0.2.2"), 3u);
+//
+// Use addresses inside the three documentation ranges only: anything else is not routed into the
+// emulator (and tests never send anywhere else).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvelin::netlab {
+
+// The TUN device's own address: the source of every echo the probes send into the emulator.
+inline constexpr std::string_view kLocalAddress = "198.18.0.1";
+inline constexpr std::string_view kTunName = "tlab0";
+
+// What a node sends back for a request that reaches it.
+struct Answer {
+    enum class Kind { EchoReply, Silent, IcmpError };
+    Kind kind = Kind::Silent;
+    uint8_t type = 0;  // ICMP type and code of an IcmpError
+    uint8_t code = 0;
+
+    static Answer echoReply() { return {Kind::EchoReply, 0, 0}; }
+    static Answer silent() { return {Kind::Silent, 0, 0}; }
+    static Answer icmpError(uint8_t type, uint8_t code) { return {Kind::IcmpError, type, code}; }
+    static Answer timeExceeded() { return icmpError(11, 0); }
+    static Answer reassemblyTimeExceeded() { return icmpError(11, 1); }
+    static Answer netUnreachable() { return icmpError(3, 0); }
+    static Answer hostUnreachable() { return icmpError(3, 1); }
+    static Answer protocolUnreachable() { return icmpError(3, 2); }
+    static Answer portUnreachable() { return icmpError(3, 3); }
+    static Answer fragmentationNeeded() { return icmpError(3, 4); }
+    static Answer sourceRouteFailed() { return icmpError(3, 5); }
+    static Answer adminProhibited() { return icmpError(3, 13); }
+    static Answer parameterProblem() { return icmpError(12, 0); }
+};
+
+// Which of the requests that reach a node are lost. Requests are numbered from 1 per node.
+struct Loss {
+    uint32_t everyNth = 0;            // drop number n when n % everyNth == 0 (0: off)
+    std::vector<uint32_t> requests;   // these numbers are dropped too
+
+    bool drops(uint32_t n) const;
+    static Loss none() { return {}; }
+    static Loss every(uint32_t nth) { return {nth, {}}; }
+    static Loss of(std::vector<uint32_t> numbers) { return {0, std::move(numbers)}; }
+};
+
+// A router or a destination.
+struct Node {
+    std::string address;              // dotted IPv4, inside the documentation ranges
+    std::vector<std::string> names;   // hosts-file names, first = canonical; empty = no name
+    double delayMs = 0;               // round-trip time of this node's answers
+    Loss loss;
+    Answer answer = Answer::timeExceeded();  // for requests whose TTL runs out here / that arrive
+    bool answersPing = true;          // a router answers echoes sent to its own address
+};
+
+// Shapes of the decoy replies a destination can send at once, ahead of its real answer, to prove
+// that a prober never takes someone else's echo reply for its own.
+enum class Decoy {
+    None,
+    WrongPayload,   // same id and sequence, one data byte changed (needs data)
+    WrongSequence,  // same id and data, sequence + 1
+};
+
+struct Route {
+    Node destination;                 // answer: normally Answer::echoReply()
+    std::vector<Node> hops;           // routers in order; hop 1 first
+    Decoy decoy = Decoy::None;        // sent by the destination for every request that arrives
+};
+
+// A hosts-file line without a route (aliases of loopback, names of local servers, ...).
+struct HostsEntry {
+    std::string address;
+    std::vector<std::string> names;
+};
+
+struct Scenario {
+    std::vector<Route> routes;
+    std::vector<HostsEntry> hosts;
+};
+
+// Node builders. A name given as "" means no name.
+Node router(std::string address, std::string name = {}, double delayMs = 0, Loss loss = {});
+Node silentRouter(std::string address, std::string name = {});
+Node host(std::string address, std::string name = {}, double delayMs = 0, Loss loss = {});
+Node silentHost(std::string address, std::string name = {});
+
+class RouteEmulator;
+
+// The lab of this process: its emulator and its hosts file. The counters may be read from any
+// thread; set the scenario and run the self-check from one thread, while nothing probes.
+class Lab final {
+public:
+    explicit Lab(int tunFd);
+    ~Lab();
+    Lab(const Lab&) = delete;
+    Lab& operator=(const Lab&) = delete;
+
+    // Replaces the routes and the hosts file, and zeroes every counter.
+    void setScenario(const Scenario& scenario);
+    // Zeroes the counters (and so restarts every loss pattern at request 1).
+    void resetCounters();
+    // Echo requests that reached the node at this address (TTL ran out there, or arrived).
+    uint32_t requestsAt(std::string_view nodeAddress) const;
+    // Echo requests sent toward this destination address, whichever node they reached.
+    uint32_t requestsTo(std::string_view destination) const;
+    // All echo requests the emulator has seen since the last reset.
+    uint32_t totalRequests() const;
+
+    // Checks the lab end to end: loopback and every destination that answers echoes reply to a
+    // raw-socket echo, and every scenario name resolves to its address. Returns "" when all is
+    // well, else what is wrong. Zeroes the counters afterwards.
+    std::string selfCheck();
+
+private:
+    std::unique_ptr<RouteEmulator> m_emulator;
+    Scenario m_scenario;  // the one in force, for the self-check
+};
+
+// One echo of the lab's own over a raw socket (root only), independent of the probes under test:
+// what came back within timeoutMs. type -1: nothing (code -1 too, from empty).
+struct EchoAnswer {
+    int type = -1;     // ICMP type: 0 echo reply, 3 unreachable, 11 time exceeded, ...
+    int code = -1;
+    std::string from;  // dotted address of the node that answered
+};
+EchoAnswer sendEcho(std::string_view destination, int ttl = 64, int timeoutMs = 1000);
+
+// Moves the calling process into a network and mount namespace of its own and builds the lab
+// there. Call it before any thread exists (a namespace applies to the calling thread only, and a
+// mount namespace cannot be entered by a threaded process). Returns "" on success, else the
+// reason (not root, unshare refused, ...). Calling it again returns the first outcome.
+std::string enter();
+
+// Whether enter() succeeded, and why not.
+bool available();
+const std::string& unavailableReason();
+
+// The lab; only when available().
+Lab& lab();
+
+}  // namespace tarvelin::netlab
