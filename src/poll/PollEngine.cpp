@@ -1,13 +1,247 @@
-// Placeholder until the poll engine lands.
+// The poll thread and TogglePolling. The thread keeps no statistics of its own: each visit reads
+// the row back from the list, sends one echo and writes the row's new figures.
 #include "poll/PollEngine.h"
 
+#include "app/CommandIds.h"
+#include "app/Options.h"
+#include "app/StringTable.h"
+#include "app/WindowPort.h"
+#include "poll/PollStatistics.h"
+#include "probes/EchoProbe.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace tarvelin {
+
+namespace {
+
+constexpr std::chrono::milliseconds kIdlePass{100};
+// The address cell of a hop that did not answer: never pinged.
+constexpr std::string_view kSilentHop = "0.0.0.0 ";
+
+// The one poll thread of the process. Only its own life is guarded by the mutex (start, the
+// end's wake-up); polling itself is steered by PollState alone.
+class PollThread final {
+public:
+    ~PollThread() { stop(); }
+
+    void start(WindowPort& window)
+    {
+        std::lock_guard lock(m_lifeMutex);
+        if (m_thread.joinable())
+            return;
+        m_window = &window;
+        m_quit.store(false);
+        m_exited.store(false);
+        m_thread = std::thread([this] { run(); });
+    }
+
+    void stop()
+    {
+        std::lock_guard lock(m_lifeMutex);
+        if (!m_thread.joinable())
+            return;
+        {
+            std::lock_guard wake(m_sleepMutex);
+            m_quit.store(true);
+        }
+        m_wake.notify_all();
+        // The thread may be waiting in a request to the window; on the UI thread the wait
+        // serves it so the thread can get to its end.
+        m_window->waitUntil([this] { return m_exited.load(); });
+        m_thread.join();
+        m_window = nullptr;
+        // With no thread left nobody would answer a stop's handshake: leave the state idle.
+        PollState& state = pollState();
+        state.Mode.store(PollState::kIdle);
+        state.CurrentRow.store(state.FirstRow.load());
+    }
+
+    bool alive() const { return !m_exited.load(); }
+
+private:
+    void run()
+    {
+        // The lowest priority the platform gives a thread: polling must never slow the game.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+        PollState& state = pollState();
+        while (!m_quit.load()) {
+            const bool running = state.running();
+            state.CurrentRow.store(state.FirstRow.load());
+            if (running)
+                rowLoop(state);
+            sleepFor(kIdlePass);
+        }
+        m_exited.store(true);
+    }
+
+    // Visits rows from CurrentRow on until polling stops.
+    void rowLoop(PollState& state)
+    {
+        bool echoSentThisPass = false;
+        while (!m_quit.load()) {
+            const int row = state.CurrentRow.load();
+            echoSentThisPass |= visit(state, row);
+            sleepFor(std::chrono::milliseconds(options().pingPause()));
+
+            const int next = state.CurrentRow.fetch_add(1) + 1;
+            if (!state.running())
+                return;
+            const int last = state.LastRow.load();
+            if (next >= m_window->rowCount() || (last != -1 && last < next)) {
+                state.CurrentRow.store(state.FirstRow.load());
+                // A pass that pinged nobody (every row a silent hop) would otherwise spin on the
+                // window with a pause of 0; it rests for one idle pass instead.
+                if (!echoSentThisPass)
+                    sleepFor(kIdlePass);
+                echoSentThisPass = false;
+            }
+            if (!state.running())
+                return;
+        }
+    }
+
+    // One visit of one row; true when an echo was sent.
+    bool visit(PollState& state, int row)
+    {
+        WindowPort& window = *m_window;
+        std::string packets, bestWorst;
+        uint32_t total = 0;
+        bool present = false;
+        m_address.clear();
+        window.invoke([&] {
+            present = row >= 0 && row < window.rowCount();
+            if (!present)
+                return;
+            packets = window.cell(row, column::kPackets);
+            bestWorst = window.cell(row, column::kBestWorst);
+            m_address = window.cell(row, column::kAddress);
+            total = window.itemValue(row);
+        });
+        if (!present || m_address == kSilentHop)
+            return false;
+
+        // Tested with the status write in one request, so that a stop's "Continuous ping
+        // halted" is never overwritten by the row that was about to start.
+        bool pinging = false;
+        window.invoke([&] {
+            if (!state.running())
+                return;
+            pinging = true;
+            window.setStatusText(formatText(text::kPollPinging, {m_address}));
+        });
+        if (!pinging)
+            return false;
+
+        const RowCounts before = ReadRowCounts(packets, bestWorst, total);
+        // Read afresh for every echo: the Options dialog or a Link Test may have changed them.
+        const Options& o = options();
+        const bool answered = EchoProbe(m_address, o.pingBuff(), o.ttl(), 0, o.maxTimeout(),
+                                        kEchoNoReverseLookup, m_echo);
+        const PollVisit result = ApplyEcho(before, answered, m_echo.RoundTripTime);
+
+        // Every write tests Mode afresh: once polling has stopped, the rest of the row's writes
+        // are dropped and a late answer never shows.
+        window.invoke([&] {
+            auto still = [&] { return state.running(); };
+            if (result.pingTime) {
+                if (!still())
+                    return;
+                window.setCell(row, column::kPingTime, *result.pingTime);
+            }
+            if (!still())
+                return;
+            window.setCell(row, column::kLoss, result.loss);
+            if (result.average) {
+                if (!still())
+                    return;
+                window.setCell(row, column::kPingAvg, *result.average);
+                if (!still())
+                    return;
+                window.setCell(row, column::kBestWorst, *result.bestWorst);
+            }
+            if (!still())
+                return;
+            window.setCell(row, column::kPackets, result.packets);
+            if (!still())
+                return;
+            window.setIconAndValue(row, result.icon, result.counts.total);
+        });
+        return true;
+    }
+
+    // Sleeps, waking early only for the end of the thread.
+    void sleepFor(std::chrono::milliseconds duration)
+    {
+        if (duration.count() <= 0)
+            return;
+        std::unique_lock lock(m_sleepMutex);
+        m_wake.wait_for(lock, duration, [this] { return m_quit.load(); });
+    }
+
+    std::mutex m_lifeMutex;             // start and stop of the thread
+    std::thread m_thread;               // the poll thread
+    WindowPort* m_window = nullptr;     // the window whose list is polled
+    std::atomic<bool> m_quit{false};    // the thread is asked to end
+    std::atomic<bool> m_exited{true};   // no thread, or it has left its loop
+    std::mutex m_sleepMutex;            // pairs with m_wake
+    std::condition_variable m_wake;     // ends a sleep early when the thread is to end
+    std::string m_address;              // the row's address cell, reused from visit to visit
+    EchoResult m_echo;                  // reused from visit to visit
+};
+
+PollThread& pollThread()
+{
+    static PollThread thread;
+    return thread;
+}
+
+// The stop's handshake marker: any value the poll thread would not store on its own.
+int32_t markerFor(int32_t first) { return first == -2 ? -3 : -2; }
+
+}  // namespace
+
 PollState& pollState()
 {
     static PollState state;
     return state;
 }
-void StartPollThread(WindowPort&) {}
-void StopPollThread() {}
-void TogglePolling(WindowPort&) {}
+
+void StartPollThread(WindowPort& window) { pollThread().start(window); }
+
+void StopPollThread() { pollThread().stop(); }
+
+void TogglePolling(WindowPort& window)
+{
+    PollState& state = pollState();
+    if (state.running()) {
+        state.Mode.store(PollState::kIdle);
+        state.CurrentRow.store(markerFor(state.FirstRow.load()));
+        window.setStatusText(std::string(text::kPollHalted));
+        window.setButtonImage(cmd::kPoll, image::kPoll);
+        if (!pollThread().alive()) {
+            // No thread to answer the handshake (ended or never started).
+            state.CurrentRow.store(state.FirstRow.load());
+            return;
+        }
+        // CurrentRow comes back to FirstRow only through the poll thread, after the last list
+        // write of the row in progress; the wait serves the thread's requests meanwhile.
+        window.waitUntil([&state] {
+            return !state.running() && state.CurrentRow.load() == state.FirstRow.load();
+        });
+        return;
+    }
+    if (window.rowCount() == 0)
+        return;
+    window.setButtonImage(cmd::kPoll, image::kStopPoll);
+    state.Mode.store(PollState::kRunning);
+}
+
 }  // namespace tarvelin

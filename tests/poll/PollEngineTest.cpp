@@ -1,0 +1,305 @@
+// The poll engine over a window of plain data, pinging hosts of the emulated route for real.
+#include "poll/PollEngine.h"
+
+#include "app/CommandIds.h"
+#include "app/Options.h"
+#include "netlab/NetLab.h"
+#include "netlab/NetLabTest.h"
+#include "poll/PollStatistics.h"
+#include "support/FakeWindowPort.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace tarvelin {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Hosts of the test route, all in the documentation ranges.
+const char* const kHosts[] = {"203.0.113.10", "203.0.113.11", "203.0.113.12"};
+constexpr const char* kSlowHost = "198.51.100.20";     // answers after 1.5 s
+constexpr const char* kSilentHost = "198.51.100.30";   // never answers
+constexpr const char* kLossyHost = "198.51.100.40";    // loses every third request
+
+// Waits for a condition with a generous bound; only there to keep a broken engine from hanging.
+bool waitFor(const std::function<bool()>& condition, std::chrono::seconds bound = 30s)
+{
+    const auto deadline = Clock::now() + bound;
+    while (!condition()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+class PollEngine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        NETLAB_REQUIRE();
+        netlab::Scenario s;
+        for (const char* h : kHosts)
+            s.routes.push_back({netlab::host(h, "", 2), {netlab::router("192.0.2.1", "", 1)}});
+        s.routes.push_back({netlab::host(kSlowHost, "", 1500), {}});
+        s.routes.push_back({netlab::silentHost(kSilentHost), {}});
+        s.routes.push_back({netlab::host(kLossyHost, "", 3, netlab::Loss::every(3)), {}});
+        netlab::lab().setScenario(s);
+
+        options().resetToDefaults();
+        options().set(OptionId::MaxTimeout, 1000);
+        PollState& state = pollState();
+        state.Mode.store(PollState::kIdle);
+        state.FirstRow.store(0);
+        state.LastRow.store(-1);
+        state.CurrentRow.store(0);
+        StartPollThread(m_window);
+    }
+
+    void TearDown() override
+    {
+        if (pollState().running())
+            TogglePolling(m_window);
+        StopPollThread();
+        options().resetToDefaults();
+    }
+
+    void addHostRow(const std::string& address)
+    {
+        m_window.addResultRow("host \t" + address + " \t \t1ms", 0);
+    }
+
+    // Sent count of a row, as the Link Test reads it.
+    uint32_t sent(int row)
+    {
+        uint32_t received = 0, sentCount = 0;
+        ParseNumberPair(m_window.cell(row, column::kPackets), received, sentCount);
+        return sentCount;
+    }
+    uint32_t received(int row)
+    {
+        uint32_t receivedCount = 0, sentCount = 0;
+        ParseNumberPair(m_window.cell(row, column::kPackets), receivedCount, sentCount);
+        return receivedCount;
+    }
+
+    void pollRange(int first, int last)
+    {
+        pollState().FirstRow.store(first);
+        pollState().LastRow.store(last);
+        TogglePolling(m_window);
+        ASSERT_TRUE(pollState().running());
+    }
+
+    void stopPolling()
+    {
+        ASSERT_TRUE(pollState().running());
+        TogglePolling(m_window);
+        EXPECT_FALSE(pollState().running());
+        EXPECT_EQ(m_window.statusText(), "Continuous ping halted");
+        std::lock_guard lock(m_window.m);
+        EXPECT_EQ(m_window.buttonImage[cmd::kPoll], image::kPoll);
+    }
+
+    std::vector<std::string> pingStatuses()
+    {
+        std::lock_guard lock(m_window.m);
+        std::vector<std::string> out;
+        for (const std::string& s : m_window.statusHistory)
+            if (s.rfind("Pinging ", 0) == 0)
+                out.push_back(s);
+        return out;
+    }
+
+    test::FakeWindowPort m_window;
+};
+
+TEST_F(PollEngine, PollsTheWholeListInOrderAndKeepsEachRowsFigures)
+{
+    for (const char* h : kHosts)
+        addHostRow(h);
+    pollRange(0, -1);
+    {
+        std::lock_guard lock(m_window.m);
+        EXPECT_EQ(m_window.buttonImage[cmd::kPoll], image::kStopPoll);
+    }
+    ASSERT_TRUE(waitFor([&] { return sent(2) >= 3; }));
+    stopPolling();
+
+    // Rows are visited in list order, over and over.
+    const std::vector<std::string> statuses = pingStatuses();
+    ASSERT_GE(statuses.size(), 9u);
+    for (size_t i = 0; i < statuses.size(); ++i)
+        EXPECT_EQ(statuses[i], "Pinging " + std::string(kHosts[i % 3]) + " ...") << i;
+
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const uint32_t n = sent(row);
+        // One echo per counted send, and the emulator saw exactly those.
+        EXPECT_EQ(netlab::lab().requestsAt(kHosts[row]), n);
+        EXPECT_EQ(m_window.cell(row, column::kPackets), std::to_string(n) + " / " + std::to_string(n));
+        EXPECT_EQ(m_window.cell(row, column::kLoss), "0%");
+        EXPECT_FALSE(m_window.cell(row, column::kPingTime).empty());
+        EXPECT_FALSE(m_window.cell(row, column::kPingAvg).empty());
+        EXPECT_NE(m_window.cell(row, column::kBestWorst).find(" / "), std::string::npos);
+        EXPECT_EQ(m_window.iconIndex(row), 0);  // a fast host
+        // Visits go round in order: no row is more than one visit ahead of another.
+        EXPECT_LE(sent(0) - n, 1u);
+    }
+    EXPECT_GE(sent(0), sent(1));
+    EXPECT_GE(sent(1), sent(2));
+}
+
+TEST_F(PollEngine, HopWithoutAnswerIsNeverPingedButPaced)
+{
+    addHostRow(kHosts[0]);
+    m_window.addResultRow("* Unknown Host * \t0.0.0.0 \t2\t*", 7);  // a hop that did not answer
+    addHostRow(kHosts[1]);
+    const test::FakeRow silentBefore = m_window.rows[1];
+    options().set(OptionId::PingPause, 300);
+
+    const auto start = Clock::now();
+    pollRange(0, -1);
+    ASSERT_TRUE(waitFor([&] { return sent(2) >= 2; }));
+    const auto elapsed = Clock::now() - start;
+    stopPolling();
+
+    // The pause follows the skipped row too: five pauses come before the second echo of the
+    // last row (row 0, skip, row 2, row 0, skip), not four.
+    EXPECT_GE(elapsed, 5 * 300ms);
+    std::lock_guard lock(m_window.m);
+    EXPECT_EQ(m_window.rows[1].cells, silentBefore.cells);
+    EXPECT_EQ(m_window.rows[1].icon, 7);
+    for (const std::string& s : m_window.statusHistory)
+        EXPECT_EQ(s.find("0.0.0.0"), std::string::npos) << s;
+}
+
+TEST_F(PollEngine, SingleRowIsPolledAloneOverAndOver)
+{
+    for (const char* h : kHosts)
+        addHostRow(h);
+    pollRange(1, 1);
+    ASSERT_TRUE(waitFor([&] { return sent(1) >= 4; }));
+    stopPolling();
+
+    EXPECT_EQ(netlab::lab().requestsAt(kHosts[0]), 0u);
+    EXPECT_EQ(netlab::lab().requestsAt(kHosts[2]), 0u);
+    EXPECT_EQ(netlab::lab().requestsAt(kHosts[1]), sent(1));
+    EXPECT_EQ(m_window.cell(0, column::kPackets), "");
+    EXPECT_EQ(m_window.cell(2, column::kPackets), "");
+
+    // A following whole-list poll takes every row again.
+    pollRange(0, -1);
+    ASSERT_TRUE(waitFor([&] { return sent(2) >= 1; }));
+    stopPolling();
+    EXPECT_GE(sent(0), 1u);
+}
+
+TEST_F(PollEngine, StopAndRestartContinueTheCounts)
+{
+    addHostRow(kLossyHost);
+    pollRange(0, 0);
+    ASSERT_TRUE(waitFor([&] { return sent(0) >= 4; }));
+    stopPolling();
+    const uint32_t firstRun = sent(0);
+    EXPECT_EQ(netlab::lab().requestsAt(kLossyHost), firstRun);
+    EXPECT_EQ(received(0), firstRun - firstRun / 3);
+
+    pollRange(0, 0);
+    ASSERT_TRUE(waitFor([&] { return sent(0) >= firstRun + 5; }));
+    stopPolling();
+    const uint32_t n = sent(0);
+    EXPECT_EQ(netlab::lab().requestsAt(kLossyHost), n);
+    EXPECT_EQ(received(0), n - n / 3);
+    const double loss = 1.0 - double(n - n / 3) / double(n);
+    EXPECT_EQ(m_window.cell(0, column::kLoss), std::to_string(int(100.0 * loss)) + "%");
+}
+
+TEST_F(PollEngine, SilentHostCountsLossesAndKeepsItsPingTime)
+{
+    m_window.addResultRow("quiet \t" + std::string(kSilentHost) + " \t \t5ms", 0);
+    options().set(OptionId::MaxTimeout, 100);
+    pollRange(0, 0);
+    ASSERT_TRUE(waitFor([&] { return sent(0) >= 3; }));
+    stopPolling();
+    const uint32_t n = sent(0);
+    EXPECT_EQ(m_window.cell(0, column::kPackets), "0 / " + std::to_string(n));
+    EXPECT_EQ(m_window.cell(0, column::kLoss), "100%");
+    EXPECT_EQ(m_window.cell(0, column::kPingTime), "5ms");
+    EXPECT_EQ(m_window.cell(0, column::kPingAvg), "");
+    EXPECT_EQ(m_window.cell(0, column::kBestWorst), "");
+    EXPECT_EQ(m_window.iconIndex(0), 7);
+    EXPECT_EQ(netlab::lab().requestsAt(kSilentHost), n);
+}
+
+TEST_F(PollEngine, StopWhileAnEchoIsOutstandingDropsTheLateAnswer)
+{
+    addHostRow(kSlowHost);
+    options().set(OptionId::MaxTimeout, 4000);
+    pollRange(0, 0);
+    ASSERT_TRUE(waitFor([&] { return netlab::lab().requestsAt(kSlowHost) >= 1; }));
+
+    const auto start = Clock::now();
+    stopPolling();
+    // At most the rest of the echo, the pause and one idle pass; bounded generously.
+    EXPECT_LT(Clock::now() - start, 15s);
+
+    // The answer arrived after the stop: it must never show, not even later.
+    std::this_thread::sleep_for(2s);
+    EXPECT_EQ(m_window.cell(0, column::kPackets), "");
+    EXPECT_EQ(m_window.cell(0, column::kLoss), "");
+    EXPECT_EQ(m_window.cell(0, column::kPingTime), "1ms");
+    EXPECT_EQ(m_window.iconIndex(0), 0);
+    EXPECT_EQ(m_window.statusText(), "Continuous ping halted");
+    EXPECT_EQ(netlab::lab().requestsAt(kSlowHost), 1u);
+}
+
+TEST_F(PollEngine, RowsAddedWhilePollingAreTakenIn)
+{
+    addHostRow(kHosts[0]);
+    pollRange(0, -1);
+    ASSERT_TRUE(waitFor([&] { return sent(0) >= 2; }));
+    addHostRow(kHosts[1]);
+    addHostRow(kHosts[2]);
+    ASSERT_TRUE(waitFor([&] { return sent(2) >= 2; }));
+    stopPolling();
+    EXPECT_GE(sent(1), 2u);
+    EXPECT_EQ(netlab::lab().requestsAt(kHosts[2]), sent(2));
+}
+
+TEST_F(PollEngine, OptionsAreReadAfreshForEveryEcho)
+{
+    addHostRow(kSilentHost);
+    options().set(OptionId::MaxTimeout, 3000);
+    pollRange(0, 0);
+    ASSERT_TRUE(waitFor([&] { return netlab::lab().requestsAt(kSilentHost) >= 1; }));
+    // From the next echo on, the short time-out applies: many echoes in little time.
+    options().set(OptionId::MaxTimeout, 50);
+    ASSERT_TRUE(waitFor([&] { return sent(0) >= 10; }, 20s));
+    stopPolling();
+}
+
+// Without a list there is nothing to poll: no status text, no button change, still idle.
+TEST(PollEngineIdle, ToggleOnAnEmptyListDoesNothing)
+{
+    test::FakeWindowPort window;
+    pollState().Mode.store(PollState::kIdle);
+    StartPollThread(window);
+    TogglePolling(window);
+    EXPECT_FALSE(pollState().running());
+    {
+        std::lock_guard lock(window.m);
+        EXPECT_TRUE(window.statusHistory.empty());
+        EXPECT_TRUE(window.buttonImage.empty());
+    }
+    StopPollThread();
+}
+
+}  // namespace
+}  // namespace tarvelin
