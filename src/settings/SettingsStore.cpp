@@ -2,6 +2,8 @@
 // placement and column widths.
 #include "settings/SettingsStore.h"
 
+#include "app/DialogUnits.h"
+#include "app/HostList.h"
 #include "app/Options.h"
 #include "app/StringTable.h"
 #include "app/WindowPort.h"
@@ -52,28 +54,8 @@ uint16_t profileWord(std::string_view s)
     return static_cast<uint16_t>(negative ? 0u - v : v);
 }
 
-// A game server's source text "Label (host),offset": the entry text before the first comma and,
-// when there is a comma, the tag of that UTC offset (its 16-bit pattern over 128).
-struct GameServerSource {
-    std::string text;
-    uint32_t tag = 0;  // 0 without an offset: the entry counts as a typed host
-};
-
-GameServerSource parseGameServer(std::string_view source)
-{
-    const size_t comma = source.find(',');
-    GameServerSource out;
-    out.text = std::string(source.substr(0, comma));
-    if (comma != std::string_view::npos)
-        out.tag = (static_cast<uint32_t>(profileWord(source.substr(comma + 1))) << 16) | 128u;
-    return out;
-}
-
-// Dialog units of the dialog font; both ways truncate, so a width may lose one unit per trip.
-int dialogUnitsToPixelsX(int units, const DialogBase& base) { return units * std::max(base.width, 1) / 4; }
-int dialogUnitsToPixelsY(int units, const DialogBase& base) { return units * std::max(base.height, 1) / 8; }
-int pixelsToDialogUnitsX(int pixels, const DialogBase& base) { return std::max(pixels, 0) * 4 / std::max(base.width, 1); }
-int pixelsToDialogUnitsY(int pixels, const DialogBase& base) { return std::max(pixels, 0) * 8 / std::max(base.height, 1); }
+// A pixel measure as the 16-bit value the settings file holds.
+uint16_t word(int pixels) { return static_cast<uint16_t>(std::clamp(pixels, 0, 0xFFFF)); }
 
 bool isBlankText(std::string_view s)
 {
@@ -141,16 +123,21 @@ Snapshot takeSnapshot(WindowPort& window)
         s.values[static_cast<size_t>(i)] = rec.userValue(static_cast<OptionId>(i));  // never a Link Test's
     const DialogBase base = window.dialogBase();
     const PixelRect g = window.restoredGeometry();
-    s.values[static_cast<size_t>(OptionId::Width)] = static_cast<uint16_t>(pixelsToDialogUnitsX(g.width, base));
-    s.values[static_cast<size_t>(OptionId::Height)] = static_cast<uint16_t>(pixelsToDialogUnitsY(g.height, base));
+    uint16_t width = word(g.width);
+    uint16_t height = word(g.height);
+    PixelsToDialogUnits(base, &width, &height);
+    s.values[static_cast<size_t>(OptionId::Width)] = width;
+    s.values[static_cast<size_t>(OptionId::Height)] = height;
     s.values[static_cast<size_t>(OptionId::Left)] = static_cast<uint16_t>(g.left);
     s.values[static_cast<size_t>(OptionId::Top)] = static_cast<uint16_t>(g.top);
     s.values[static_cast<size_t>(OptionId::Advanced)] = rec.get(OptionId::Advanced);
     s.advanced = rec.advanced();
 
-    for (int i = 0; i < kColumnCount; ++i)
-        s.columns[static_cast<size_t>(i)] =
-            static_cast<uint16_t>(pixelsToDialogUnitsX(window.columnWidth(i), base));
+    for (int i = 0; i < kColumnCount; ++i) {
+        uint16_t column = word(window.columnWidth(i));
+        PixelsToDialogUnits(base, &column, nullptr);
+        s.columns[static_cast<size_t>(i)] = column;
+    }
     return s;
 }
 
@@ -251,8 +238,7 @@ void LoadSettings(WindowPort& window, const std::string& path)
 
     // The built-in game servers, without a duplicate check.
     for (int id = sid::kGameServerFirst; hasString(id); ++id) {
-        GameServerSource server = parseGameServer(loadString(id));
-        append({std::move(server.text), server.tag});
+        append(ParseGameServer(loadString(id)));
     }
 
     // Game servers added by hand; one without an offset is an ordinary typed host.
@@ -261,10 +247,10 @@ void LoadSettings(WindowPort& window, const std::string& path)
         const std::string v = ini.value(gameServers, std::to_string(k));
         if (v.empty())
             break;
-        GameServerSource server = parseGameServer(v);
+        HostEntry server = ParseGameServer(v);
         if (isBlankText(server.text) || isListed(server.text))
             continue;
-        append({std::move(server.text), server.tag});
+        append(std::move(server));
     }
 
     const std::string hosts = sectionName(sid::kSectionHosts);
@@ -300,8 +286,11 @@ void LoadSettings(WindowPort& window, const std::string& path)
         PixelRect rect;
         rect.left = static_cast<int16_t>(readValue(OptionId::Left));
         rect.top = static_cast<int16_t>(readValue(OptionId::Top));
-        rect.width = dialogUnitsToPixelsX(width, base);
-        rect.height = dialogUnitsToPixelsY(readValue(OptionId::Height), base);
+        uint16_t height = readValue(OptionId::Height);
+        uint16_t pixels = width;
+        DialogUnitsToPixels(base, &pixels, &height);
+        rect.width = pixels;
+        rect.height = height;
         window.setGeometryInWorkArea(rect);
     }
 
@@ -309,7 +298,7 @@ void LoadSettings(WindowPort& window, const std::string& path)
     for (int i = 0; i < kColumnCount; ++i) {
         const std::string v = ini.value(cols, "Col_" + std::to_string(i));
         if (!v.empty())
-            window.setColumnWidth(i, dialogUnitsToPixelsX(profileWord(v), base));
+            window.setColumnWidth(i, HorizontalUnitsToPixels(base, profileWord(v)));
     }
 }
 
