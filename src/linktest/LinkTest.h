@@ -17,12 +17,18 @@ public:
     virtual bool messageBox(const std::string& caption, const std::string& text, Box kind) = 0;
     // The Extended Link Diagnostics Results dialog over the report; returns when it closes.
     virtual void showResults(const std::string& report) = 0;
+    // True once the widgets are going away; every wait of the test ends then.
+    virtual bool shuttingDown() const { return false; }
 };
 
 // Starts a Link Test unless one runs; returns at once. False when one was already running.
+// window and dialogs must stay valid until the test has ended (EndLinkTest makes sure).
 bool StartLinkTest(WindowPort& window, LinkTestDialogs& dialogs);
 bool LinkTestRunning();
-// Asks a running test to end and waits for its thread (the program is closing).
+// Asks a running test to end and waits for its thread (the program is closing). On the UI
+// thread the wait keeps serving the test's requests to the window.
 void EndLinkTest();
+// True from EndLinkTest until the next start: the dialogs stop waiting for the user.
+bool LinkTestCancelRequested();
 
 }  // namespace tarvelin

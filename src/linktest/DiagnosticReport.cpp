@@ -1,0 +1,190 @@
+// Composing and reading the DiagnosticReport.
+#include "linktest/DiagnosticReport.h"
+
+#include "app/CommandIds.h"
+#include "app/DialogUnits.h"
+#include "app/StringTable.h"
+#include "app/WindowPort.h"
+#include "poll/TableExport.h"
+#include "probes/NameService.h"
+
+#include <array>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tarvelin {
+
+namespace {
+
+// Closes a socket on every path.
+class SocketFd final {
+public:
+    explicit SocketFd(int fd) : m_fd(fd) {}
+    ~SocketFd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SocketFd(const SocketFd&) = delete;
+    SocketFd& operator=(const SocketFd&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Gives the ResultList's columns back the pixel widths they had, also when the export throws.
+class ColumnWidthsGuard final {
+public:
+    explicit ColumnWidthsGuard(WindowPort& window) : m_window(window)
+    {
+        for (int c = 0; c < column::kCount; ++c)
+            m_saved[size_t(c)] = window.columnWidth(c);
+    }
+    ~ColumnWidthsGuard()
+    {
+        for (int c = 0; c < column::kCount; ++c)
+            m_window.setColumnWidth(c, m_saved[size_t(c)]);
+    }
+    ColumnWidthsGuard(const ColumnWidthsGuard&) = delete;
+    ColumnWidthsGuard& operator=(const ColumnWidthsGuard&) = delete;
+
+private:
+    WindowPort& m_window;
+    std::array<int, column::kCount> m_saved{};
+};
+
+bool hostNameChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.';
+}
+
+// List cells end with one blank (the writers put it there); the texts go without it.
+std::string withoutCellBlank(std::string cell)
+{
+    if (!cell.empty() && cell.back() == ' ')
+        cell.pop_back();
+    return cell;
+}
+
+// Keeps the report within its block, cutting at a line end when it must be cut.
+void limitLength(std::string& report)
+{
+    if (report.size() <= kMaxReportLength)
+        return;
+    const size_t lineEnd = report.rfind("\r\n", kMaxReportLength - 2);
+    report.resize(lineEnd == std::string::npos ? kMaxReportLength : lineEnd + 2);
+}
+
+}  // namespace
+
+LocalEnd findLocalEnd(uint32_t destination)
+{
+    LocalEnd local;
+    if (destination == 0)
+        return local;
+    const SocketFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (fd.get() < 0)
+        return local;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(9);  // any port: a UDP connect only picks the route
+    to.sin_addr.s_addr = destination;
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0)
+        return local;
+    sockaddr_in from{};
+    socklen_t length = sizeof from;
+    if (::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&from), &length) != 0 || from.sin_addr.s_addr == 0)
+        return local;
+    local.address = from.sin_addr.s_addr;
+    local.reverseName = lookupAddress(from.sin_addr.s_addr).value_or(std::string{});
+    return local;
+}
+
+std::string supportDomain(std::string_view reverseName)
+{
+    if (!reverseName.empty() && reverseName.back() == '.')  // a fully qualified name's root dot
+        reverseName.remove_suffix(1);
+    if (reverseName.empty())
+        return {};
+    for (size_t i = 0; i < reverseName.size(); ++i) {
+        const char c = reverseName[i];
+        if (!hostNameChar(c) || (c == '.' && (i == 0 || reverseName[i - 1] == '.')))
+            return {};
+    }
+    const size_t last = reverseName.rfind('.');
+    if (last == std::string_view::npos)
+        return std::string(reverseName);
+    const size_t secondLast = last == 0 ? std::string_view::npos : reverseName.rfind('.', last - 1);
+    return std::string(secondLast == std::string_view::npos ? reverseName : reverseName.substr(secondLast + 1));
+}
+
+std::string composeReport(WindowPort& window, int hopFigure, std::string_view ratingName, const LocalEnd& local)
+{
+    std::string report;
+
+    // Header. Without a support domain the recipient stays empty: the mail program asks for one
+    // rather than being handed "support@" alone.
+    const std::string domain = supportDomain(local.reverseName);
+    const std::string hops = std::to_string(hopFigure);
+    report = domain.empty() ? hops + "||" : formatText(text::kReportHeader, {hops, domain});
+
+    report += formatText(loadString(sid::kReportIntro), {ratingName});
+
+    std::string localName;
+    std::string localAddress;
+    if (local.address) {
+        localAddress = dottedText(*local.address);
+        localName = local.reverseName.empty() ? localAddress : local.reverseName;
+    } else {
+        localName = localHostName();
+        if (localName.empty())
+            localName = "localhost";
+        localAddress = "unknown address";
+    }
+
+    window.invoke([&] {
+        const int last = window.rowCount() - 1;
+        const std::string lastName = withoutCellBlank(window.cell(last, column::kHostName));
+        const std::string lastAddress = withoutCellBlank(window.cell(last, column::kAddress));
+        report += formatText(loadString(sid::kReportRoute), {localName, localAddress, lastName, lastAddress});
+
+        // One request for the whole table, so the list never shows the report widths.
+        const ColumnWidthsGuard restore(window);
+        const DialogBase base = window.dialogBase();
+        for (int c = 0; c < column::kCount; ++c)
+            window.setColumnWidth(c, HorizontalUnitsToPixels(base, kReportColumnWidths[c]));
+        report += ExportTable(window);
+    });
+
+    limitLength(report);
+    return report;
+}
+
+ReportParts parseReport(std::string_view report)
+{
+    ReportParts parts;
+    const size_t first = report.find('|');
+    if (first == std::string_view::npos) {
+        parts.body = report;
+        return parts;
+    }
+    parts.hasHeader = true;
+    for (size_t i = 0; i < first && report[i] >= '0' && report[i] <= '9'; ++i) {
+        if (parts.hopFigure > 99'999'999)
+            break;  // no route has that many hops; keep the figure from overflowing
+        parts.hopFigure = parts.hopFigure * 10 + (report[i] - '0');
+    }
+    const size_t second = report.find('|', first + 1);
+    if (second == std::string_view::npos) {
+        parts.recipient = report.substr(first + 1);
+        return parts;
+    }
+    parts.recipient = report.substr(first + 1, second - first - 1);
+    parts.body = report.substr(second + 1);
+    return parts;
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,232 @@
+// The report's pieces: rating names, support domain, composition over a window of plain data,
+// parsing, and the local end of the route.
+#include "app/StringTable.h"
+#include "linktest/DiagnosticReport.h"
+#include "linktest/RatingNames.h"
+#include "support/FakeWindowPort.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+
+namespace tarvelin {
+namespace {
+
+// ---- Rating names --------------------------------------------------------------------------
+
+struct RatingCase {
+    int rating;
+    const char* name;
+};
+
+class RatingNameTest : public testing::TestWithParam<RatingCase> {};
+
+TEST_P(RatingNameTest, NameIsTheEntryBeforeItsTilde)
+{
+    const RatingEntry entry = ratingEntry(GetParam().rating);
+    EXPECT_EQ(entry.name, GetParam().name);
+    EXPECT_EQ(entry.remark, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(AllRatings, RatingNameTest,
+                         testing::Values(RatingCase{0, "excellent"}, RatingCase{1, "good"},
+                                         RatingCase{2, "average"}, RatingCase{3, "below average"},
+                                         RatingCase{4, "poor"}, RatingCase{5, "very poor"},
+                                         RatingCase{6, "extremely poor"},
+                                         // No entry in the table: named as a link without reply.
+                                         RatingCase{7, "unreachable (no reply)"},
+                                         RatingCase{-1, "unreachable (no reply)"}));
+
+TEST(RatingName, IconsOutsideTheScaleCountAsNoReply)
+{
+    EXPECT_EQ(normalizedRating(-1), 7);
+    EXPECT_EQ(normalizedRating(8), 7);
+    EXPECT_EQ(normalizedRating(0), 0);
+    EXPECT_EQ(normalizedRating(6), 6);
+}
+
+// ---- Support domain ------------------------------------------------------------------------
+
+struct DomainCase {
+    const char* label;
+    const char* reverseName;
+    const char* domain;
+};
+
+class SupportDomainTest : public testing::TestWithParam<DomainCase> {};
+
+TEST_P(SupportDomainTest, LastTwoLabels) { EXPECT_EQ(supportDomain(GetParam().reverseName), GetParam().domain); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SupportDomainTest,
+    testing::Values(DomainCase{"FourLabels", "client-5.dsl.isp.example", "isp.example"},
+                    DomainCase{"ThreeLabels", "host.isp.example", "isp.example"},
+                    DomainCase{"OneDotIsWhole", "isp.example", "isp.example"},
+                    DomainCase{"NoDotIsWhole", "localhost", "localhost"},
+                    DomainCase{"RootDotDropped", "a.b.c.", "b.c"},
+                    DomainCase{"Empty", "", ""},
+                    DomainCase{"BlankInside", "bad name.example", ""},
+                    DomainCase{"EmptyLabel", "x..example", ""},
+                    DomainCase{"LeadingDot", ".example", ""},
+                    DomainCase{"AtSign", "evil@x.example", ""},
+                    DomainCase{"Bar", "a|b.example", ""},
+                    DomainCase{"LineBreak", "host.example\r\nBcc: x", ""},
+                    DomainCase{"QueryChars", "x.example?cc=y", ""}),
+    [](const testing::TestParamInfo<DomainCase>& info) { return std::string(info.param.label); });
+
+// ---- Composition ---------------------------------------------------------------------------
+
+std::string pad(std::string text, size_t width)
+{
+    text.resize(width, ' ');
+    return text;
+}
+
+// A table line of the five report columns (36, 18, 5, 10, 10 characters), trailing blanks cut.
+std::string tableLine(const std::string& name, const std::string& address, const std::string& hop,
+                      const std::string& average, const std::string& loss)
+{
+    std::string line = pad(name, 36) + pad(address, 18) + pad(hop, 5) + pad(average, 10) + pad(loss, 10);
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line + "\r\n";
+}
+
+uint32_t address(const char* dotted)
+{
+    in_addr a{};
+    inet_pton(AF_INET, dotted, &a);
+    return a.s_addr;
+}
+
+class ComposeTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The route after the hop poll: a good router, a silent hop, the slow server.
+        window.rows = {
+            {{"gw.isp.example ", "198.51.100.1 ", "2", "12ms", "12ms", "0%", "15 / 15", "10ms / 14ms"}, 0, 180},
+            {{"* Unknown Host * ", "0.0.0.0 ", "3", "0ms", "", "", "", ""}, 7, 0},
+            {{"game.example ", "203.0.113.10 ", "4", "380ms", "371ms", "6%", "14 / 15", "360ms / 390ms"}, 3, 5194},
+        };
+        window.widths = {100, 77, 33, 1, 2, 3, 4, 5};
+    }
+    test::FakeWindowPort window;
+    const std::array<int, 8> userWidths{100, 77, 33, 1, 2, 3, 4, 5};
+};
+
+std::string hopTable()
+{
+    return tableLine("Host Name", "IP Address", "Hop", "Ping Avg", "% Loss") +
+           tableLine("gw.isp.example ", "198.51.100.1 ", "2", "12ms", "0%") +
+           tableLine("* Unknown Host * ", "0.0.0.0 ", "3", "", "") +
+           tableLine("game.example ", "203.0.113.10 ", "4", "371ms", "6%");
+}
+
+TEST_F(ComposeTest, HeaderIntroductionRouteAndHopTable)
+{
+    const LocalEnd local{address("192.0.2.5"), "client-5.dsl.isp.example"};
+    const std::string report = composeReport(window, 2 + 3, "below average", local);
+
+    const std::string expected = "5|support@isp.example|" +
+                                 formatText(loadString(2051), {"below average"}) +
+                                 "Traceroute from client-5.dsl.isp.example (192.0.2.5)\r\n"
+                                 "to game.example (203.0.113.10):\r\n" +
+                                 hopTable();
+    EXPECT_EQ(report, expected);
+    EXPECT_NE(report.find("The user's connection was given a rating of below average,\r\n"), std::string::npos);
+    EXPECT_EQ(window.widths, userWidths) << "the list's own column widths come back";
+    EXPECT_EQ(window.rows.size(), 3u) << "composition leaves the rows alone";
+}
+
+TEST_F(ComposeTest, WithoutReverseNameTheRecipientIsEmptyAndTheAddressNamesThisMachine)
+{
+    const LocalEnd local{address("192.0.2.5"), ""};
+    const std::string report = composeReport(window, 5, "poor", local);
+    EXPECT_EQ(report.rfind("5||This message was automatically generated", 0), 0u) << report.substr(0, 60);
+    EXPECT_NE(report.find("Traceroute from 192.0.2.5 (192.0.2.5)\r\nto game.example (203.0.113.10):\r\n"),
+              std::string::npos);
+    const ReportParts parts = parseReport(report);
+    EXPECT_TRUE(parts.hasHeader);
+    EXPECT_EQ(parts.hopFigure, 5);
+    EXPECT_EQ(parts.recipient, "");
+    EXPECT_EQ(parts.body.substr(parts.body.size() - hopTable().size()), hopTable());
+}
+
+TEST_F(ComposeTest, WithoutLocalAddressTheHeaderIsStillWritten)
+{
+    const std::string report = composeReport(window, 5, "poor", LocalEnd{});
+    EXPECT_EQ(report.rfind("5||", 0), 0u);
+    EXPECT_NE(report.find(" (unknown address)\r\nto game.example (203.0.113.10):\r\n"), std::string::npos);
+    EXPECT_EQ(window.widths, userWidths);
+}
+
+TEST_F(ComposeTest, RouteEndsAtTheLastRowEvenWhenTheTraceMissedTheHost)
+{
+    window.rows.pop_back();  // the trace ended on the silent hop
+    const std::string report = composeReport(window, 4, "poor", LocalEnd{address("192.0.2.5"), "a.b.example"});
+    EXPECT_NE(report.find("to * Unknown Host * (0.0.0.0):\r\n"), std::string::npos);
+    EXPECT_EQ(report.rfind("4|support@b.example|", 0), 0u);
+}
+
+TEST_F(ComposeTest, StaysWithinItsBlockAndEndsOnALineEnd)
+{
+    const std::string longName(200, 'h');
+    for (int i = 0; i < 600; ++i)
+        window.rows.push_back({{longName + " ", "192.0.2.9 ", std::to_string(i), "", "9ms", "0%", "", ""}, 3, 0});
+    const std::string report = composeReport(window, 402, "poor", LocalEnd{address("192.0.2.5"), "a.b.example"});
+    EXPECT_LE(report.size(), kMaxReportLength);
+    EXPECT_GT(report.size(), kMaxReportLength - 100);
+    EXPECT_EQ(report.substr(report.size() - 2), "\r\n");
+}
+
+// ---- Parsing -------------------------------------------------------------------------------
+
+struct ParseCase {
+    const char* label;
+    const char* report;
+    bool hasHeader;
+    int hopFigure;
+    const char* recipient;
+    const char* body;
+};
+
+class ParseTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTest, Fields)
+{
+    const std::string report = GetParam().report;
+    const std::string before = report;
+    const ReportParts parts = parseReport(report);
+    EXPECT_EQ(parts.hasHeader, GetParam().hasHeader);
+    EXPECT_EQ(parts.hopFigure, GetParam().hopFigure);
+    EXPECT_EQ(parts.recipient, GetParam().recipient);
+    EXPECT_EQ(parts.body, GetParam().body);
+    EXPECT_EQ(report, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, ParseTest,
+    testing::Values(ParseCase{"Full", "15|support@isp.example|Body\r\nline 2\r\n", true, 15, "support@isp.example",
+                              "Body\r\nline 2\r\n"},
+                    ParseCase{"EmptyRecipient", "5||Body", true, 5, "", "Body"},
+                    ParseCase{"BarsInBodyStayInIt", "7|r|a|b|c", true, 7, "r", "a|b|c"},
+                    ParseCase{"NoHeader", "Link to x is poor.  \r\nHost Name\r\n", false, 0, "",
+                              "Link to x is poor.  \r\nHost Name\r\n"},
+                    ParseCase{"NoSecondBar", "7|support@x.example", true, 7, "support@x.example", ""},
+                    ParseCase{"NoDigits", "|r|b", true, 0, "r", "b"},
+                    ParseCase{"HugeFigureDoesNotOverflow", "99999999999999999999|r|b", true, 999999999, "r", "b"}),
+    [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.label); });
+
+// ---- Local end -----------------------------------------------------------------------------
+
+TEST(LocalEnd, RouteToLoopbackStartsAtLoopback)
+{
+    const LocalEnd local = findLocalEnd(address("127.0.0.1"));
+    ASSERT_TRUE(local.address.has_value());
+    EXPECT_EQ(*local.address, address("127.0.0.1"));
+}
+
+TEST(LocalEnd, NoDestinationNoAddress) { EXPECT_FALSE(findLocalEnd(0).address.has_value()); }
+
+}  // namespace
+}  // namespace tarvelin
