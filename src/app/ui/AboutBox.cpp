@@ -1,6 +1,190 @@
-// Placeholder until the About box lands.
+// The About box (dialog 107): laid out in dialog units of its own font, its two links made link
+// controls, centred over the main window.
 #include "app/ui/AboutBox.h"
 
+#include "app/StringTable.h"
+#include "app/ui/LinkControl.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+
 namespace tarvelin {
-void RunAboutBox(QWidget*) {}
+
+namespace {
+
+// The links and texts of the box are ours to choose; the addresses are reserved example domains
+// until the project has addresses of its own.
+constexpr char kAuthorLine[] = "Written by the Tarvelin developers";
+constexpr char kMailText[] = "support@tarvelin.example";
+constexpr char kMailTarget[] = "mailto:support@tarvelin.example";
+constexpr char kWebText[] = "www.tarvelin.example";
+constexpr char kWebTarget[] = "https://www.tarvelin.example/";
+constexpr char kNotice[] =
+    "Tarvelin is free for every Myrefall player to use and to pass on whole. It may not be sold.";
+
+constexpr uint32_t kLinkColour = 0xFF0000;  // 0x00BBGGRR: pure blue
+
+// Dialog units of the box's font to pixels (truncating, as the dialog templates were laid out).
+// Fonts here are wider for their average character than the ones the layout was made for, so
+// the horizontal unit is stretched by a factor where a text would otherwise be cut.
+class DialogUnits final {
+public:
+    explicit DialogUnits(const QFont& font)
+    {
+        const QFontMetrics metrics(font);
+        m_baseWidth = metrics.averageCharWidth();
+        m_baseHeight = metrics.height();
+    }
+    void stretch(double factor) { m_stretch = std::max(1.0, factor); }
+    int x(int units) const { return static_cast<int>(units * m_baseWidth * m_stretch) / 4; }
+    int y(int units) const { return units * m_baseHeight / 8; }
+    QRect rect(int left, int top, int width, int height) const
+    {
+        return {x(left), y(top), x(width), y(height)};
+    }
+
+private:
+    int m_baseWidth = 0;
+    int m_baseHeight = 0;
+    double m_stretch = 1.0;
+};
+
+QLabel* addLabel(QLabel* label, const QRect& place, const QString& text,
+                 Qt::Alignment alignment)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setAlignment(alignment);
+    label->setGeometry(place);
+    return label;
+}
+
+// Centres window over parent and keeps it on parent's screen.
+void centreOverParent(QWidget* window, QWidget* parent)
+{
+    if (!parent)
+        return;
+    const QRect outer = parent->frameGeometry();
+    const QSize size = window->frameGeometry().size();
+    int left = outer.left() + (outer.width() - size.width()) / 2;
+    int top = outer.top() + (outer.height() - size.height()) / 2;
+    if (const QScreen* screen = parent->screen()) {
+        const QRect desk = screen->availableGeometry();
+        if (left < desk.left())
+            left = desk.left();
+        if (left + size.width() > desk.left() + desk.width())
+            left = desk.left() + desk.width() - size.width();
+        if (top < desk.top())
+            top = desk.top();
+        if (top + size.height() > desk.top() + desk.height())
+            top = desk.top() + desk.height() - size.height();
+    }
+    window->move(left, top);
+}
+
+}  // namespace
+
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QString::fromUtf8(text::kAboutCaption.data(),
+                                     static_cast<qsizetype>(text::kAboutCaption.size())));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    const QString versionText = QString::fromUtf8(
+        text::kAboutVersion.data(), static_cast<qsizetype>(text::kAboutVersion.size()));
+
+    auto* icon = new QLabel(this);
+    auto* version = new QLabel(this);
+    auto* author = new QLabel(this);
+    auto* mail = new NotifyLabel(this);
+    auto* web = new NotifyLabel(this);
+    auto* notice = new QLabel(this);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    version->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    notice->setWordWrap(true);
+
+    // The one-line texts and the widths (dialog units) they are given; the layout is stretched
+    // sideways until the widest of them fits.
+    DialogUnits du(font());
+    const struct {
+        QLabel* label;
+        QString text;
+        int widthUnits;
+        int extra;  // pixels besides the text (frame)
+    } lines[] = {{version, versionText, 95, 2 * version->frameWidth() + 4},
+                 {author, kAuthorLine, 116, 0},
+                 {mail, kMailText, 76, 0},
+                 {web, kWebText, 115, 0}};
+    double stretch = 1.0;
+    for (const auto& line : lines) {
+        QFont lineFont = font();
+        lineFont.setUnderline(line.label == mail || line.label == web);
+        const int needed = QFontMetrics(lineFont).horizontalAdvance(line.text) + line.extra + 1;
+        stretch = std::max(stretch, static_cast<double>(needed) / std::max(1, du.x(line.widthUnits)));
+    }
+    du.stretch(stretch);
+
+    // The program's icon, as the main window shows it.
+    const QRect iconPlace = du.rect(5, 10, 18, 20);
+    icon->setGeometry(iconPlace);
+    const int side = std::min({32, iconPlace.width(), iconPlace.height()});
+    const QIcon programIcon = parent ? parent->window()->windowIcon() : QApplication::windowIcon();
+    icon->setPixmap(programIcon.pixmap(side, side));
+    icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    addLabel(version, du.rect(35, 10, 95, 10), versionText, Qt::AlignCenter);
+    setControlId(version, about::kVersion);
+    addLabel(author, du.rect(23, 30, 116, 8), kAuthorLine, Qt::AlignLeft | Qt::AlignVCenter);
+    addLabel(mail, du.rect(23, 40, 76, 8), kMailText, Qt::AlignLeft | Qt::AlignVCenter);
+    setControlId(mail, about::kMailLink);
+    addLabel(web, du.rect(23, 50, 115, 8), kWebText, Qt::AlignLeft | Qt::AlignVCenter);
+    setControlId(web, about::kWebLink);
+
+    // The notice takes the lines it needs; what lies below moves down by as much.
+    QRect noticePlace = du.rect(15, 65, 130, 25);
+    addLabel(notice, noticePlace, kNotice, Qt::AlignHCenter | Qt::AlignTop);
+    const int grow = std::max(0, notice->heightForWidth(noticePlace.width()) - noticePlace.height());
+    noticePlace.setHeight(noticePlace.height() + grow);
+    notice->setGeometry(noticePlace);
+
+    ok->setGeometry(du.rect(56, 100, 50, 14).translated(0, grow));
+    ok->setDefault(true);
+    setControlId(ok, about::kOk);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    setFixedSize(du.x(162), du.y(121) + grow);
+
+    makeLinkControl(this, about::kWebLink, kLinkColour);
+    makeLinkControl(this, about::kMailLink, kLinkColour);
+    connect(mail, &NotifyLabel::clicked, this, [] { openLinkTarget(QUrl(kMailTarget)); });
+    connect(web, &NotifyLabel::clicked, this, [] { openLinkTarget(QUrl(kWebTarget)); });
+}
+
+void AboutBox::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Only a shown window knows its frame, and the whole frame is what gets centred.
+    if (!m_placed)
+        centreOverParent(this, parentWidget());
+    m_placed = true;
+}
+
+void AboutBox::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void RunAboutBox(QWidget* parent)
+{
+    AboutBox box(parent);
+    box.exec();
+}
+
 }  // namespace tarvelin
