@@ -48,7 +48,9 @@ constexpr int kDialogHeight = 106;
 constexpr int kOffsetX = 32;  // from the main window's client area
 constexpr int kOffsetY = 16;
 
-// Converts dialog units of a font to pixels; each division truncates.
+// Converts dialog units to pixels; each division truncates. The base units are the dialog
+// font's, widened where a text of the dialog would not fit its box: the layout was drawn for a
+// narrow 8-point font, and common desktop fonts run wider, which would clip the labels.
 class Units final {
 public:
     explicit Units(const QFont& font)
@@ -57,9 +59,16 @@ public:
         m_baseWidth = std::max(fm.averageCharWidth(), 1);
         m_baseHeight = std::max(fm.height(), 1);
     }
+    // Widens the units until a box of units w x h holds pixels.
+    void fit(const QSize& pixels, int w, int h)
+    {
+        m_baseWidth = std::max(m_baseWidth, (pixels.width() * 4 + w - 1) / w);
+        m_baseHeight = std::max(m_baseHeight, (pixels.height() * 8 + h - 1) / h);
+    }
     int x(int units) const { return units * m_baseWidth / 4; }
     int y(int units) const { return units * m_baseHeight / 8; }
     QRect rect(const UnitRect& r) const { return QRect(x(r.x), y(r.y), x(r.w), y(r.h)); }
+    DialogBase base() const { return {m_baseWidth, m_baseHeight}; }
 
 private:
     int m_baseWidth = 1;
@@ -94,55 +103,66 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow) : QDialog(mainWindow)
                    Qt::WindowCloseButtonHint);
     setModal(true);
 
-    const Units units(font());
-    setFixedSize(units.x(kDialogWidth), units.y(kDialogHeight));
-
     const Options& rec = options();
+    Units units(font());
     // Digits only, as the fields hold unsigned numbers.
     auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
-    QWidget* previous = nullptr;
+    std::vector<QLabel*> labels;
     for (const FieldLayout& f : kFields) {
         auto* edit = new QLineEdit(this);
         edit->setProperty("controlId", f.controlId);
         edit->setValidator(digits);
         edit->setFrame(true);
-        edit->setGeometry(units.rect(f.field));
         edit->setText(number(rec.get(f.option)));
+        // Four digits show whole in the narrow fields, five in the wide ones.
+        const QString widestText = f.field.w >= 40 ? QStringLiteral("65535") : QStringLiteral("9999");
+        const QSize widest(edit->fontMetrics().horizontalAdvance(widestText) + 8, edit->sizeHint().height());
+        units.fit(widest, f.field.w, f.field.h);
 
         auto* label = new QLabel(QString::fromLatin1(f.label), this);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        label->setGeometry(units.rect({kLabelLeft, f.field.y, f.labelWidth, f.field.h}));
         label->setBuddy(edit);
-
-        if (previous)
-            setTabOrder(previous, edit);
-        previous = edit;
+        units.fit(QSize(label->sizeHint().width(), label->sizeHint().height()), f.labelWidth, f.field.h);
+        labels.push_back(label);
         m_fields.push_back({f.option, edit});
     }
 
     m_reverseDns = new QCheckBox(QStringLiteral("Reverse DNS Lookups"), this);
     m_reverseDns->setProperty("controlId", optionsdlg::kReverseDns);
-    m_reverseDns->setGeometry(units.rect(kReverseDnsRect));
     m_reverseDns->setChecked(rec.miscFlags() == 0);
+    units.fit(m_reverseDns->sizeHint(), kReverseDnsRect.w, kReverseDnsRect.h);
 
     m_skipFirstHop = new QCheckBox(QStringLiteral("Skip first hop of Traceroute"), this);
     m_skipFirstHop->setProperty("controlId", optionsdlg::kSkipFirstHop);
-    m_skipFirstHop->setGeometry(units.rect(kSkipFirstHopRect));
     // Anything but 1 means the first hop is skipped; a 0 from the settings file too.
     m_skipFirstHop->setChecked(rec.skipFirst() != 1);
+    units.fit(m_skipFirstHop->sizeHint(), kSkipFirstHopRect.w, kSkipFirstHopRect.h);
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setProperty("controlId", optionsdlg::kOk);
-    m_ok->setGeometry(units.rect(kOkRect));
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setProperty("controlId", optionsdlg::kCancel);
-    m_cancel->setGeometry(units.rect(kCancelRect));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    setTabOrder(previous, m_reverseDns);
+    // Lay out in the units now known.
+    m_base = units.base();
+    setFixedSize(units.x(kDialogWidth), units.y(kDialogHeight));
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const FieldLayout& f = kFields[i];
+        m_fields[i].edit->setGeometry(units.rect(f.field));
+        labels[i]->setGeometry(units.rect({kLabelLeft, f.field.y, f.labelWidth, f.field.h}));
+    }
+    m_reverseDns->setGeometry(units.rect(kReverseDnsRect));
+    m_skipFirstHop->setGeometry(units.rect(kSkipFirstHopRect));
+    m_ok->setGeometry(units.rect(kOkRect));
+    m_cancel->setGeometry(units.rect(kCancelRect));
+
+    for (size_t i = 1; i < m_fields.size(); ++i)
+        setTabOrder(m_fields[i - 1].edit, m_fields[i].edit);
+    setTabOrder(m_fields.back().edit, m_reverseDns);
     setTabOrder(m_reverseDns, m_skipFirstHop);
     setTabOrder(m_skipFirstHop, m_ok);
     setTabOrder(m_ok, m_cancel);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/Options.h"
+#include "app/WindowPort.h"
 
 #include <QDialog>
 
@@ -45,6 +46,8 @@ public:
     QCheckBox* skipFirstHopBox() const { return m_skipFirstHop; }
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
+    // The dialog units in use: the dialog font's base units, widened where a text would not fit.
+    DialogBase units() const { return m_base; }
 
     // OK: stores the fields into the Options record, then closes.
     void accept() override;
@@ -59,6 +62,7 @@ private:
     QCheckBox* m_skipFirstHop = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
+    DialogBase m_base;
 };
 
 // Runs the dialog modally over the main window, placed 32, 16 dialog units from the top-left of
