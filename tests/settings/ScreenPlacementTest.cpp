@@ -1,0 +1,34 @@
+// The placement rule over the application's real screens (the offscreen platform's one screen).
+#include "settings/ui/ScreenPlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScreen>
+
+namespace tarvelin {
+namespace {
+
+TEST(ScreenPlacement, MovesALostWindowOntoThePrimaryScreen)
+{
+    int argc = 1;
+    char name[] = "settings_screen_placement_test";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GT(area.width(), 300);
+
+    const QRect visible(area.left() + 10, area.top() + 10, 200, 150);
+    EXPECT_EQ(KeepTitleBarOnScreen(visible, 20), visible);
+
+    const QRect lost(area.right() + 5000, area.bottom() + 5000, 200, 150);
+    const QRect placed = KeepTitleBarOnScreen(lost, 20);
+    EXPECT_EQ(placed.size(), lost.size());
+    EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y();
+
+    const QRect above(area.left() + 10, area.top() - 500, 200, 150);
+    EXPECT_EQ(KeepTitleBarOnScreen(above).top(), area.top()) << "with the style's title bar height";
+}
+
+}  // namespace
+}  // namespace tarvelin
