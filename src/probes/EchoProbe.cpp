@@ -1,11 +1,51 @@
-// Placeholder until the echo facility lands.
+// EchoProbe: resolve the host, send one echo through the echo facility, name who answered.
 #include "probes/EchoProbe.h"
 
+#include "probes/EchoSocket.h"
+#include "probes/NameService.h"
+
 namespace tarvelin {
-bool EchoProbe(std::string_view, uint16_t, uint16_t, uint8_t, uint32_t, uint32_t, EchoResult& result)
+
+namespace {
+constexpr uint32_t kDnsLookupFailed = 11021;
+}
+
+bool EchoProbe(std::string_view host, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,
+               uint32_t timeoutMs, uint32_t flags, EchoResult& result)
 {
     result = EchoResult{};
-    result.Status = 11023;
-    return false;
+    try {
+        uint32_t destination = 0;
+        if (const auto dotted = parseDottedAddress(host)) {
+            destination = *dotted;
+        } else if (const auto found = lookupName(host)) {
+            destination = found->addresses.front();
+        } else {
+            result.Status = kDnsLookupFailed;
+        }
+        if (result.Status == 0) {
+            if (auto socket = EchoSocket::open()) {
+                const EchoOutcome outcome =
+                    socket->echo(destination, dataSize, uint8_t(ttl & 0xff), typeOfService, timeoutMs);
+                result.Status = outcome.status;
+                result.Address = outcome.address;
+                result.RoundTripMicros = outcome.roundTripMicros;
+                result.RoundTripTime = outcome.roundTripMicros / 1000;
+            } else {
+                result.Status = kStatusGeneralFailure;
+            }
+            // Also for a router's answer (time exceeded): the route's nodes get names too.
+            if (result.Address != 0 && (flags & kEchoNoReverseLookup) == 0)
+                result.HostName = lookupAddress(result.Address).value_or(std::string{});
+        }
+    } catch (...) {
+        // Out of memory or a failing library call: the probe still ends in a result, with
+        // whatever status it had reached.
+        if (result.Status == 0 && result.Address == 0)
+            result.Status = kStatusGeneralFailure;
+    }
+    setLastError(int(result.Status));
+    return result.Address != 0 && result.Status == 0;
 }
+
 }  // namespace tarvelin

@@ -10,7 +10,9 @@ struct HopReport;
 
 // Stops polling, empties the ResultList, moves the typed host to the top of the HostBox, then
 // pings it (cmd::kPing) or starts a trace (cmd::kTraceroute), which registers itself as the
-// window's current trace. Callable on the UI thread and on the Link Test thread.
+// window's current trace. Callable on the UI thread and on the Link Test thread. A trace needs a
+// window that is also the TraceSink of its hops and completion (the main window is); with any
+// other window the start fails with "Traceroute failed...".
 void RunHostCommand(WindowPort& window, int command);
 
 // The window's handling of a hop report and of a completion (on the UI thread).

@@ -33,6 +33,10 @@ std::optional<uint32_t> parseDottedAddress(std::string_view text)
     const std::string address(text.substr(0, end));
     if (address.empty() || hasNul(address))
         return std::nullopt;
+    // inet_aton itself stops at the first blank and would take "1.2.3.4 x" for an address.
+    for (char c : address)
+        if (std::isspace(static_cast<unsigned char>(c)))
+            return std::nullopt;
     in_addr parsed{};
     if (inet_aton(address.c_str(), &parsed) == 0)
         return std::nullopt;

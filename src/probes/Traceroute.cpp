@@ -1,19 +1,179 @@
-// Placeholder until the traceroute worker lands.
+// The traceroute worker: probes hop after hop with a rising TTL, hands each hop to the window,
+// and posts exactly one completion code however it ends.
 #include "probes/Traceroute.h"
 
+#include "probes/EchoSocket.h"
+#include "probes/NameService.h"
+
+#include <algorithm>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace tarvelin {
-struct TraceRequest::State {};
+
+namespace {
+
+constexpr uint32_t kStatusTtlExpired = 11013;
+constexpr uint32_t kStatusTtlExpiredReassembly = 11014;
+constexpr uint32_t kMaximumHopsExceeded = 11020;
+constexpr uint32_t kDnsLookupFailed = 11021;
+constexpr uint32_t kTraceAborted = 11022;
+// The TTL is one byte: past hop 255 the route is given up as too long.
+constexpr uint32_t kLastTtl = 255;
+
+bool goesOn(uint32_t status)
+{
+    return status == kStatusTimedOut || status == kStatusTtlExpired ||
+           status == kStatusTtlExpiredReassembly;
+}
+
+}  // namespace
+
+struct TraceRequest::State {
+    State(TraceSink& s, std::string h) : sink(s), host(std::move(h)) {}
+
+    TraceSink& sink;        // the window; it outlives the request, whose destructor joins
+    const std::string host; // the request's own copy of the host text
+    uint32_t firstHop = 1;  // TTL of the first hop (low 16 bits)
+    uint32_t maxHops = 30;  // last hop number to probe
+    uint8_t typeOfService = 0;
+    uint32_t timeoutMs = 0;
+    uint16_t retries = 0;   // echo attempts per hop
+    std::atomic<uint16_t> flags{0};  // bit 0 no reverse lookups, 14 stop, 15 abort
+
+    bool aborted() const { return (flags.load() & kTraceAbortBit) != 0; }
+};
+
+namespace {
+
+// Probes the route; returns the completion code. code holds the code reached so far, so that an
+// unexpected fault still posts a meaningful one.
+void runTrace(TraceRequest::State& s, uint32_t& code)
+{
+    uint16_t hopNumber = uint16_t(s.firstHop & 0xffff);
+
+    uint32_t destination = 0;
+    if (const auto dotted = parseDottedAddress(s.host)) {
+        destination = *dotted;
+    } else if (const auto found = lookupName(s.host)) {
+        destination = found->addresses.front();
+    } else {
+        code = kDnsLookupFailed;
+        return;
+    }
+    auto socket = EchoSocket::open();
+    if (!socket) {
+        code = kStatusGeneralFailure;
+        return;
+    }
+
+    const uint32_t lastHop = std::min(s.maxHops, kLastTtl);
+    uint32_t status = 0;
+    do {
+        // Up to `retries` attempts; only a time-out is tried again.
+        EchoOutcome outcome;
+        outcome.status = kStatusTimedOut;
+        if (s.retries == 0)
+            outcome.status = kStatusBadRequest;  // nothing may be sent: the hop cannot be probed
+        for (uint16_t attempt = 0; attempt < s.retries && !s.aborted(); ++attempt) {
+            outcome = socket->echo(destination, 0, uint8_t(hopNumber & 0xff), s.typeOfService,
+                                   s.timeoutMs);
+            if (outcome.status != kStatusTimedOut)
+                break;
+        }
+        if (outcome.status == kStatusTimedOut)
+            outcome = EchoOutcome{kStatusTimedOut, 0, 0};
+        status = outcome.status;
+
+        HopReport hop;
+        hop.address = outcome.address;
+        hop.status = status;
+        hop.roundTripTime = outcome.roundTripMicros / 1000;
+        hop.hopNumber = hopNumber;
+        // Named before the status is judged, also a hop that ends the trace.
+        if (hop.address != 0 && (s.flags.load() & kTraceNoReverseLookup) == 0)
+            hop.hostName = lookupAddress(hop.address).value_or(std::string{});
+
+        if (status != 0 && !goesOn(status))
+            s.flags.fetch_or(kTraceStopBit);
+        if ((s.flags.load() & (kTraceStopBit | kTraceAbortBit)) == 0)
+            s.sink.deliverHop(hop, [&s] { return s.aborted(); });
+        ++hopNumber;
+    } while (hopNumber <= lastHop && status != 0 &&
+             (s.flags.load() & (kTraceStopBit | kTraceAbortBit)) == 0);
+
+    // Each rule overrides the ones before it.
+    const uint16_t flags = s.flags.load();
+    if (flags & kTraceStopBit)
+        code = status;
+    if (hopNumber > lastHop && goesOn(status))
+        code = kMaximumHopsExceeded;
+    if (flags & kTraceAbortBit)
+        code = kTraceAborted;
+}
+
+void TraceWorker(const std::shared_ptr<TraceRequest::State>& state)
+{
+    // The lowest priority for this thread alone (on Linux a thread id names one thread).
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+    uint32_t code = 0;
+    try {
+        runTrace(*state, code);
+    } catch (...) {
+        // Out of memory or a failing library call: post what was reached so far.
+    }
+    state->sink.postCompletion(uint16_t(code));
+}
+
+}  // namespace
+
 TraceRequest::TraceRequest(std::shared_ptr<State> state, std::thread worker)
-    : m_state(std::move(state)), m_worker(std::move(worker)) {}
+    : m_state(std::move(state)), m_worker(std::move(worker))
+{
+}
+
 TraceRequest::~TraceRequest()
 {
-    if (m_worker.joinable())
-        m_worker.join();
+    if (!m_worker.joinable())
+        return;
+    if (m_worker.get_id() == std::this_thread::get_id()) {
+        // Dropped by its own worker (a sink that handles the completion at once): the thread is
+        // about to end by itself and cannot wait for itself.
+        m_worker.detach();
+        return;
+    }
+    m_state->flags.fetch_or(kTraceAbortBit);
+    m_worker.join();
 }
-std::unique_ptr<TraceRequest> StartTrace(TraceSink&, const std::string&, uint32_t, uint32_t, uint8_t,
-                                         uint32_t, uint16_t, uint16_t)
+
+std::unique_ptr<TraceRequest> StartTrace(TraceSink& sink, const std::string& host, uint32_t firstHop,
+                                         uint32_t maxHops, uint8_t typeOfService, uint32_t timeoutMs,
+                                         uint16_t retries, uint16_t flags)
 {
-    return nullptr;
+    if (host.empty())
+        return nullptr;
+    try {
+        auto state = std::make_shared<TraceRequest::State>(sink, host);
+        state->firstHop = firstHop;
+        state->maxHops = maxHops;
+        state->typeOfService = typeOfService;
+        state->timeoutMs = timeoutMs;
+        state->retries = retries;
+        state->flags.store(uint16_t(flags & ~kTraceAbortBit & ~kTraceStopBit));
+        auto request = std::make_unique<TraceRequest>(state, std::thread{});
+        // Stored in the request before anything can fail after the thread exists.
+        request->worker() = std::thread([state] { TraceWorker(state); });
+        return request;
+    } catch (...) {
+        return nullptr;  // no memory or no thread: nothing was started
+    }
 }
-void AbortTrace(TraceRequest&) {}
+
+void AbortTrace(TraceRequest& request)
+{
+    request.state().flags.fetch_or(kTraceAbortBit);
+    if (request.worker().joinable() && request.worker().get_id() != std::this_thread::get_id())
+        request.worker().join();
+}
+
 }  // namespace tarvelin

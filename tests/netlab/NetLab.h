@@ -28,6 +28,8 @@
 //     unreachable, any ICMP error);
 //   - one whose TTL lasts past the routers gets the destination's answer (an echo reply copying
 //     id, sequence and data by default; or silence, or an ICMP error from the destination);
+//   - a router whose answer is an unreachable (ICMP type 3) forwards nothing: it answers every
+//     request that gets that far, whatever its TTL (as a router without a route would);
 //   - an echo sent to a router's own address is answered with an echo reply by that router (when
 //     answersPing), over the routers before it, so a traced route can be polled afterwards.
 // Each node counts the requests that reach it (1, 2, 3, ...); the loss pattern names which of

@@ -1,0 +1,365 @@
+// The echo facility over Linux ICMP sockets: opening (datagram first, raw as the fallback),
+// sending one echo, and telling our answer apart from everything else that arrives.
+#include "probes/EchoSocket.h"
+
+#include "probes/IcmpPacket.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <linux/errqueue.h>
+#include <linux/icmp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <random>
+#include <string_view>
+#include <utility>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tarvelin {
+
+namespace {
+
+EchoBackend backendFromEnvironment()
+{
+    const char* value = std::getenv("TARVELIN_ECHO_BACKEND");
+    if (value == nullptr)
+        return EchoBackend::Automatic;
+    const std::string_view v(value);
+    if (v == "raw")
+        return EchoBackend::Raw;
+    if (v == "datagram")
+        return EchoBackend::Datagram;
+    return EchoBackend::Automatic;
+}
+
+std::atomic<EchoBackend>& backendSetting()
+{
+    static std::atomic<EchoBackend> setting{backendFromEnvironment()};
+    return setting;
+}
+
+// Per-thread random numbers for identifiers, sequence starts and payload tokens, so that two
+// probes (threads, processes) never share them by accident.
+std::mt19937_64& randomEngine()
+{
+    thread_local std::mt19937_64 engine{std::random_device{}()};
+    return engine;
+}
+
+// A send or set-up failure of the socket as a StatusCode.
+uint32_t statusOfErrno(int error)
+{
+    switch (error) {
+    case EMSGSIZE:      // larger than one datagram can carry
+    case EINVAL:        // a TTL or type of service the kernel refuses (TTL 0)
+        return kStatusBadRequest;
+    case ENETUNREACH:
+        return 11002;
+    case EHOSTUNREACH:
+        return 11003;
+    case EACCES:        // a broadcast address
+        return kStatusBadDestination;
+    default:
+        return uint32_t(error);
+    }
+}
+
+int64_t micros(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+}
+
+int64_t realtimeMicros(const timespec& t) { return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000; }
+
+uint32_t clampMicros(int64_t value)
+{
+    if (value < 0)
+        return 0;
+    return value > int64_t(UINT32_MAX) ? UINT32_MAX : uint32_t(value);
+}
+
+// What one recvmsg() brought.
+struct Received {
+    size_t size = 0;
+    bool truncated = false;
+    uint32_t from = 0;                     // msg_name
+    std::optional<timespec> stamp;         // kernel receive time (CLOCK_REALTIME)
+    std::optional<sock_extended_err> error;  // error queue only
+    uint32_t offender = 0;                 // the node that sent the ICMP error
+};
+
+}  // namespace
+
+EchoBackend echoBackend() { return backendSetting().load(); }
+void setEchoBackend(EchoBackend backend) { backendSetting().store(backend); }
+
+EchoSocket::EchoSocket(int fd, bool raw) : m_fd(fd), m_raw(raw)
+{
+    auto& engine = randomEngine();
+    m_identifier = uint16_t(engine());
+    m_sequence = uint16_t(engine());
+}
+
+EchoSocket::EchoSocket(EchoSocket&& other) noexcept
+    : m_fd(std::exchange(other.m_fd, -1)),
+      m_raw(other.m_raw),
+      m_identifier(other.m_identifier),
+      m_sequence(other.m_sequence),
+      m_receive(std::move(other.m_receive))
+{
+}
+
+EchoSocket& EchoSocket::operator=(EchoSocket&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_raw = other.m_raw;
+        m_identifier = other.m_identifier;
+        m_sequence = other.m_sequence;
+        m_receive = std::move(other.m_receive);
+    }
+    return *this;
+}
+
+EchoSocket::~EchoSocket()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+std::optional<EchoSocket> EchoSocket::open(EchoBackend backend)
+{
+    const int on = 1;
+    if (backend != EchoBackend::Raw) {
+        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+        if (fd >= 0) {
+            // ICMP errors (time exceeded, unreachable) reach a datagram socket only through its
+            // error queue; kernel receive stamps give the truest round-trip time.
+            setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
+            setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+            return EchoSocket(fd, false);
+        }
+        const int error = errno;
+        if (backend == EchoBackend::Datagram)
+            return std::nullopt;
+        switch (error) {
+        case EACCES:           // our group is outside net.ipv4.ping_group_range
+        case EPERM:            // a security module or seccomp filter forbids it
+        case EPROTONOSUPPORT:  // a kernel built without ICMP datagram sockets
+        case EAFNOSUPPORT:
+        case ESOCKTNOSUPPORT:
+            break;             // the raw socket may still be ours (CAP_NET_RAW)
+        default:
+            return std::nullopt;  // out of descriptors or memory: raw would fail the same way
+        }
+    }
+    // Raw sockets need CAP_NET_RAW; without it this fails with EPERM and there is no echo
+    // facility at all.
+    const int fd = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    if (fd < 0)
+        return std::nullopt;
+    // A raw socket sees every ICMP message of the host; let through only the kinds that can
+    // answer an echo.
+    icmp_filter filter{};
+    filter.data = ~((1u << icmp::kEchoReply) | (1u << icmp::kDestinationUnreachable) |
+                    (1u << icmp::kSourceQuench) | (1u << icmp::kTimeExceeded) |
+                    (1u << icmp::kParameterProblem));
+    setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
+    setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
+    return EchoSocket(fd, true);
+}
+
+EchoOutcome EchoSocket::echo(uint32_t destination, uint16_t dataSize, uint8_t ttl,
+                             uint8_t typeOfService, uint32_t timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    EchoOutcome outcome;
+
+    if (destination == 0 || destination == UINT32_MAX) {
+        // 0.0.0.0 would quietly mean this machine; the broadcast address is nobody's.
+        outcome.status = kStatusBadDestination;
+        return outcome;
+    }
+    const int ttlValue = ttl;
+    const int tosValue = typeOfService;
+    if (setsockopt(m_fd, IPPROTO_IP, IP_TTL, &ttlValue, sizeof ttlValue) != 0 ||
+        setsockopt(m_fd, IPPROTO_IP, IP_TOS, &tosValue, sizeof tosValue) != 0) {
+        outcome.status = statusOfErrno(errno);
+        return outcome;
+    }
+    if (dataSize > icmp::kMaxEchoData) {
+        outcome.status = kStatusBadRequest;  // no IPv4 datagram can carry it
+        return outcome;
+    }
+
+    // The data is zero bytes led by a random token of this request, so that an echo reply
+    // carrying someone else's data is never taken for ours.
+    std::vector<uint8_t> data(dataSize, 0);
+    const uint64_t token = randomEngine()();
+    const size_t tokenSize = std::min<size_t>(dataSize, sizeof token);
+    std::memcpy(data.data(), &token, tokenSize);
+    const uint16_t sequence = ++m_sequence;
+    const auto request = icmp::buildEchoRequest(m_identifier, sequence, data);
+
+    const size_t needed = icmp::kMaxIpHeader + icmp::kHeaderSize + std::max<size_t>(dataSize, 576);
+    if (m_receive.size() < needed)
+        m_receive.resize(needed);
+
+    // Stale answers of an earlier request on this socket must not linger in its queues.
+    for (;;) {
+        if (recv(m_fd, m_receive.data(), m_receive.size(), MSG_DONTWAIT) >= 0)
+            continue;
+        if (!m_raw && recv(m_fd, m_receive.data(), m_receive.size(), MSG_DONTWAIT | MSG_ERRQUEUE) >= 0)
+            continue;
+        break;
+    }
+
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = destination;
+    timespec sentReal{};
+    clock_gettime(CLOCK_REALTIME, &sentReal);
+    const auto sent = Clock::now();
+    if (sendto(m_fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+               sizeof to) < 0) {
+        outcome.status = statusOfErrno(errno);
+        return outcome;
+    }
+    const auto deadline = sent + std::chrono::milliseconds(timeoutMs);
+
+    // The kernel's receive stamp is the truer time; the monotonic clock stands in when there is
+    // none or the wall clock jumped meanwhile.
+    auto roundTrip = [&](const Received& r) {
+        const int64_t measured = micros(Clock::now() - sent);
+        if (r.stamp) {
+            const int64_t kernel = realtimeMicros(*r.stamp) - realtimeMicros(sentReal);
+            if (kernel >= 0 && kernel <= measured)
+                return clampMicros(kernel);
+        }
+        return clampMicros(measured);
+    };
+    auto tokenMatches = [&](std::span<const uint8_t> echoed, bool wholeData) {
+        if (wholeData && echoed.size() != dataSize)
+            return false;
+        const size_t n = std::min(tokenSize, echoed.size());
+        return std::memcmp(echoed.data(), &token, n) == 0;
+    };
+
+    auto receive = [&](int flags, Received& r) {
+        sockaddr_in from{};
+        alignas(cmsghdr) char control[512];
+        iovec iov{m_receive.data(), m_receive.size()};
+        msghdr msg{};
+        msg.msg_name = &from;
+        msg.msg_namelen = sizeof from;
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        const ssize_t n = recvmsg(m_fd, &msg, flags | MSG_DONTWAIT);
+        if (n < 0)
+            return false;
+        r = Received{};
+        r.size = size_t(n);
+        r.truncated = (msg.msg_flags & MSG_TRUNC) != 0;
+        r.from = from.sin_addr.s_addr;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+                timespec t;
+                std::memcpy(&t, CMSG_DATA(c), sizeof t);
+                r.stamp = t;
+            } else if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_RECVERR) {
+                // The extended error is followed by the offender's address.
+                const auto* ee = reinterpret_cast<const sock_extended_err*>(CMSG_DATA(c));
+                r.error = *ee;
+                sockaddr_in offender;
+                std::memcpy(&offender, SO_EE_OFFENDER(ee), sizeof offender);
+                if (offender.sin_family == AF_INET)
+                    r.offender = offender.sin_addr.s_addr;
+            }
+        }
+        return true;
+    };
+
+    for (bool first = true;; first = false) {
+        const auto left = deadline - Clock::now();
+        if (!first && left <= Clock::duration::zero())
+            break;
+        // One look even with no time left: a time-out of 0 still takes an answer that is there.
+        const int64_t ns = std::max<int64_t>(
+            0, std::chrono::duration_cast<std::chrono::nanoseconds>(left).count());
+        timespec wait{time_t(ns / 1000000000), long(ns % 1000000000)};
+        pollfd pfd{m_fd, POLLIN, 0};
+        const int ready = ppoll(&pfd, 1, &wait, nullptr);
+        if (ready < 0 && errno != EINTR) {
+            outcome.status = uint32_t(errno);
+            return outcome;
+        }
+        if (ready <= 0)
+            continue;
+
+        Received r;
+        if (!m_raw && (pfd.revents & POLLERR)) {
+            // The datagram socket's error queue: an ICMP error about one of its requests. The
+            // data is our request as the answering node quoted it.
+            while (receive(MSG_ERRQUEUE, r)) {
+                if (!r.error || r.from != destination)
+                    continue;
+                const auto quoted = std::span<const uint8_t>(m_receive.data(), r.size);
+                if (quoted.size() < icmp::kHeaderSize || quoted[0] != icmp::kEchoRequest ||
+                    uint16_t(quoted[6] << 8 | quoted[7]) != sequence ||
+                    !tokenMatches(quoted.subspan(icmp::kHeaderSize), false))
+                    continue;
+                if (r.error->ee_origin == SO_EE_ORIGIN_ICMP) {
+                    outcome.status = icmp::statusOf(r.error->ee_type, r.error->ee_code);
+                    outcome.address = r.offender;
+                    outcome.roundTripMicros = roundTrip(r);
+                } else {
+                    // A local error about our request, such as a path MTU the kernel knows.
+                    outcome.status = r.error->ee_errno == EMSGSIZE ? 11009u
+                                                                   : statusOfErrno(int(r.error->ee_errno));
+                }
+                return outcome;
+            }
+        }
+        if (pfd.revents & POLLIN) {
+            while (receive(0, r)) {
+                if (r.truncated)
+                    continue;  // bigger than anything that answers our request
+                const auto bytes = std::span<const uint8_t>(m_receive.data(), r.size);
+                const auto m = m_raw ? icmp::parseIpPacket(bytes) : icmp::parseIcmp(bytes);
+                if (!m || m->sequence != sequence)
+                    continue;
+                // The datagram socket's identifier is the kernel's, which already sorted the
+                // replies by it; on a raw socket every echo of the machine arrives.
+                if (m_raw && m->identifier != m_identifier)
+                    continue;
+                if (m->kind == icmp::Message::Kind::EchoReply) {
+                    if (!tokenMatches(m->data, true))
+                        continue;
+                    outcome.status = 0;
+                    outcome.address = m_raw ? m->source : r.from;
+                } else {
+                    if (!m_raw || m->quotedDestination != destination || !tokenMatches(m->data, false))
+                        continue;
+                    outcome.status = icmp::statusOf(m->type, m->code);
+                    outcome.address = m->source;
+                }
+                outcome.roundTripMicros = roundTrip(r);
+                return outcome;
+            }
+        }
+    }
+    outcome.status = kStatusTimedOut;
+    return outcome;
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,66 @@
+// The echo facility: one ICMP socket that sends echo requests and waits for what answers them.
+// Two backends: the unprivileged datagram ICMP socket (first choice) and the raw ICMP socket
+// (needs CAP_NET_RAW). Outcomes are StatusCodes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tarvelin {
+
+enum class EchoBackend {
+    Automatic,  // datagram socket, or raw where datagram ICMP sockets are not allowed
+    Datagram,   // only the datagram socket
+    Raw,        // only the raw socket
+};
+
+// The backend every echo of this process uses. It starts from the environment variable
+// TARVELIN_ECHO_BACKEND ("raw" or "datagram"; anything else: Automatic). Tests and benchmarks
+// set it to run both backends.
+EchoBackend echoBackend();
+void setEchoBackend(EchoBackend backend);
+
+// What came back for one echo request.
+struct EchoOutcome {
+    uint32_t status = 0;           // StatusCode; 0 = echo reply; or a system error number
+    uint32_t address = 0;          // who answered, network byte order; 0 = nobody
+    uint32_t roundTripMicros = 0;  // from sending to the answer's arrival; 0 without one
+};
+
+inline constexpr uint32_t kStatusTimedOut = 11010;
+inline constexpr uint32_t kStatusBadRequest = 11011;
+inline constexpr uint32_t kStatusBadDestination = 11018;
+inline constexpr uint32_t kStatusGeneralFailure = 11023;
+
+class EchoSocket final {
+public:
+    // Opens a socket of the given backend; none when it cannot be had (the caller reports
+    // 11023 "ICMP general failure").
+    static std::optional<EchoSocket> open(EchoBackend backend = echoBackend());
+
+    EchoSocket(EchoSocket&& other) noexcept;
+    EchoSocket& operator=(EchoSocket&& other) noexcept;
+    EchoSocket(const EchoSocket&) = delete;
+    EchoSocket& operator=(const EchoSocket&) = delete;
+    ~EchoSocket();
+
+    bool isRaw() const { return m_raw; }
+
+    // Sends one echo request (dataSize bytes of data, the TTL and type-of-service bytes) to
+    // destination and waits at most timeoutMs for its reply or for an ICMP error quoting it.
+    // Answers to anyone else's echo are passed over.
+    EchoOutcome echo(uint32_t destination, uint16_t dataSize, uint8_t ttl, uint8_t typeOfService,
+                     uint32_t timeoutMs);
+
+private:
+    EchoSocket(int fd, bool raw);
+
+    int m_fd = -1;
+    bool m_raw = false;
+    uint16_t m_identifier = 0;  // raw only: the datagram socket's identifier is the kernel's
+    uint16_t m_sequence = 0;    // last sequence number used
+    std::vector<uint8_t> m_receive;  // receive buffer, grown to the largest answer expected
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,136 @@
+// Building and decoding ICMP echo packets, and the ICMP-to-StatusCode table.
+#include "probes/IcmpPacket.h"
+
+#include <cstring>
+
+namespace tarvelin::icmp {
+
+namespace {
+
+uint16_t get16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
+
+// The IPv4 header at the start of bytes: its length, or 0 when it is not a sound one.
+size_t ipHeaderLength(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < kMinIpHeader || (bytes[0] >> 4) != 4)
+        return 0;
+    const size_t length = size_t(bytes[0] & 0x0f) * 4;
+    if (length < kMinIpHeader || length > bytes.size())
+        return 0;
+    return length;
+}
+
+bool isError(uint8_t type)
+{
+    return type == kDestinationUnreachable || type == kSourceQuench || type == kTimeExceeded ||
+           type == kParameterProblem;
+}
+
+}  // namespace
+
+uint16_t checksum(std::span<const uint8_t> bytes)
+{
+    uint32_t sum = 0;
+    size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2)
+        sum += get16(bytes.data() + i);
+    if (i < bytes.size())
+        sum += uint32_t(bytes[i]) << 8;
+    while (sum >> 16)
+        sum = (sum & 0xffff) + (sum >> 16);
+    return uint16_t(~sum);
+}
+
+std::vector<uint8_t> buildEchoRequest(uint16_t identifier, uint16_t sequence,
+                                      std::span<const uint8_t> data)
+{
+    std::vector<uint8_t> packet(kHeaderSize + data.size());
+    packet[0] = kEchoRequest;
+    packet[4] = uint8_t(identifier >> 8);
+    packet[5] = uint8_t(identifier);
+    packet[6] = uint8_t(sequence >> 8);
+    packet[7] = uint8_t(sequence);
+    if (!data.empty())
+        std::memcpy(packet.data() + kHeaderSize, data.data(), data.size());
+    const uint16_t sum = checksum(packet);
+    packet[2] = uint8_t(sum >> 8);
+    packet[3] = uint8_t(sum);
+    return packet;
+}
+
+std::optional<Message> parseIcmp(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < kHeaderSize)
+        return std::nullopt;
+    Message m;
+    m.type = bytes[0];
+    m.code = bytes[1];
+    if (m.type == kEchoReply) {
+        m.kind = Message::Kind::EchoReply;
+        m.identifier = get16(bytes.data() + 4);
+        m.sequence = get16(bytes.data() + 6);
+        m.data = bytes.subspan(kHeaderSize);
+        return m;
+    }
+    if (!isError(m.type))
+        return std::nullopt;
+    // An error quotes the offending datagram: its IP header and at least 8 bytes after it.
+    const auto quoted = bytes.subspan(kHeaderSize);
+    const size_t innerHeader = ipHeaderLength(quoted);
+    if (innerHeader == 0 || quoted.size() < innerHeader + kHeaderSize)
+        return std::nullopt;
+    if (quoted[9] != 1)  // the quoted datagram is not ICMP
+        return std::nullopt;
+    const auto inner = quoted.subspan(innerHeader);
+    if (inner[0] != kEchoRequest)
+        return std::nullopt;
+    m.kind = Message::Kind::Error;
+    std::memcpy(&m.quotedDestination, quoted.data() + 16, 4);
+    m.identifier = get16(inner.data() + 4);
+    m.sequence = get16(inner.data() + 6);
+    m.data = inner.subspan(kHeaderSize);
+    return m;
+}
+
+std::optional<Message> parseIpPacket(std::span<const uint8_t> bytes)
+{
+    const size_t header = ipHeaderLength(bytes);
+    if (header == 0 || bytes[9] != 1)
+        return std::nullopt;
+    // Trust the IP total length over the read size, but never beyond what was read.
+    size_t total = get16(bytes.data() + 2);
+    if (total < header || total > bytes.size())
+        total = bytes.size();
+    auto m = parseIcmp(bytes.subspan(header, total - header));
+    if (m)
+        std::memcpy(&m->source, bytes.data() + 12, 4);
+    return m;
+}
+
+uint32_t statusOf(uint8_t type, uint8_t code)
+{
+    switch (type) {
+    case kEchoReply:
+        return 0;
+    case kTimeExceeded:
+        return code == 1 ? 11014 : 11013;  // in transit / during reassembly
+    case kDestinationUnreachable:
+        switch (code) {
+        case 0: return 11002;  // network
+        case 1: return 11003;  // host
+        case 2: return 11004;  // protocol
+        case 3: return 11005;  // port
+        case 4: return 11009;  // fragmentation needed: packet too big
+        case 5: return 11012;  // source route failed: bad route
+        default: return 11003; // administratively prohibited and the rest
+        }
+    case kParameterProblem:
+        return 11015;
+    case kSourceQuench:
+        return 11016;
+    default:
+        return 11003;
+    }
+}
+
+}  // namespace tarvelin::icmp

@@ -1,0 +1,324 @@
+// EchoProbe against the test network, with both echo backends: replies and their names and
+// times, time-outs, routers' and destinations' ICMP errors, names that do not resolve, odd
+// settings, and echo replies that are not ours. Also how the facility is opened.
+#include "probes/EchoProbe.h"
+
+#include "LabScenario.h"
+#include "EchoBackendTest.h"
+#include "probes/NameService.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace tarvelin::test {
+namespace {
+
+using netlab::lab;
+using Clock = std::chrono::steady_clock;
+
+uint32_t addr(const char* dotted) { return inet_addr(dotted); }
+
+class EchoProbeTest : public EchoBackendTest {
+protected:
+    void SetUp() override
+    {
+        EchoBackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        lab().setScenario(probeScenario());
+    }
+};
+TARVELIN_INSTANTIATE_FOR_BOTH_BACKENDS(EchoProbeTest);
+
+TEST_P(EchoProbeTest, ReplyCarriesAddressNameAndTime)
+{
+    EchoResult r;
+    setLastError(-1);
+    ASSERT_TRUE(EchoProbe("game.netlab.test", 32, 64, 0, 3000, 0, r));
+    EXPECT_EQ(r.Status, 0u);
+    EXPECT_EQ(r.Address, addr(kGame));
+    EXPECT_EQ(r.HostName, "game.netlab.test");
+    EXPECT_GE(r.RoundTripMicros, 5000u) << "the route's 5 ms are measured";
+    EXPECT_LT(r.RoundTripMicros, 3000000u);
+    EXPECT_EQ(r.RoundTripTime, r.RoundTripMicros / 1000) << "whole milliseconds, truncated";
+    EXPECT_EQ(lastError(), 0);
+    EXPECT_EQ(lab().requestsAt(kGame), 1u);
+}
+
+TEST_P(EchoProbeTest, DottedAddressWithTrailingBlankIsThatAddress)
+{
+    EchoResult r;
+    ASSERT_TRUE(EchoProbe("203.0.113.10 ", 0, 64, 0, 3000, 0, r));
+    EXPECT_EQ(r.Address, addr(kGame));
+    EXPECT_EQ(r.HostName, "game.netlab.test");
+}
+
+TEST_P(EchoProbeTest, ReverseLookupNoneEmptyOrName)
+{
+    EchoResult r;
+    ASSERT_TRUE(EchoProbe(kGame, 8, 64, 0, 3000, kEchoNoReverseLookup, r));
+    EXPECT_FALSE(r.HostName.has_value()) << "flag bit 0: no lookup made";
+
+    ASSERT_TRUE(EchoProbe(kNameless, 8, 64, 0, 3000, 0, r));
+    ASSERT_TRUE(r.HostName.has_value()) << "a lookup was made";
+    EXPECT_EQ(*r.HostName, "") << "and found no name";
+
+    ASSERT_TRUE(EchoProbe("127.0.0.1", 8, 64, 0, 3000, 0, r));
+    EXPECT_EQ(r.HostName, "localhost");
+}
+
+TEST_P(EchoProbeTest, SilentHostTimesOut)
+{
+    EchoResult r;
+    const auto start = Clock::now();
+    EXPECT_FALSE(EchoProbe("silent.netlab.test", 32, 64, 0, 150, 0, r));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(150));
+    EXPECT_EQ(r.Status, 11010u);
+    EXPECT_EQ(r.Address, 0u);
+    EXPECT_FALSE(r.HostName.has_value()) << "nobody answered, so nobody is looked up";
+    EXPECT_EQ(lastError(), 11010);
+    EXPECT_EQ(lab().requestsAt(kSilent), 1u);
+}
+
+TEST_P(EchoProbeTest, RouterAnswersWhereTheTtlRunsOut)
+{
+    struct Case {
+        uint16_t ttl;
+        uint32_t status;
+        const char* from;
+        const char* name;
+    } cases[] = {
+        {1, 11013, kGateway, "gw.netlab.test"},
+        {2, 11013, kCore, "core.netlab.test"},
+        {257, 11013, kGateway, "gw.netlab.test"},  // only the low 8 bits travel
+        {3, 0, kGame, "game.netlab.test"},
+    };
+    for (const Case& c : cases) {
+        EchoResult r;
+        EXPECT_EQ(EchoProbe(kGame, 32, c.ttl, 0, 3000, 0, r), c.status == 0) << "TTL " << c.ttl;
+        EXPECT_EQ(r.Status, c.status) << "TTL " << c.ttl;
+        EXPECT_EQ(r.Address, addr(c.from)) << "TTL " << c.ttl;
+        EXPECT_EQ(r.HostName, c.name) << "TTL " << c.ttl << ": routers are named too";
+        EXPECT_EQ(lastError(), int(c.status));
+    }
+    EXPECT_EQ(lab().requestsTo(kGame), 4u);
+}
+
+TEST_P(EchoProbeTest, IcmpErrorsMapToStatusCodes)
+{
+    struct Case {
+        netlab::Answer answer;
+        uint32_t status;
+        uint32_t datagramStatus = 0;  // where the kernel keeps it from a datagram socket
+    } cases[] = {
+        {netlab::Answer::netUnreachable(), 11002},
+        {netlab::Answer::hostUnreachable(), 11003},
+        {netlab::Answer::protocolUnreachable(), 11004},
+        {netlab::Answer::portUnreachable(), 11005},
+        {netlab::Answer::fragmentationNeeded(), 11009},
+        {netlab::Answer::sourceRouteFailed(), 11012},
+        {netlab::Answer::adminProhibited(), 11003},
+        // The kernel passes "reassembly time exceeded" to raw sockets only.
+        {netlab::Answer::reassemblyTimeExceeded(), 11014, 11010},
+        {netlab::Answer::parameterProblem(), 11015},
+    };
+    netlab::Scenario s;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        netlab::Node dest = netlab::host("203.0.113." + std::to_string(100 + i));
+        dest.answer = cases[i].answer;
+        s.routes.push_back({dest, {}});
+    }
+    lab().setScenario(s);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string to = "203.0.113." + std::to_string(100 + i);
+        const bool datagramOnly = GetParam() == EchoBackend::Datagram && cases[i].datagramStatus != 0;
+        const uint32_t status = datagramOnly ? cases[i].datagramStatus : cases[i].status;
+        EchoResult r;
+        EXPECT_FALSE(EchoProbe(to, 32, 64, 0, datagramOnly ? 200 : 3000, 1, r)) << to;
+        EXPECT_EQ(r.Status, status) << to;
+        EXPECT_EQ(r.Address, status == 11010 ? 0 : addr(to.c_str())) << to;
+    }
+}
+
+TEST_P(EchoProbeTest, NameThatDoesNotResolve)
+{
+    EchoResult r;
+    EXPECT_FALSE(EchoProbe("nowhere.netlab.test", 32, 64, 0, 3000, 0, r));
+    EXPECT_EQ(r.Status, 11021u);
+    EXPECT_EQ(r.Address, 0u);
+    EXPECT_EQ(lastError(), 11021);
+    EXPECT_EQ(lab().totalRequests(), 0u);
+}
+
+TEST_P(EchoProbeTest, OddSettingsEndInAStatus)
+{
+    struct Case {
+        const char* name;
+        const char* host;
+        uint16_t size;
+        uint16_t ttl;
+        uint32_t timeout;
+        uint32_t status;  // UINT32_MAX: a reply or a time-out, whichever comes first
+    } cases[] = {
+        {"TtlLowByteZero", kGame, 32, 256, 3000, 11011},
+        {"DataLargerThanADatagram", kGame, 65535, 64, 3000, 11011},
+        {"LargestDatagram", kGame, 65507, 64, 3000, 0},
+        {"ZeroTimeoutSilent", kSilent, 32, 64, 0, 11010},
+        {"ZeroTimeoutLoopback", "127.0.0.1", 32, 64, 0, UINT32_MAX},
+        {"ZeroAddress", "0.0.0.0", 32, 64, 3000, 11018},
+        {"BroadcastAddress", "255.255.255.255", 32, 64, 3000, 11018},
+    };
+    for (const Case& c : cases) {
+        EchoResult r;
+        const auto start = Clock::now();
+        const bool ok = EchoProbe(c.host, c.size, c.ttl, 0, c.timeout, 1, r);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(c.timeout + 2000)) << c.name;
+        if (c.status == UINT32_MAX) {
+            EXPECT_TRUE(r.Status == 0 || r.Status == 11010) << c.name << ": " << r.Status;
+        } else {
+            EXPECT_EQ(r.Status, c.status) << c.name;
+            EXPECT_EQ(ok, c.status == 0) << c.name;
+        }
+        EXPECT_EQ(lastError(), int(r.Status)) << c.name;
+    }
+}
+
+TEST_P(EchoProbeTest, RepliesToOthersAreNotOurs)
+{
+    struct Case {
+        const char* name;
+        netlab::Decoy decoy;
+        bool answers;  // the destination's own reply follows 30 ms later
+        uint16_t size;
+    } cases[] = {
+        {"WrongPayloadSilent", netlab::Decoy::WrongPayload, false, 32},
+        {"WrongSequenceSilent", netlab::Decoy::WrongSequence, false, 32},
+        {"WrongSequenceSilentNoData", netlab::Decoy::WrongSequence, false, 0},
+        {"WrongPayloadThenReply", netlab::Decoy::WrongPayload, true, 32},
+        {"WrongSequenceThenReplyNoData", netlab::Decoy::WrongSequence, true, 0},
+    };
+    for (const Case& c : cases) {
+        netlab::Scenario s;
+        s.routes.push_back({c.answers ? netlab::host("203.0.113.70", "", 30)
+                                      : netlab::silentHost("203.0.113.70"),
+                            {}, c.decoy});
+        lab().setScenario(s);
+        EchoResult r;
+        EXPECT_EQ(EchoProbe("203.0.113.70", c.size, 64, 0, 300, 1, r), c.answers) << c.name;
+        if (c.answers) {
+            EXPECT_EQ(r.Status, 0u) << c.name;
+            EXPECT_GE(r.RoundTripTime, 30u) << c.name << ": the decoy came at once, ours after 30 ms";
+        } else {
+            EXPECT_EQ(r.Status, 11010u) << c.name;
+        }
+    }
+}
+
+TEST_P(EchoProbeTest, ConcurrentProbesTakeOnlyTheirOwnReplies)
+{
+    // Two threads ping two hosts at once; on a raw socket each sees the other's replies.
+    netlab::Scenario s = probeScenario();
+    s.routes.push_back({netlab::host("203.0.113.80", "", 40), {}});
+    lab().setScenario(s);
+    EchoResult slow, fast;
+    bool slowOk = false;
+    std::thread other([&] {
+        setEchoBackend(GetParam());
+        slowOk = EchoProbe("203.0.113.80", 16, 64, 0, 3000, 1, slow);
+    });
+    const bool fastOk = EchoProbe("203.0.113.72", 16, 64, 0, 3000, 1, fast);
+    other.join();
+    ASSERT_TRUE(slowOk);
+    ASSERT_TRUE(fastOk);
+    EXPECT_EQ(slow.Address, addr("203.0.113.80"));
+    EXPECT_GE(slow.RoundTripTime, 40u);
+    EXPECT_EQ(fast.Address, addr(kNameless));
+    EXPECT_LT(fast.RoundTripTime, 40u);
+}
+
+// Sets ping_group_range for the test's time and puts the lab's value back after.
+class PingGroupRange final {
+public:
+    explicit PingGroupRange(const char* range) { write(range); }
+    ~PingGroupRange() { write("0 2147483647"); }
+
+private:
+    static void write(const char* range)
+    {
+        const int fd = open("/proc/sys/net/ipv4/ping_group_range", O_WRONLY | O_TRUNC | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_GT(::write(fd, range, strlen(range)), 0);
+        close(fd);
+    }
+};
+
+// Runs fn on a thread of its own without CAP_NET_RAW (capabilities belong to a thread).
+template <typename Fn> void withoutRawCapability(Fn fn)
+{
+    std::thread t([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        ASSERT_EQ(syscall(SYS_capget, &header, data), 0);
+        data[CAP_NET_RAW / 32].effective &= ~(1u << (CAP_NET_RAW % 32));
+        ASSERT_EQ(syscall(SYS_capset, &header, data), 0);
+        fn();
+    });
+    t.join();
+}
+
+class EchoFacilityTest : public netlab::LabTest {
+protected:
+    void SetUp() override
+    {
+        netlab::LabTest::SetUp();
+        if (IsSkipped())
+            return;
+        lab().setScenario(probeScenario());
+    }
+};
+
+TEST_F(EchoFacilityTest, DatagramSocketFirstRawWhenRefused)
+{
+    auto first = EchoSocket::open(EchoBackend::Automatic);
+    ASSERT_TRUE(first.has_value());
+    EXPECT_FALSE(first->isRaw()) << "where ping_group_range allows it, the datagram socket";
+
+    PingGroupRange closed("1 0");
+    EXPECT_FALSE(EchoSocket::open(EchoBackend::Datagram).has_value());
+    auto fallback = EchoSocket::open(EchoBackend::Automatic);
+    ASSERT_TRUE(fallback.has_value());
+    EXPECT_TRUE(fallback->isRaw());
+    EXPECT_EQ(fallback->echo(addr(kGame), 8, 64, 0, 3000).status, 0u);
+}
+
+TEST_F(EchoFacilityTest, NeitherSocketGivesGeneralFailure)
+{
+    PingGroupRange closed("1 0");
+    withoutRawCapability([] {
+        EXPECT_FALSE(EchoSocket::open(EchoBackend::Automatic).has_value());
+        EchoResult r;
+        EXPECT_FALSE(EchoProbe(kGame, 32, 64, 0, 1000, 0, r));
+        EXPECT_EQ(r.Status, 11023u);
+        EXPECT_EQ(r.Address, 0u);
+        EXPECT_EQ(lastError(), 11023);
+    });
+    EXPECT_EQ(lab().totalRequests(), 0u);
+}
+
+TEST_F(EchoFacilityTest, BackendFromTheEnvironmentCanBeOverridden)
+{
+    setEchoBackend(EchoBackend::Raw);
+    EXPECT_EQ(echoBackend(), EchoBackend::Raw);
+    EXPECT_TRUE(EchoSocket::open()->isRaw());
+    setEchoBackend(EchoBackend::Automatic);
+    EXPECT_FALSE(EchoSocket::open()->isRaw());
+}
+
+}  // namespace
+}  // namespace tarvelin::test

@@ -1,0 +1,83 @@
+// The parts of the name service that need no resolver: dotted addresses, dotted text, and the
+// per-thread error slot. (Lookups run against the test network's hosts file in the echo tests.)
+#include "probes/NameService.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <thread>
+
+namespace tarvelin {
+namespace {
+
+struct DottedCase {
+    const char* text;
+    const char* address;  // nullptr: not a dotted address
+};
+
+class DottedAddress : public ::testing::TestWithParam<DottedCase> {};
+
+TEST_P(DottedAddress, Parses)
+{
+    const DottedCase& c = GetParam();
+    const auto parsed = parseDottedAddress(c.text);
+    if (c.address == nullptr) {
+        EXPECT_FALSE(parsed.has_value()) << '"' << c.text << '"';
+        return;
+    }
+    ASSERT_TRUE(parsed.has_value()) << '"' << c.text << '"';
+    EXPECT_EQ(*parsed, inet_addr(c.address)) << '"' << c.text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DottedAddress,
+    ::testing::Values(DottedCase{"203.0.113.10", "203.0.113.10"},
+                      DottedCase{"203.0.113.10 ", "203.0.113.10"},      // a list cell
+                      DottedCase{"203.0.113.10 \t\n", "203.0.113.10"},
+                      DottedCase{"0.0.0.0", "0.0.0.0"},
+                      DottedCase{"255.255.255.255", "255.255.255.255"},  // an address, not "none"
+                      DottedCase{"10.1", "10.0.0.1"},                    // the classic short forms
+                      DottedCase{"0x7f.1", "127.0.0.1"},
+                      DottedCase{" 203.0.113.10", nullptr},
+                      DottedCase{"203.0.113.10 x", nullptr},
+                      DottedCase{"203.0.113.256", nullptr},
+                      DottedCase{"game.netlab.test", nullptr},
+                      DottedCase{"", nullptr},
+                      DottedCase{"   ", nullptr}));
+
+TEST(NameService, EmbeddedNulIsNeitherAddressNorName)
+{
+    using namespace std::string_view_literals;
+    EXPECT_FALSE(parseDottedAddress("127.0.0.1\0junk"sv));
+    EXPECT_FALSE(lookupName("localhost\0junk"sv));
+    EXPECT_EQ(lastError(), 11021);
+}
+
+TEST(NameService, DottedText)
+{
+    EXPECT_EQ(dottedText(0), "0.0.0.0");
+    EXPECT_EQ(dottedText(inet_addr("198.51.100.7")), "198.51.100.7");
+    EXPECT_EQ(dottedText(0xffffffffu), "255.255.255.255");
+}
+
+TEST(NameService, LastErrorBelongsToItsThread)
+{
+    setLastError(11010);
+    int seenThere = -1;
+    std::thread other([&] {
+        seenThere = lastError();
+        setLastError(11021);
+    });
+    other.join();
+    EXPECT_EQ(seenThere, 0);
+    EXPECT_EQ(lastError(), 11010);
+}
+
+TEST(NameService, LocalHostNameIsNotEmpty)
+{
+    EXPECT_FALSE(localHostName().empty());
+}
+
+}  // namespace
+}  // namespace tarvelin
