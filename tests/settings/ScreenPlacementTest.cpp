@@ -28,6 +28,13 @@ TEST(ScreenPlacement, MovesALostWindowOntoThePrimaryScreen)
 
     const QRect above(area.left() + 10, area.top() - 500, 200, 150);
     EXPECT_EQ(KeepTitleBarOnScreen(above).top(), area.top()) << "with the style's title bar height";
+
+    // Client geometry: the title bar above it must be on the screen, so the client area comes
+    // to lie one title bar below the top of the work area.
+    const QRect client(area.left() + 10, area.top() + 5, 200, 150);
+    EXPECT_EQ(KeepClientTitleBarOnScreen(client, 20), client.translated(0, 15));
+    const QRect clientOk(area.left() + 10, area.top() + 40, 200, 150);
+    EXPECT_EQ(KeepClientTitleBarOnScreen(clientOk, 20), clientOk);
 }
 
 }  // namespace

@@ -10,13 +10,17 @@
 namespace tarvelin {
 
 namespace {
+int titleHeightOr(int titleBarHeight)
+{
+    return titleBarHeight >= 0 ? titleBarHeight : QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+}
+
 PixelRect toPixelRect(const QRect& r) { return PixelRect{r.x(), r.y(), r.width(), r.height()}; }
 }  // namespace
 
 QRect KeepTitleBarOnScreen(const QRect& frame, int titleBarHeight)
 {
-    if (titleBarHeight < 0)
-        titleBarHeight = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    titleBarHeight = titleHeightOr(titleBarHeight);
     std::vector<PixelRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens.push_back(toPixelRect(screen->availableGeometry()));
@@ -24,6 +28,14 @@ QRect KeepTitleBarOnScreen(const QRect& frame, int titleBarHeight)
     const PixelRect placed = KeepTitleBarOnScreen(toPixelRect(frame), titleBarHeight, screens,
                                                   primary ? toPixelRect(primary->availableGeometry()) : PixelRect{});
     return QRect(placed.left, placed.top, placed.width, placed.height);
+}
+
+QRect KeepClientTitleBarOnScreen(const QRect& client, int titleBarHeight)
+{
+    titleBarHeight = titleHeightOr(titleBarHeight);
+    const QRect frame = client.adjusted(0, -titleBarHeight, 0, 0);
+    const QRect placed = KeepTitleBarOnScreen(frame, titleBarHeight);
+    return client.translated(placed.topLeft() - frame.topLeft());
 }
 
 }  // namespace tarvelin

@@ -11,4 +11,8 @@ namespace tarvelin {
 // else moved into the primary screen's available area. titleBarHeight < 0 takes the style's.
 QRect KeepTitleBarOnScreen(const QRect& frame, int titleBarHeight = -1);
 
+// The same for a top-level window's client geometry (what QWidget::setGeometry takes): its title
+// bar stands above it. Returns the client geometry to set.
+QRect KeepClientTitleBarOnScreen(const QRect& client, int titleBarHeight = -1);
+
 }  // namespace tarvelin
