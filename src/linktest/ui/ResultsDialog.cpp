@@ -88,6 +88,7 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::strin
     m_list->setHeaderLabels({QStringLiteral("Domain"), QStringLiteral("IP Address"), QStringLiteral("Rating")});
     m_list->header()->setSectionsClickable(false);
     m_list->header()->setSectionsMovable(false);
+    m_list->header()->setStretchLastSection(false);
     const int columnWidths[] = {85, 47, 45};
     for (int c = 0; c < 3; ++c)
         m_list->setColumnWidth(c, HorizontalUnitsToPixels(base, columnWidths[c]));

@@ -1,0 +1,319 @@
+// The results dialog and the message box, driven offscreen over a window of plain data: the
+// weak hosts listed, the host and hop sentences, the mailto URL handed on, the keys and buttons
+// that end the dialog, and the box shown by the UI thread at another thread's request.
+#include "app/StringTable.h"
+#include "app/ui/UiThread.h"
+#include "linktest/DiagnosticReport.h"
+#include "linktest/MailTo.h"
+#include "linktest/ui/LinkTestUi.h"
+#include "linktest/ui/ResultsDialog.h"
+#include "support/FakeWindowPort.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace tarvelin {
+namespace {
+
+class QtEnvironment final : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "linktest_dialog_test";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<QApplication> m_app;
+};
+[[maybe_unused]] testing::Environment* const qtEnvironment = testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// Serves the UI thread's queue until done() holds or a generous bound passes.
+bool serveUntil(const std::function<bool()>& done, int boundMs = 10000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Acts on the first modal box of type T once it is up: the check runs inside the box's own
+// modal loop, where the test's code would otherwise never get to run.
+template <class T>
+void whenModal(std::function<void(T*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* box = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(box);
+        }
+    });
+    timer->start();
+}
+
+const std::string kBody = "This message was automatically generated\r\n1 & 2 = 3? #50% +x\r\nHost Name  Hop\r\n";
+
+class ResultsDialogTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.hostText = "Atlantic (atlantic.myrefall.example)";
+        window.rows = {
+            {{"slow-core.isp.example ", "198.51.100.7 ", "5", "420ms"}, 3, 0},
+            {{"* Unknown Host * ", "192.0.2.44 ", "6", "700ms"}, 6, 0},
+        };
+    }
+    void TearDown() override { ResultsDialog::setMailHookForTests(nullptr); }
+
+    std::unique_ptr<ResultsDialog> open(const std::string& report)
+    {
+        auto dialog = std::make_unique<ResultsDialog>(&mainWindow, window, report);
+        dialog->show();
+        return dialog;
+    }
+
+    QMainWindow mainWindow;
+    test::FakeWindowPort window;
+};
+
+TEST_F(ResultsDialogTest, ListsTheMainListsRowsWithRatingNames)
+{
+    const auto dialog = open("15|support@isp.example|" + kBody);
+    QTreeWidget* list = dialog->hostList();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    const QStringList titles = {"Domain", "IP Address", "Rating"};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(list->headerItem()->text(c), titles[c]);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "slow-core.isp.example ");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "198.51.100.7 ");
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "below average");
+    EXPECT_EQ(list->topLevelItem(1)->text(0), "* Unknown Host * ");
+    EXPECT_EQ(list->topLevelItem(1)->text(2), "extremely poor");
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_FALSE(list->header()->sectionsClickable());
+    // 85, 47 and 45 dialog units at a base width of 8 pixels.
+    EXPECT_EQ(list->columnWidth(0), 170);
+    EXPECT_EQ(list->columnWidth(1), 94);
+    EXPECT_EQ(list->columnWidth(2), 90);
+    // 248 x 175 dialog units at a base of 8 x 16 pixels.
+    EXPECT_EQ(dialog->size(), QSize(496, 350));
+    EXPECT_EQ(dialog->windowTitle(), "Extended Link Diagnostics Results");
+}
+
+TEST_F(ResultsDialogTest, TopSentenceNamesTheHostAsTheHostBoxHoldsIt)
+{
+    window.rows.clear();  // no weak host: the list is empty, the rest works as usual
+    const auto dialog = open("15|support@isp.example|" + kBody);
+    EXPECT_EQ(dialog->hostList()->topLevelItemCount(), 0);
+    const QString top = dialog->topSentence()->text();
+    EXPECT_TRUE(top.startsWith("Communicating with the following hosts along the route to "
+                               "atlantic.myrefall.example yielded results"))
+        << top.toStdString();
+    EXPECT_EQ(dialog->topSentence()->textFormat(), Qt::PlainText);
+}
+
+TEST_F(ResultsDialogTest, HostTextIsNeverReadAsMarkup)
+{
+    window.hostText = "<b>bold</b>.example";
+    const auto dialog = open("15|support@isp.example|" + kBody);
+    EXPECT_TRUE(dialog->topSentence()->text().contains("<b>bold</b>.example"));
+    EXPECT_EQ(dialog->topSentence()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dialog->hopSentence()->textFormat(), Qt::PlainText);
+}
+
+struct HopCase {
+    const char* label;
+    const char* report;
+    bool shown;
+    const char* text;
+};
+
+class HopSentenceTest : public ResultsDialogTest, public testing::WithParamInterface<HopCase> {};
+
+TEST_P(HopSentenceTest, OnlyForMoreThanFourteenHops)
+{
+    const auto dialog = open(GetParam().report);
+    EXPECT_EQ(dialog->hopSentence()->isVisible(), GetParam().shown);
+    if (GetParam().shown) {
+        EXPECT_EQ(dialog->hopSentence()->text().toStdString(), GetParam().text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Figures, HopSentenceTest,
+    testing::Values(HopCase{"Fourteen", "14|support@isp.example|body", false, ""},
+                    HopCase{"Fifteen", "15|support@isp.example|body", true,
+                            "You may also have been given an unsatisfactory rating because 15 hosts were "
+                            "used to route the information to the destination."},
+                    HopCase{"NoHeader", "Link to x is poor.", false, ""}),
+    [](const testing::TestParamInfo<HopCase>& info) { return std::string(info.param.label); });
+
+TEST_F(ResultsDialogTest, MailHandsTheSameEncodedMessageOnEveryTime)
+{
+    std::vector<QUrl> urls;
+    ResultsDialog::setMailHookForTests([&](const QUrl& url) { urls.push_back(url); });
+    const std::string report = "15|support@isp.example|" + kBody;
+    const auto dialog = open(report);
+
+    QTest::mouseClick(dialog->mailButton(), Qt::LeftButton);
+    QTest::mouseClick(dialog->mailButton(), Qt::LeftButton);
+    ASSERT_EQ(urls.size(), 2u);
+    EXPECT_EQ(urls[0], urls[1]);
+    EXPECT_EQ(dialog->report(), report);
+
+    // The URL reaches the desktop exactly as built, and decodes back to the report's fields.
+    const QUrl& url = urls[0];
+    EXPECT_EQ(url.toEncoded().toStdString(),
+              buildMailtoUrl("support@isp.example", "Tarvelin Link Diagnostics", kBody));
+    EXPECT_EQ(url.scheme(), "mailto");
+    EXPECT_EQ(url.path(), "support@isp.example");
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItems(QUrl::FullyDecoded).size(), 2);
+    EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded), "Tarvelin Link Diagnostics");
+    EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded).toStdString(), kBody);
+}
+
+TEST_F(ResultsDialogTest, MailWithoutRecipientLetsTheMailProgramAsk)
+{
+    std::optional<QUrl> url;
+    ResultsDialog::setMailHookForTests([&](const QUrl& u) { url = u; });
+    const auto dialog = open("5||" + kBody);
+    dialog->mailButton()->click();
+    ASSERT_TRUE(url.has_value());
+    EXPECT_TRUE(url->toEncoded().startsWith("mailto:?subject=Tarvelin%20Link%20Diagnostics&body="));
+}
+
+TEST_F(ResultsDialogTest, OkAndTheWindowsCloseEndTheDialog)
+{
+    auto dialog = open("15|r|b");
+    dialog->okButton()->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+
+    dialog = open("15|r|b");
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(dialog->okButton()->isDefault());
+}
+
+// ---- The message box, asked for by another thread ------------------------------------------
+
+struct BoxCase {
+    const char* label;
+    LinkTestDialogs::Box kind;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton press;
+    bool answer;
+};
+
+class MessageBoxTest : public testing::TestWithParam<BoxCase> {};
+
+TEST_P(MessageBoxTest, ShownByTheUiThreadOverTheMainWindow)
+{
+    QMainWindow mainWindow;
+    test::FakeWindowPort port;
+    LinkTestUi dialogs(&mainWindow, port);
+    const std::string text = "Link to <i>host</i> is poor.  \n\nWould you like ...?";
+
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        EXPECT_EQ(box->parentWidget(), &mainWindow);
+        EXPECT_EQ(box->windowTitle(), "Link Test Results");
+        EXPECT_EQ(box->text().toStdString(), text);
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_EQ(box->icon(), GetParam().icon);
+        EXPECT_EQ(box->standardButtons(), GetParam().buttons);
+        box->button(GetParam().press)->click();
+    });
+    auto answer = std::async(std::launch::async,
+                             [&] { return dialogs.messageBox("Link Test Results", text, GetParam().kind); });
+    ASSERT_TRUE(serveUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(answer.get(), GetParam().answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MessageBoxTest,
+    testing::Values(BoxCase{"OkWithoutIcon", LinkTestDialogs::Box::Ok, QMessageBox::NoIcon, QMessageBox::Ok,
+                            QMessageBox::Ok, true},
+                    BoxCase{"Yes", LinkTestDialogs::Box::YesNoInformation, QMessageBox::Information,
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, true},
+                    BoxCase{"No", LinkTestDialogs::Box::YesNoInformation, QMessageBox::Information,
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No, false}),
+    [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.label); });
+
+TEST(MessageBoxShutDown, AWaitingTestIsReleasedWhenTheUiGoes)
+{
+    QMainWindow mainWindow;
+    test::FakeWindowPort port;
+    LinkTestUi dialogs(&mainWindow, port);
+    std::future<bool> answer;
+    std::optional<std::future_status> released;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        ui::shutDownUi();  // the main window closes while the box is up
+        released = answer.wait_for(std::chrono::seconds(5));
+        box->close();
+    });
+    answer = std::async(std::launch::async, [&] {
+        return dialogs.messageBox("Link Test Results", "text", LinkTestDialogs::Box::YesNoInformation);
+    });
+    ASSERT_TRUE(serveUntil([&] { return released.has_value(); }));
+    EXPECT_EQ(*released, std::future_status::ready);
+    EXPECT_FALSE(answer.get());
+    EXPECT_TRUE(dialogs.shuttingDown());
+    ui::resetUiForTests();
+}
+
+TEST(ShowResults, RunsModallyOnTheUiThreadWhileTheCallerWaits)
+{
+    QMainWindow mainWindow;
+    test::FakeWindowPort port;
+    port.hostText = "game.example";
+    port.rows = {{{"slow.example ", "203.0.113.10 ", "4"}, 4, 0}};
+    LinkTestUi dialogs(&mainWindow, port);
+
+    std::atomic<bool> shownModal{false};
+    std::string seenReport;
+    LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
+        shownModal = dialog.isModal() && dialog.isVisible() && dialog.parentWidget() == &mainWindow &&
+                     ui::isUiThread();
+        seenReport = dialog.report();
+        EXPECT_EQ(dialog.hostList()->topLevelItem(0)->text(2), "poor");
+        dialog.okButton()->click();
+    });
+    auto done = std::async(std::launch::async, [&] { dialogs.showResults("16|support@x.example|body"); });
+    EXPECT_TRUE(serveUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    LinkTestUi::setResultsHookForTests(nullptr);
+    EXPECT_TRUE(shownModal);
+    EXPECT_EQ(seenReport, "16|support@x.example|body");
+}
+
+}  // namespace
+}  // namespace tarvelin
