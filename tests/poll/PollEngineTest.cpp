@@ -107,6 +107,15 @@ protected:
         EXPECT_EQ(m_window.buttonImage[cmd::kPoll], image::kPoll);
     }
 
+    // The emulator saw every counted echo, and at most `stops` more: an echo that was under
+    // way when polling stopped is sent but never counted.
+    void expectRequests(const char* address, uint32_t counted, uint32_t stops = 1)
+    {
+        const uint32_t seen = netlab::lab().requestsAt(address);
+        EXPECT_GE(seen, counted) << address;
+        EXPECT_LE(seen, counted + stops) << address;
+    }
+
     std::vector<std::string> pingStatuses()
     {
         std::lock_guard lock(m_window.m);
@@ -141,8 +150,7 @@ TEST_F(PollEngine, PollsTheWholeListInOrderAndKeepsEachRowsFigures)
     for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(row);
         const uint32_t n = sent(row);
-        // One echo per counted send, and the emulator saw exactly those.
-        EXPECT_EQ(netlab::lab().requestsAt(kHosts[row]), n);
+        expectRequests(kHosts[row], n);
         EXPECT_EQ(m_window.cell(row, column::kPackets), std::to_string(n) + " / " + std::to_string(n));
         EXPECT_EQ(m_window.cell(row, column::kLoss), "0%");
         EXPECT_FALSE(m_window.cell(row, column::kPingTime).empty());
@@ -190,7 +198,7 @@ TEST_F(PollEngine, SingleRowIsPolledAloneOverAndOver)
 
     EXPECT_EQ(netlab::lab().requestsAt(kHosts[0]), 0u);
     EXPECT_EQ(netlab::lab().requestsAt(kHosts[2]), 0u);
-    EXPECT_EQ(netlab::lab().requestsAt(kHosts[1]), sent(1));
+    expectRequests(kHosts[1], sent(1));
     EXPECT_EQ(m_window.cell(0, column::kPackets), "");
     EXPECT_EQ(m_window.cell(2, column::kPackets), "");
 
@@ -208,17 +216,23 @@ TEST_F(PollEngine, StopAndRestartContinueTheCounts)
     ASSERT_TRUE(waitFor([&] { return sent(0) >= 4; }));
     stopPolling();
     const uint32_t firstRun = sent(0);
-    EXPECT_EQ(netlab::lab().requestsAt(kLossyHost), firstRun);
-    EXPECT_EQ(received(0), firstRun - firstRun / 3);
+    const uint32_t firstReceived = received(0);
+    expectRequests(kLossyHost, firstRun);
+    EXPECT_EQ(firstReceived, firstRun - firstRun / 3);  // every third request lost
+    const std::string bestWorst = m_window.cell(0, column::kBestWorst);
 
     pollRange(0, 0);
-    ASSERT_TRUE(waitFor([&] { return sent(0) >= firstRun + 5; }));
+    ASSERT_TRUE(waitFor([&] { return sent(0) >= firstRun + 6; }));
     stopPolling();
     const uint32_t n = sent(0);
-    EXPECT_EQ(netlab::lab().requestsAt(kLossyHost), n);
-    EXPECT_EQ(received(0), n - n / 3);
-    const double loss = 1.0 - double(n - n / 3) / double(n);
+    const uint32_t r = received(0);
+    expectRequests(kLossyHost, n, 2);
+    // The second run went on from the first run's counts, losing one in three again.
+    EXPECT_GE(r, firstReceived + 3);
+    EXPECT_LE(r, firstReceived + (n - firstRun) - 1);
+    const double loss = 1.0 - double(r) / double(n);
     EXPECT_EQ(m_window.cell(0, column::kLoss), std::to_string(int(100.0 * loss)) + "%");
+    EXPECT_FALSE(bestWorst.empty());
 }
 
 TEST_F(PollEngine, SilentHostCountsLossesAndKeepsItsPingTime)
@@ -235,7 +249,7 @@ TEST_F(PollEngine, SilentHostCountsLossesAndKeepsItsPingTime)
     EXPECT_EQ(m_window.cell(0, column::kPingAvg), "");
     EXPECT_EQ(m_window.cell(0, column::kBestWorst), "");
     EXPECT_EQ(m_window.iconIndex(0), 7);
-    EXPECT_EQ(netlab::lab().requestsAt(kSilentHost), n);
+    expectRequests(kSilentHost, n);
 }
 
 TEST_F(PollEngine, StopWhileAnEchoIsOutstandingDropsTheLateAnswer)
@@ -270,7 +284,7 @@ TEST_F(PollEngine, RowsAddedWhilePollingAreTakenIn)
     ASSERT_TRUE(waitFor([&] { return sent(2) >= 2; }));
     stopPolling();
     EXPECT_GE(sent(1), 2u);
-    EXPECT_EQ(netlab::lab().requestsAt(kHosts[2]), sent(2));
+    expectRequests(kHosts[2], sent(2));
 }
 
 TEST_F(PollEngine, OptionsAreReadAfreshForEveryEcho)
