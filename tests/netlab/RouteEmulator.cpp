@@ -234,16 +234,17 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
             // A router that answers "unreachable" forwards nothing: the route ends there for
             // every request that gets that far.
             size_t reach = path->size();
-            for (size_t k = 0; k < path->size(); ++k) {
+            bool endsEarly = false;
+            for (size_t k = 0; k < path->size() && !endsEarly; ++k) {
                 const Answer& a = (*path)[k].answer;
                 if (a.kind == Answer::Kind::IcmpError && a.type == 3) {
                     reach = k + 1;
-                    break;
+                    endsEarly = true;
                 }
             }
             if (ttl >= 1 && ttl <= reach) {
                 node = (*path)[size_t(ttl) - 1];
-            } else if (reach < path->size()) {
+            } else if (endsEarly) {
                 node = (*path)[reach - 1];
             } else {
                 node = target;

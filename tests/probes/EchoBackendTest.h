@@ -5,7 +5,14 @@
 #include "netlab/NetLabTest.h"
 #include "probes/EchoSocket.h"
 
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <string>
+#include <thread>
 
 namespace tarvelin::test {
 
@@ -27,6 +34,39 @@ inline std::string backendName(const ::testing::TestParamInfo<EchoBackend>& info
     case EchoBackend::Automatic: return "Automatic";
     }
     return "Unknown";
+}
+
+// How the echo facility is taken away for a test: no datagram ICMP sockets for any group
+// (PingGroupRange("1 0")) and no CAP_NET_RAW for the thread (withoutRawCapability).
+// Sets ping_group_range for the test's time and puts the lab's value back after.
+class PingGroupRange final {
+public:
+    explicit PingGroupRange(const char* range) { write(range); }
+    ~PingGroupRange() { write("0 2147483647"); }
+
+private:
+    static void write(const char* range)
+    {
+        const int fd = open("/proc/sys/net/ipv4/ping_group_range", O_WRONLY | O_TRUNC | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_GT(::write(fd, range, strlen(range)), 0);
+        close(fd);
+    }
+};
+
+// Runs fn on a thread of its own without CAP_NET_RAW (capabilities belong to a thread).
+template <typename Fn>
+void withoutRawCapability(Fn fn)
+{
+    std::thread t([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        ASSERT_EQ(syscall(SYS_capget, &header, data), 0);
+        data[CAP_NET_RAW / 32].effective &= ~(1u << (CAP_NET_RAW % 32));
+        ASSERT_EQ(syscall(SYS_capset, &header, data), 0);
+        fn();
+    });
+    t.join();
 }
 
 #define TARVELIN_INSTANTIATE_FOR_BOTH_BACKENDS(Fixture)                                     \

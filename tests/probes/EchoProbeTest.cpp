@@ -8,10 +8,6 @@
 #include "probes/NameService.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -240,36 +236,6 @@ TEST_P(EchoProbeTest, ConcurrentProbesTakeOnlyTheirOwnReplies)
     EXPECT_GE(slow.RoundTripTime, 40u);
     EXPECT_EQ(fast.Address, addr(kNameless));
     EXPECT_LT(fast.RoundTripTime, 40u);
-}
-
-// Sets ping_group_range for the test's time and puts the lab's value back after.
-class PingGroupRange final {
-public:
-    explicit PingGroupRange(const char* range) { write(range); }
-    ~PingGroupRange() { write("0 2147483647"); }
-
-private:
-    static void write(const char* range)
-    {
-        const int fd = open("/proc/sys/net/ipv4/ping_group_range", O_WRONLY | O_TRUNC | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        EXPECT_GT(::write(fd, range, strlen(range)), 0);
-        close(fd);
-    }
-};
-
-// Runs fn on a thread of its own without CAP_NET_RAW (capabilities belong to a thread).
-template <typename Fn> void withoutRawCapability(Fn fn)
-{
-    std::thread t([&] {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct data[2] = {};
-        ASSERT_EQ(syscall(SYS_capget, &header, data), 0);
-        data[CAP_NET_RAW / 32].effective &= ~(1u << (CAP_NET_RAW % 32));
-        ASSERT_EQ(syscall(SYS_capset, &header, data), 0);
-        fn();
-    });
-    t.join();
 }
 
 class EchoFacilityTest : public netlab::LabTest {
