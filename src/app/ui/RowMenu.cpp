@@ -1,9 +1,80 @@
-// Placeholder until the row menu lands.
+// The row menu: finds the row's host and offers polling of the row and Who is.
 #include "app/ui/RowMenu.h"
 
+#include "app/CommandIds.h"
+#include "app/RowText.h"
+#include "app/StringTable.h"
+#include "poll/PollState.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QTreeWidget>
+
 namespace tarvelin {
-int ShowRowMenu(QWidget*, QTreeWidget*, std::string&, const QPoint&, const std::function<void(int)>&)
+
+namespace {
+
+RowMenuHook& rowMenuHook()
 {
-    return 0;
+    static RowMenuHook hook;
+    return hook;
 }
+
+QString fromText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+int firstSelectedRow(const QTreeWidget* list)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->isSelected())
+            return i;
+    }
+    return -1;
+}
+
+std::string rowHost(const QTreeWidgetItem* item)
+{
+    std::string host = CutText(item->text(0).toStdString());
+    if (host.compare(0, text::kUnknownHost.size(), text::kUnknownHost) == 0)
+        host = CutText(item->text(1).toStdString());
+    // The cells end in one blank; a cell of blanks only ends up empty.
+    const size_t end = host.find_last_not_of(' ');
+    host.erase(end == std::string::npos ? 0 : end + 1);
+    return host;
+}
+
+}  // namespace
+
+void SetRowMenuHookForTests(RowMenuHook hook) { rowMenuHook() = std::move(hook); }
+
+int ShowRowMenu(QWidget* window, QTreeWidget* list, std::string& hostBuffer, const QPoint& globalPos,
+                const std::function<void(int command)>& dispatch)
+{
+    if (!list || list->topLevelItemCount() == 0)
+        return 0;
+    const int row = firstSelectedRow(list);
+    if (row < 0)
+        return 0;
+    hostBuffer = rowHost(list->topLevelItem(row));
+
+    QMenu menu(window);
+    if (window && !window->parentWidget()) {
+        QAction* poll = menu.addAction(fromText(pollState().running() ? text::kMenuStopPoll : text::kMenuPoll));
+        poll->setData(cmd::kRowPoll);
+    }
+    // An ampersand in a host name is a character, not an access key.
+    const std::string shownHost = QString::fromStdString(hostBuffer).replace('&', QStringLiteral("&&")).toStdString();
+    QAction* whois = menu.addAction(fromText(formatText(text::kMenuWhois, {shownHost})));
+    whois->setData(cmd::kRowWhois);
+    whois->setEnabled(!hostBuffer.empty());
+
+    const RowMenuHook& hook = rowMenuHook();
+    QAction* chosen = hook ? hook(menu) : menu.exec(globalPos);
+    if (chosen && chosen->isEnabled() && dispatch) {
+        const int command = chosen->data().toInt();
+        QObject* context = window ? static_cast<QObject*>(window) : QCoreApplication::instance();
+        QMetaObject::invokeMethod(context, [dispatch, command] { dispatch(command); }, Qt::QueuedConnection);
+    }
+    return row;
+}
+
 }  // namespace tarvelin

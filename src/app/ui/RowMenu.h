@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+class QAction;
+class QMenu;
 class QPoint;
 class QTreeWidget;
 class QWidget;
@@ -12,10 +14,18 @@ class QWidget;
 namespace tarvelin {
 
 // Opens the menu for the first selected row of list at globalPos, leaving the row's host in
-// hostBuffer. The chosen command (1101 or 1102) is handed to dispatch after the menu has closed
-// and the row has been returned. Returns the row, or 0 when no menu was shown. A window without
-// a parent (the main window) gets the Poll item too.
+// hostBuffer: the first cell with its trailing blanks removed, or the second (the address) when
+// the first is the unknown-host marker. The chosen command (1101 or 1102) is handed to dispatch
+// through the window's queue, after the menu has closed and the row has been returned. Returns
+// the row, or 0 when no menu was shown (an empty list, or no row selected). A window without a
+// parent (the main window) gets the Poll item too. A row without a host still gets the menu, but
+// its Who is item is disabled.
 int ShowRowMenu(QWidget* window, QTreeWidget* list, std::string& hostBuffer, const QPoint& globalPos,
                 const std::function<void(int command)>& dispatch);
+
+// Tests: called with the finished menu instead of showing it; returns the item the user would
+// choose, or nullptr for none. An empty function restores the real popup.
+using RowMenuHook = std::function<QAction*(QMenu& menu)>;
+void SetRowMenuHookForTests(RowMenuHook hook);
 
 }  // namespace tarvelin

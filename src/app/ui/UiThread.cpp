@@ -16,6 +16,16 @@ namespace tarvelin::ui {
 namespace {
 
 std::atomic<bool> g_shuttingDown{false};
+// Counts shut-downs. A queued call runs only in the serving period it was queued in: after a
+// shut-down its caller has been released and what fn refers to may be gone, even if a new
+// window has started serving since.
+std::atomic<unsigned> g_generation{0};
+
+bool serving(unsigned generation)
+{
+    return !g_shuttingDown.load(std::memory_order_acquire) &&
+           g_generation.load(std::memory_order_acquire) == generation;
+}
 
 // One pending call. Shared between the caller and the posted event, so either may go first.
 struct PendingCall {
@@ -42,6 +52,7 @@ bool callOnUi(const std::function<void()>& fn)
         fn();
         return true;
     }
+    const unsigned generation = g_generation.load(std::memory_order_acquire);
     if (uiShuttingDown())
         return false;
 
@@ -51,9 +62,9 @@ bool callOnUi(const std::function<void()>& fn)
     // does not touch fn at all.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [pending, &fn] {
+        [pending, &fn, generation] {
             bool ran = false;
-            if (!uiShuttingDown()) {
+            if (serving(generation)) {
                 ran = true;
                 try {
                     fn();
@@ -73,7 +84,7 @@ bool callOnUi(const std::function<void()>& fn)
     std::unique_lock lock(pending->mutex);
     while (!pending->finished) {
         pending->done.wait_for(lock, std::chrono::milliseconds(20));
-        if (!pending->finished && uiShuttingDown())
+        if (!pending->finished && !serving(generation))
             return false;
     }
     if (pending->error)
@@ -83,12 +94,13 @@ bool callOnUi(const std::function<void()>& fn)
 
 void postToUi(std::function<void()> fn)
 {
+    const unsigned generation = g_generation.load(std::memory_order_acquire);
     if (uiShuttingDown() || QCoreApplication::instance() == nullptr)
         return;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [fn = std::move(fn)] {
-            if (!uiShuttingDown())
+        [fn = std::move(fn), generation] {
+            if (serving(generation))
                 fn();
         },
         Qt::QueuedConnection);
@@ -108,9 +120,12 @@ void waitServing(const std::function<bool()>& condition)
 
 void shutDownUi()
 {
-    g_shuttingDown.store(true, std::memory_order_release);
+    if (!g_shuttingDown.exchange(true, std::memory_order_acq_rel))
+        g_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
-void resetUiForTests() { g_shuttingDown.store(false, std::memory_order_release); }
+void startUi() { g_shuttingDown.store(false, std::memory_order_release); }
+
+void resetUiForTests() { startUi(); }
 
 }  // namespace tarvelin::ui

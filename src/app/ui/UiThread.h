@@ -41,7 +41,10 @@ void waitServing(const std::function<bool()>& condition);
 // Called on the UI thread when the main window goes: releases waiting callers, drops new calls.
 void shutDownUi();
 bool uiShuttingDown();
-// Tests that build several windows in one process start serving again.
+// Called when a main window is built: calls are served again after an earlier window's
+// shut-down. Calls queued before that shut-down stay dropped.
+void startUi();
+// Tests that build several windows in one process start serving again (the same as startUi).
 void resetUiForTests();
 
 }  // namespace tarvelin::ui

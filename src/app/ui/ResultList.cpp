@@ -1,0 +1,143 @@
+// Columns, lamps and rows of the ResultList.
+#include "app/ui/ResultList.h"
+
+#include "app/CommandIds.h"
+#include "app/DialogUnits.h"
+#include "app/RatingScale.h"
+#include "app/RowText.h"
+#include "app/StringTable.h"
+#include "app/ui/Artwork.h"
+
+#include <QHeaderView>
+#include <QProxyStyle>
+#include <QStyleOptionHeader>
+#include <QTreeWidget>
+
+#include <array>
+
+namespace tarvelin {
+
+namespace {
+
+struct ColumnSpec {
+    int defaultWidth;  // dialog units
+    Qt::Alignment alignment;
+};
+
+constexpr std::array<ColumnSpec, column::kCount> kColumns = {{
+    {84, Qt::AlignLeft},   // Host Name
+    {47, Qt::AlignLeft},   // IP Address
+    {18, Qt::AlignRight},  // Hop
+    {30, Qt::AlignRight},  // Ping Time
+    {28, Qt::AlignRight},  // Ping Avg
+    {26, Qt::AlignRight},  // % Loss
+    {28, Qt::AlignRight},  // Pkts r/s
+    {46, Qt::AlignRight},  // Ping best/worst
+}};
+
+const std::array<QIcon, kIconCount>& lamps()
+{
+    static const std::array<QIcon, kIconCount> icons = [] {
+        std::array<QIcon, kIconCount> a;
+        for (int i = 0; i < kIconCount; ++i)
+            a[size_t(i)] = art::lamp(i);
+        return a;
+    }();
+    return icons;
+}
+
+// Column titles wider than their column end in "..." instead of being clipped mid-letter, which
+// is what the header does on its own with some styles.
+class ElidingHeaderStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_HeaderLabel) {
+            if (const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option)) {
+                QStyleOptionHeader elided(*header);
+                elided.text = header->fontMetrics.elidedText(header->text, Qt::ElideRight, header->rect.width());
+                QProxyStyle::drawControl(element, &elided, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+Qt::Alignment alignmentOf(int column)
+{
+    const Qt::Alignment horizontal =
+        column >= 0 && column < column::kCount ? kColumns[size_t(column)].alignment : Qt::AlignLeft;
+    return horizontal | Qt::AlignVCenter;
+}
+
+}  // namespace
+
+void SetupResultList(QTreeWidget* list, const DialogBase& base)
+{
+    list->setColumnCount(column::kCount);
+    QStringList titles;
+    for (int c = 0; c < column::kCount; ++c)
+        titles << QString::fromUtf8(loadString(sid::kColumnTitleFirst + c).data());
+    list->setHeaderLabels(titles);
+    QTreeWidgetItem* header = list->headerItem();
+    for (int c = 0; c < column::kCount; ++c) {
+        header->setTextAlignment(c, alignmentOf(c));
+        list->setColumnWidth(c, HorizontalUnitsToPixels(base, kColumns[size_t(c)].defaultWidth));
+    }
+    list->header()->setSectionsClickable(false);
+    list->header()->setSectionsMovable(false);
+    list->header()->setStretchLastSection(false);
+    auto* headerStyle = new ElidingHeaderStyle;
+    headerStyle->setParent(list->header());  // goes with the header
+    list->header()->setStyle(headerStyle);
+    list->setSortingEnabled(false);
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setIconSize(QSize(art::kLampSize, art::kLampSize));
+}
+
+void SetCellText(QTreeWidgetItem* item, int column, std::string_view text)
+{
+    const std::string cell = CutText(text);
+    item->setText(column, QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())));
+    item->setTextAlignment(column, alignmentOf(column));
+}
+
+void SetRowIcon(QTreeWidgetItem* item, int icon)
+{
+    const bool known = icon >= 0 && icon < kIconCount;
+    item->setData(0, kIconIndexRole, known ? icon : -1);
+    item->setIcon(0, known ? lamps()[size_t(icon)] : QIcon());
+}
+
+int RowIcon(const QTreeWidgetItem* item)
+{
+    const QVariant v = item->data(0, kIconIndexRole);
+    return v.isValid() ? v.toInt() : -1;
+}
+
+uint32_t RowValue(const QTreeWidgetItem* item) { return item->data(0, kItemValueRole).toUInt(); }
+
+void AddResultRow(QTreeWidget* list, std::string_view rowText, int icon)
+{
+    // Parented to the list, which owns it from here on.
+    auto* item = new QTreeWidgetItem(list);
+    for (int c = 0; c < column::kCount; ++c)
+        item->setTextAlignment(c, alignmentOf(c));
+    const std::vector<std::string> fields = SplitRowText(rowText);
+    for (size_t c = 0; c < fields.size(); ++c)
+        SetCellText(item, static_cast<int>(c), fields[c]);
+    SetRowIcon(item, icon);
+    item->setData(0, kItemValueRole, 0u);
+}
+
+}  // namespace tarvelin

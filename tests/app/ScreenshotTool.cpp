@@ -1,0 +1,73 @@
+// Takes the README's screenshots of the real main window, offscreen: simple mode as it starts,
+// and Advanced mode with a finished traceroute in the ResultList.
+//   app_screenshots <output directory>
+#include "app/CommandIds.h"
+#include "app/Options.h"
+#include "app/RatingScale.h"
+#include "app/ui/MainWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+bool save(QWidget& window, const QString& path)
+{
+    QApplication::processEvents();
+    const bool ok = window.grab().save(path);
+    std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <output directory>\n", argv[0]);
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    QTemporaryDir settingsDir;  // a fresh settings file: built-in servers and defaults only
+    const std::string settings = (settingsDir.path() + QStringLiteral("/TARVELIN.INI")).toStdString();
+
+    bool ok = true;
+    {
+        tarvelin::options().set(tarvelin::OptionId::Advanced, 0);
+        tarvelin::MainWindow window(settings);
+        window.show();
+        ok = save(window, out.filePath(QStringLiteral("simple.png"))) && ok;
+    }
+    {
+        tarvelin::options().set(tarvelin::OptionId::Advanced, 1);
+        tarvelin::MainWindow window(settings);
+        window.show();
+        struct Hop {
+            const char* name;
+            const char* address;
+            int time;
+        };
+        const Hop hops[] = {
+            {"gw.home.example", "192.0.2.1", 2},          {"edge1.isp.example", "198.51.100.9", 11},
+            {"* Unknown Host *", "0.0.0.0", 0},           {"core3.isp.example", "198.51.100.77", 38},
+            {"ix-west.transit.example", "203.0.113.14", 212}, {"pacific.myrefall.example", "203.0.113.80", 96},
+        };
+        int hopNumber = 2;
+        for (const Hop& h : hops) {
+            window.addResultRow(std::string(h.name) + " \t" + h.address + " \t" + std::to_string(hopNumber++) + "\t" +
+                                    std::to_string(h.time) + "ms",
+                                tarvelin::RatingIcon(static_cast<uint32_t>(h.time)));
+        }
+        window.setStatusText("Traceroute successful");
+        window.resultList()->setCurrentItem(window.resultList()->topLevelItem(5));
+        ok = save(window, out.filePath(QStringLiteral("advanced.png"))) && ok;
+    }
+    return ok ? 0 : 1;
+}
