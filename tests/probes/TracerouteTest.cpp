@@ -1,1 +1,439 @@
-// placeholder
+// Traceroute against the test network, with both echo backends: the worker's hops and
+// completion codes, attempts per hop, aborts, and the window state the command and the trace
+// events leave (RunHostCommand with cmd::kTraceroute, OnTraceHop, OnTraceCompletion).
+#include "probes/Traceroute.h"
+
+#include "EchoBackendTest.h"
+#include "LabScenario.h"
+#include "app/CommandIds.h"
+#include "app/Options.h"
+#include "app/RatingScale.h"
+#include "probes/HostCommand.h"
+#include "support/FakeWindowPort.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace tarvelin::test {
+namespace {
+
+using namespace std::chrono_literals;
+using netlab::lab;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTraceButtons[] = {cmd::kPing, cmd::kWhois, cmd::kPoll, cmd::kDnsLookup, cmd::kLinkTest};
+
+// A window over plain data that is also the trace's sink, as the main window is: a hop is
+// handled under the window's lock (its "UI thread") unless an abort comes first; a completion
+// is queued and handled later by the test, as the window handles it from its queue.
+class TraceWindow final : public FakeWindowPort, public TraceSink {
+public:
+    ~TraceWindow() override
+    {
+        // Ends a trace still running before this window's parts go.
+        std::unique_ptr<TraceRequest> trace;
+        {
+            std::lock_guard lock(m);
+            trace = std::move(currentTrace);
+        }
+        trace.reset();
+    }
+
+    bool deliverHop(const HopReport& hop, const std::function<bool()>& abortRequested) override
+    {
+        for (;;) {
+            if (m.try_lock()) {
+                OnTraceHop(*this, hop);
+                m.unlock();
+                return true;
+            }
+            if (abortRequested()) {
+                ++hopsGivenUp;
+                return false;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+
+    void postCompletion(uint16_t code) override
+    {
+        std::lock_guard lock(m_queueMutex);
+        m_posted.push_back(code);
+        m_queued.notify_all();
+    }
+
+    // Waits for the next completion and handles it: the status, buttons and image, then the
+    // window drops its current trace.
+    std::optional<uint16_t> handleCompletion(Clock::duration limit = 30s)
+    {
+        std::unique_lock lock(m_queueMutex);
+        if (!m_queued.wait_for(lock, limit, [this] { return m_handled < m_posted.size(); }))
+            return std::nullopt;
+        const uint16_t code = m_posted[m_handled++];
+        lock.unlock();
+        std::unique_ptr<TraceRequest> ended;
+        {
+            std::lock_guard window(m);
+            OnTraceCompletion(*this, code);
+            ended = std::move(currentTrace);
+        }
+        ended.reset();  // joins the worker, which has posted and is ending
+        return code;
+    }
+
+    bool completionPosted(Clock::duration limit)
+    {
+        std::unique_lock lock(m_queueMutex);
+        return m_queued.wait_for(lock, limit, [this] { return m_handled < m_posted.size(); });
+    }
+    size_t completionCount()
+    {
+        std::lock_guard lock(m_queueMutex);
+        return m_posted.size();
+    }
+    size_t rowsNow()
+    {
+        std::lock_guard lock(m);
+        return rows.size();
+    }
+    bool waitForRows(size_t n, Clock::duration limit = 10s)
+    {
+        const auto end = Clock::now() + limit;
+        while (rowsNow() < n) {
+            if (Clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
+    }
+    TraceRequest* trace()
+    {
+        std::lock_guard lock(m);
+        return currentTrace.get();
+    }
+
+    std::atomic<int> hopsGivenUp{0};
+
+private:
+    std::mutex m_queueMutex;
+    std::condition_variable m_queued;
+    std::deque<uint16_t> m_posted;
+    size_t m_handled = 0;
+};
+
+// Routes of the trace tests (besides the game server's: gw 1, core 2, game 3).
+constexpr const char* kFar = "203.0.113.20";        // gw, a silent router, core2, far
+constexpr const char* kQuiet = "192.0.2.2";
+constexpr const char* kFlakyEnd = "203.0.113.30";   // a router answering on its second attempt
+constexpr const char* kFlaky = "192.0.2.3";
+constexpr const char* kRefused = "203.0.113.40";    // gw, then a router saying host unreachable
+constexpr const char* kLong = "203.0.113.50";       // slow first router, then silent ones
+constexpr const char* kSlowGateway = "192.0.2.60";
+
+netlab::Scenario traceScenario()
+{
+    using namespace netlab;
+    Scenario s = probeScenario();
+    s.routes.push_back({host(kFar, "far.netlab.test", 3),
+                        {router(kGateway, "gw.netlab.test", 1), silentRouter(kQuiet),
+                         router("198.51.100.8", "core2.netlab.test", 2)}});
+    s.routes.push_back({host(kFlakyEnd, "flakyend.netlab.test"),
+                        {router(kFlaky, "flaky.netlab.test", 1, Loss::of({1}))}});
+    Node refusing = router("192.0.2.5", "edge.netlab.test", 1);
+    refusing.answer = Answer::hostUnreachable();
+    s.routes.push_back({host(kRefused, "refused.netlab.test"),
+                        {router(kGateway, "gw.netlab.test", 1), refusing, router(kCore)}});
+    std::vector<Node> longHops = {router(kSlowGateway, "slowgw.netlab.test", 60)};
+    for (int i = 61; i < 66; ++i)
+        longHops.push_back(silentRouter("192.0.2." + std::to_string(i)));
+    s.routes.push_back({host(kLong, "long.netlab.test"), longHops});
+    return s;
+}
+
+class TracerouteTest : public EchoBackendTest {
+protected:
+    void SetUp() override
+    {
+        EchoBackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        lab().setScenario(traceScenario());
+        options().resetToDefaults();
+        options().set(OptionId::MaxTimeout, 150);
+    }
+    void TearDown() override
+    {
+        options().resetToDefaults();
+        EchoBackendTest::TearDown();
+    }
+
+    void start(const std::string& host)
+    {
+        window.hostText = host;
+        RunHostCommand(window, cmd::kTraceroute);
+    }
+    // Runs a whole trace and handles its completion.
+    uint16_t trace(const std::string& host)
+    {
+        start(host);
+        const auto code = window.handleCompletion();
+        EXPECT_TRUE(code.has_value()) << "no completion for " << host;
+        return code.value_or(0xffff);
+    }
+    void expectIdleButtons()
+    {
+        for (int b : kTraceButtons)
+            EXPECT_TRUE(window.isButtonEnabled(b)) << "button " << b;
+        EXPECT_EQ(window.buttonImage[cmd::kTraceroute], image::kTraceRoute);
+        EXPECT_FALSE(window.traceRunning());
+    }
+
+    TraceWindow window;
+};
+TARVELIN_INSTANTIATE_FOR_BOTH_BACKENDS(TracerouteTest);
+
+struct ExpectedRow {
+    std::string name, address, hop;
+    bool answered;
+};
+
+void expectRows(const std::vector<FakeRow>& rows, const std::vector<ExpectedRow>& expected)
+{
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const FakeRow& row = rows[i];
+        const ExpectedRow& e = expected[i];
+        EXPECT_EQ(row.cells[0], e.name + " ") << "row " << i;
+        EXPECT_EQ(row.cells[1], e.address + " ") << "row " << i;
+        EXPECT_EQ(row.cells[2], e.hop) << "row " << i;
+        ASSERT_GE(row.cells[3].size(), 3u) << "row " << i;
+        EXPECT_EQ(row.cells[3].substr(row.cells[3].size() - 2), "ms") << "row " << i;
+        const int t = std::stoi(row.cells[3]);
+        if (e.answered) {
+            EXPECT_EQ(row.icon, RatingIcon(uint32_t(std::max(t, 1)))) << "row " << i;
+        } else {
+            EXPECT_EQ(row.cells[3], "0ms") << "row " << i;
+            EXPECT_EQ(row.icon, kNoReplyIcon) << "row " << i;
+        }
+        for (size_t c = 4; c < 8; ++c)
+            EXPECT_EQ(row.cells[c], "") << "row " << i;
+    }
+}
+
+TEST_P(TracerouteTest, WholeRouteInHopOrder)
+{
+    window.rows.resize(2);
+    start("game.netlab.test");
+    {
+        std::lock_guard lock(window.m);
+        EXPECT_EQ(window.status, "Performing traceroute ...");
+        for (int b : kTraceButtons)
+            EXPECT_FALSE(window.isButtonEnabled(b)) << "button " << b;
+        EXPECT_EQ(window.buttonImage[cmd::kTraceroute], image::kAbortTrace);
+        EXPECT_TRUE(window.traceRunning());
+        EXPECT_EQ(window.remembered, (std::vector<std::string>{"game.netlab.test"}));
+    }
+    EXPECT_EQ(window.handleCompletion(), 0);
+    expectRows(window.rows, {{"gw.netlab.test", kGateway, "1", true},
+                             {"core.netlab.test", kCore, "2", true},
+                             {"game.netlab.test", kGame, "3", true}});
+    EXPECT_GE(std::stoi(window.rows[2].cells[3]), 5) << "the destination's 5 ms";
+    EXPECT_EQ(window.status, "Traceroute successful");
+    expectIdleButtons();
+    EXPECT_EQ(lab().requestsAt(kGateway), 1u);
+    EXPECT_EQ(lab().requestsAt(kCore), 1u);
+    EXPECT_EQ(lab().requestsAt(kGame), 1u);
+    EXPECT_EQ(window.completionCount(), 1u);
+}
+
+TEST_P(TracerouteTest, HopLimits)
+{
+    struct Case {
+        const char* name;
+        uint16_t skipFirst, maxHops;
+        std::vector<const char*> hops;  // hop numbers of the rows
+        uint16_t code;
+    } cases[] = {
+        {"SkipFirstTwo", 2, 30, {"2", "3"}, 0},
+        {"DestinationAtMaxHops", 1, 3, {"1", "2", "3"}, 0},
+        {"HopsRunOut", 1, 2, {"1", "2"}, 11020},
+        {"MaxHopsBelowSkipFirstProbesOneHop", 2, 1, {"2"}, 11020},
+    };
+    for (const Case& c : cases) {
+        lab().resetCounters();
+        options().set(OptionId::SkipFirst, c.skipFirst);
+        options().set(OptionId::MaxHops, c.maxHops);
+        EXPECT_EQ(trace("game.netlab.test"), c.code) << c.name;
+        ASSERT_EQ(window.rows.size(), c.hops.size()) << c.name;
+        for (size_t i = 0; i < c.hops.size(); ++i)
+            EXPECT_EQ(window.rows[i].cells[2], c.hops[i]) << c.name;
+        EXPECT_EQ(window.status, c.code == 0 ? "Traceroute successful" : "Maximum hops exceeded") << c.name;
+        EXPECT_EQ(lab().requestsAt(kGateway), c.skipFirst == 1 ? 1u : 0u) << c.name;
+    }
+}
+
+TEST_P(TracerouteTest, HopNumbersStopAtTheLastTtl)
+{
+    // Nothing answers there; with 1 ms per attempt the six hops 250..255 are quick.
+    options().set(OptionId::SkipFirst, 250);
+    options().set(OptionId::MaxHops, 300);
+    options().set(OptionId::MaxTimeout, 1);
+    options().set(OptionId::PingRetries, 1);
+    EXPECT_EQ(trace("203.0.113.250"), 11020);
+    ASSERT_EQ(window.rows.size(), 6u);
+    EXPECT_EQ(window.rows.back().cells[2], "255");
+}
+
+TEST_P(TracerouteTest, SilentHopGetsAnEmptyRowAndTheTraceGoesOn)
+{
+    EXPECT_EQ(trace("far.netlab.test"), 0);
+    expectRows(window.rows, {{"gw.netlab.test", kGateway, "1", true},
+                             {"* Unknown Host *", "0.0.0.0", "2", false},
+                             {"core2.netlab.test", "198.51.100.8", "3", true},
+                             {"far.netlab.test", kFar, "4", true}});
+    EXPECT_EQ(lab().requestsAt(kQuiet), 3u) << "PingRetries attempts for a silent hop";
+    EXPECT_EQ(lab().requestsAt(kGateway), 1u) << "one for a hop whose TTL ran out";
+}
+
+TEST_P(TracerouteTest, HopAnsweredOnTheSecondAttempt)
+{
+    EXPECT_EQ(trace("flakyend.netlab.test"), 0);
+    expectRows(window.rows, {{"flaky.netlab.test", kFlaky, "1", true},
+                             {"flakyend.netlab.test", kFlakyEnd, "2", true}});
+    EXPECT_EQ(lab().requestsAt(kFlaky), 2u);
+}
+
+TEST_P(TracerouteTest, StoppingStatusEndsTheTraceWithoutItsRow)
+{
+    EXPECT_EQ(trace("refused.netlab.test"), 11003);
+    expectRows(window.rows, {{"gw.netlab.test", kGateway, "1", true}});
+    EXPECT_EQ(window.status, "Destination host unreachable");
+    expectIdleButtons();
+    EXPECT_EQ(lab().requestsAt("192.0.2.5"), 1u) << "a stopping answer is not tried again";
+}
+
+TEST_P(TracerouteTest, NameThatDoesNotResolve)
+{
+    EXPECT_EQ(trace("nowhere.netlab.test"), 11021);
+    EXPECT_TRUE(window.rows.empty());
+    EXPECT_EQ(window.status, "DNS lookup failed");
+    expectIdleButtons();
+    EXPECT_EQ(lab().totalRequests(), 0u);
+}
+
+TEST_P(TracerouteTest, NoReverseLookups)
+{
+    options().set(OptionId::MiscFlags, 1);
+    EXPECT_EQ(trace("game.netlab.test"), 0);
+    ASSERT_EQ(window.rows.size(), 3u);
+    for (const auto& row : window.rows)
+        EXPECT_EQ(row.cells[0], "* Unknown Host * ");
+}
+
+TEST_P(TracerouteTest, NoRetriesSendsNothing)
+{
+    options().set(OptionId::PingRetries, 0);
+    EXPECT_EQ(trace("game.netlab.test"), 11011);
+    EXPECT_TRUE(window.rows.empty());
+    EXPECT_EQ(window.status, "Bad request");
+    EXPECT_EQ(lab().totalRequests(), 0u);
+}
+
+TEST_P(TracerouteTest, AbortInTheMiddle)
+{
+    start("long.netlab.test");
+    ASSERT_TRUE(window.waitForRows(1));
+    TraceRequest* running = window.trace();
+    ASSERT_NE(running, nullptr);
+    const auto before = Clock::now();
+    AbortTrace(*running);
+    EXPECT_LT(Clock::now() - before, 2s) << "within one attempt's time-out";
+    EXPECT_EQ(window.handleCompletion(), 11022);
+    EXPECT_EQ(window.status, "Traceroute aborted");
+    expectIdleButtons();
+    EXPECT_LT(window.rows.size(), 7u);
+    EXPECT_EQ(window.completionCount(), 1u);
+}
+
+TEST_P(TracerouteTest, AbortWhileTheWindowIsBusyDoesNotDeadlock)
+{
+    // The first hop answers after 60 ms; by then the window's thread is itself in AbortTrace,
+    // so the worker's delivery must give up rather than wait for it.
+    start("long.netlab.test");
+    {
+        std::lock_guard busy(window.m);
+        std::this_thread::sleep_for(200ms);
+        AbortTrace(*window.currentTrace);
+    }
+    EXPECT_EQ(window.hopsGivenUp.load(), 1);
+    EXPECT_EQ(window.handleCompletion(), 11022);
+    EXPECT_TRUE(window.rows.empty());
+    EXPECT_EQ(window.status, "Traceroute aborted");
+}
+
+TEST_P(TracerouteTest, AbortOnAnEndedTraceReturnsAtOnce)
+{
+    start("game.netlab.test");
+    ASSERT_TRUE(window.completionPosted(30s));
+    TraceRequest* ended = window.trace();
+    ASSERT_NE(ended, nullptr) << "the window still holds it until it handles the completion";
+    const auto before = Clock::now();
+    AbortTrace(*ended);
+    AbortTrace(*ended);
+    EXPECT_LT(Clock::now() - before, 1s);
+    EXPECT_EQ(window.handleCompletion(), 0) << "its code was already made";
+    EXPECT_EQ(window.completionCount(), 1u);
+}
+
+TEST_P(TracerouteTest, ClosingTheWindowDuringATraceWaitsForTheWorker)
+{
+    start("long.netlab.test");
+    ASSERT_TRUE(window.waitForRows(1));
+    {
+        std::lock_guard lock(window.m);
+        window.setCurrentTrace(nullptr);  // destroying the request aborts and joins
+    }
+    EXPECT_EQ(window.completionCount(), 1u);
+    EXPECT_EQ(window.handleCompletion(1s), 11022);
+}
+
+TEST_P(TracerouteTest, EmptyHostBoxStartsNothing)
+{
+    window.rows.resize(2);
+    window.status = "before";
+    start("");
+    EXPECT_TRUE(window.rows.empty());
+    EXPECT_EQ(window.status, "before");
+    EXPECT_FALSE(window.traceRunning());
+    EXPECT_FALSE(window.completionPosted(200ms));
+}
+
+TEST_P(TracerouteTest, WindowThatTakesNoHopsCannotStartATrace)
+{
+    FakeWindowPort plain;
+    plain.hostText = "game.netlab.test";
+    RunHostCommand(plain, cmd::kTraceroute);
+    EXPECT_EQ(plain.status, "Traceroute failed...");
+    EXPECT_FALSE(plain.traceRunning());
+    EXPECT_TRUE(plain.isButtonEnabled(cmd::kPing));
+    EXPECT_EQ(lab().totalRequests(), 0u);
+}
+
+TEST_P(TracerouteTest, ImmediateCompletionOfAStartOnAnotherThreadIsTheFinalState)
+{
+    // The Link Test starts traces from its own thread; a host that does not resolve completes
+    // at once, while the start may still be setting the running state.
+    window.hostText = "nowhere.netlab.test";
+    std::thread linkTest([this] { RunHostCommand(window, cmd::kTraceroute); });
+    EXPECT_EQ(window.handleCompletion(), 11021);
+    linkTest.join();
+    EXPECT_EQ(window.status, "DNS lookup failed");
+    expectIdleButtons();
+}
+
+}  // namespace
+}  // namespace tarvelin::test
