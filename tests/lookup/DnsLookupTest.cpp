@@ -1,0 +1,103 @@
+// DNS lookup inside the test network, whose hosts file gives the names: forward and reverse
+// rows, the official name of an alias, failures that keep the rows, polling stopped first.
+#include "support/FakeWindowPort.h"
+
+#include "netlab/NetLabTest.h"
+#include "poll/PollEngine.h"
+#include "probes/DnsLookup.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvelin {
+namespace {
+
+class DnsLookup : public netlab::LabTest {
+protected:
+    void SetUp() override
+    {
+        netlab::LabTest::SetUp();
+        if (IsSkipped())
+            return;
+        netlab::Scenario scenario;
+        scenario.hosts.push_back({"203.0.113.10", {"game.netlab.test", "alias.netlab.test"}});
+        scenario.hosts.push_back({"198.51.100.5", {"gw.netlab.test"}});
+        netlab::lab().setScenario(scenario);
+        // Rows a lookup that fails must leave alone.
+        m_window.addResultRow("first.netlab.test \t192.0.2.1 \t1\t5ms", 0);
+        m_window.addResultRow("second.netlab.test \t192.0.2.2 \t2\t9ms", 1);
+    }
+
+    test::FakeWindowPort m_window;
+};
+
+struct FoundCase {
+    const char* what;
+    const char* host;
+    const char* name;     // the row's Host Name cell
+    const char* address;  // the row's IP Address cell
+};
+
+class DnsLookupFound : public DnsLookup, public testing::WithParamInterface<FoundCase> {};
+
+TEST_P(DnsLookupFound, ReplacesTheRowsWithTheOneDnsRow)
+{
+    const FoundCase& c = GetParam();
+    EXPECT_EQ(LookupHost(m_window, c.host), 0u);
+    ASSERT_EQ(m_window.rows.size(), 1u);
+    const test::FakeRow& row = m_window.rows[0];
+    EXPECT_EQ(row.cells[0], c.name);
+    EXPECT_EQ(row.cells[1], c.address);
+    for (size_t column = 2; column < row.cells.size(); ++column)
+        EXPECT_EQ(row.cells[column], "") << column;
+    EXPECT_EQ(row.icon, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, DnsLookupFound,
+    testing::Values(
+        FoundCase{"name", "game.netlab.test", "game.netlab.test ", "203.0.113.10 "},
+        FoundCase{"alias_gives_the_official_name", "alias.netlab.test", "game.netlab.test ",
+                  "203.0.113.10 "},
+        FoundCase{"dotted_address_gives_its_name", "198.51.100.5", "gw.netlab.test ",
+                  "198.51.100.5 "},
+        FoundCase{"dotted_address_with_a_trailing_blank", "198.51.100.5 ", "gw.netlab.test ",
+                  "198.51.100.5 "}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+class DnsLookupFailed : public DnsLookup, public testing::WithParamInterface<const char*> {};
+
+TEST_P(DnsLookupFailed, KeepsTheRows)
+{
+    EXPECT_EQ(LookupHost(m_window, GetParam()), 11021u);
+    ASSERT_EQ(m_window.rows.size(), 2u);
+    EXPECT_EQ(m_window.rows[0].cells[0], "first.netlab.test ");
+    EXPECT_EQ(m_window.rows[1].cells[3], "9ms");
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, DnsLookupFailed,
+                         testing::Values("203.0.113.99",          // no reverse name
+                                         "nowhere.netlab.test"),  // no such name
+                         [](const auto& info) {
+                             return std::string(info.index == 0 ? "address_without_name"
+                                                                : "unknown_name");
+                         });
+
+TEST_F(DnsLookup, StopsPollingFirstOverTheWholeList)
+{
+    PollState& poll = pollState();
+    StartPollThread(m_window);
+    poll.FirstRow = 1;
+    poll.LastRow = 1;
+    TogglePolling(m_window);
+    ASSERT_TRUE(poll.running());
+
+    // Even a lookup that fails leaves polling stopped.
+    EXPECT_EQ(LookupHost(m_window, "nowhere.netlab.test"), 11021u);
+    EXPECT_FALSE(poll.running());
+    EXPECT_EQ(poll.FirstRow.load(), 0);
+    EXPECT_EQ(poll.LastRow.load(), -1);
+    StopPollThread();
+}
+
+}  // namespace
+}  // namespace tarvelin
