@@ -3,6 +3,7 @@
 #include "settings/ui/OptionsDialog.h"
 
 #include "app/Options.h"
+#include "QtEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -28,13 +29,6 @@ constexpr OptionId kProbeFields[] = {OptionId::MaxTimeout, OptionId::TTL,       
 
 class OptionsDialogTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "settings_options_dialog_test";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
     void SetUp() override { options().resetToDefaults(); }
     void TearDown() override { options().resetToDefaults(); }
 };
