@@ -305,6 +305,10 @@ void LoadSettings(WindowPort& window, const std::string& path)
 bool SaveSettings(WindowPort& window, const std::string& path)
 {
     const Snapshot snapshot = takeSnapshot(window);
+    const std::string user = UserSettingsFilePath();
+    const bool toUserFile = !user.empty() && path == user;
+    if (toUserFile)
+        makeParentDirectories(user);  // the first save of the per-user file makes its directory
 
     IniFile ini;
     ini.load(path);
@@ -314,8 +318,7 @@ bool SaveSettings(WindowPort& window, const std::string& path)
 
     // The file cannot be written (a read-only installation, a full disk): keep the settings in
     // the per-user file instead of losing them.
-    const std::string user = UserSettingsFilePath();
-    if (user.empty() || samePlace(user, path))
+    if (user.empty() || toUserFile || samePlace(user, path))
         return false;
     IniFile userIni;
     if (userIni.load(user))

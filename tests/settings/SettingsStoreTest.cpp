@@ -382,6 +382,20 @@ TEST_F(SettingsSave, UnwritablePlaceFallsBackToThePerUserFile)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+TEST_F(SettingsSave, FirstSaveToThePerUserFileMakesItsDirectory)
+{
+    TempDir programDir;
+    TempDir config;
+    ScopedEnv xdg("XDG_CONFIG_HOME", config.path() + "/fresh");
+    writeFile(programDir.file("plain"), "x");
+    const std::string path = SettingsFilePathIn(programDir.file("plain"));  // nowhere beside the program
+    ASSERT_EQ(path, config.path() + "/fresh/tarvelin/TARVELIN.INI");
+    FakeWindowPort window;
+    fillWindow(window);
+    ASSERT_TRUE(SaveSettings(window, path));
+    EXPECT_NE(readFile(path).find("0=192.0.2.7"), std::string::npos);
+}
+
 TEST_F(SettingsSave, ReadOnlyFileBesideTheProgramMovesToThePerUserFile)
 {
     TempDir programDir;
