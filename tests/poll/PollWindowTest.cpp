@@ -1,0 +1,184 @@
+// Polling through the real main window, offscreen: the toolbar's Poll command, the stop with its
+// status text and button picture, a stop from another thread, Copy, and a close while polling.
+#include "app/CommandIds.h"
+#include "app/Options.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/UiThread.h"
+#include "netlab/NetLab.h"
+#include "netlab/NetLabTest.h"
+#include "poll/PollEngine.h"
+#include "poll/PollStatistics.h"
+#include "poll/TableExport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace tarvelin {
+namespace {
+
+using namespace std::chrono_literals;
+
+class QtEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "poll_window_test";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<QApplication> m_app;
+};
+[[maybe_unused]] testing::Environment* const qtEnvironment =
+    testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+const char* const kHosts[] = {"203.0.113.21", "203.0.113.22", "203.0.113.23"};
+
+// Serves the UI thread until the condition holds; the bound only keeps a fault from hanging.
+bool processUntil(const std::function<bool()>& condition, std::chrono::seconds bound = 30s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+class PollWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        NETLAB_REQUIRE();
+        netlab::Scenario s;
+        for (const char* h : kHosts)
+            s.routes.push_back({netlab::host(h, "", 3), {netlab::router("192.0.2.1", "", 1)}});
+        netlab::lab().setScenario(s);
+
+        ui::resetUiForTests();
+        options().resetToDefaults();
+        ASSERT_TRUE(m_dir.isValid());
+        m_window = std::make_unique<MainWindow>((m_dir.path() + "/TARVELIN.INI").toStdString());
+        if (!options().advanced())
+            m_window->runCommand(cmd::kAdvanced);  // the list and the Poll button show
+        options().set(OptionId::MaxTimeout, 1000);
+        m_window->show();
+        for (const char* h : kHosts)
+            m_window->addResultRow(std::string("host \t") + h + " \t \t3ms", 0);
+    }
+
+    void TearDown() override
+    {
+        if (m_window) {
+            m_window->close();
+            m_window.reset();
+        }
+        options().resetToDefaults();
+    }
+
+    uint32_t sent(int row)
+    {
+        uint32_t received = 0, sentCount = 0;
+        ParseNumberPair(m_window->cell(row, column::kPackets), received, sentCount);
+        return sentCount;
+    }
+
+    void clickPoll()
+    {
+        QToolButton* poll = m_window->button(cmd::kPoll);
+        ASSERT_NE(poll, nullptr);
+        ASSERT_TRUE(poll->isVisible());
+        poll->click();
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(PollWindow, ToolbarPollRunsAndStopsWithHaltedStatus)
+{
+    EXPECT_EQ(m_window->buttonImage(cmd::kPoll), image::kPoll);
+    clickPoll();
+    EXPECT_TRUE(pollState().running());
+    EXPECT_EQ(m_window->buttonImage(cmd::kPoll), image::kStopPoll);
+    ASSERT_TRUE(processUntil([&] { return sent(2) >= 3; }));
+
+    clickPoll();
+    EXPECT_FALSE(pollState().running());
+    EXPECT_EQ(m_window->statusText(), "Continuous ping halted");
+    EXPECT_EQ(m_window->buttonImage(cmd::kPoll), image::kPoll);
+
+    // The list shows the figures the engine wrote, and nothing moves after the stop.
+    const QTreeWidgetItem* first = m_window->resultList()->topLevelItem(0);
+    ASSERT_NE(first, nullptr);
+    const QString packets = first->text(column::kPackets);
+    EXPECT_TRUE(packets.startsWith(QString::number(sent(0)) + " / ")) << packets.toStdString();
+    EXPECT_EQ(first->text(column::kLoss), "0%");
+    EXPECT_EQ(m_window->iconIndex(0), 0);
+    processUntil([] { return false; }, 1s);
+    EXPECT_EQ(first->text(column::kPackets), packets);
+    EXPECT_EQ(m_window->statusText(), "Continuous ping halted");
+}
+
+TEST_F(PollWindow, StopFromAnotherThreadWhileTheWindowServes)
+{
+    clickPoll();
+    ASSERT_TRUE(processUntil([&] { return sent(0) >= 2; }));
+
+    // The Link Test stops polling from its own thread; the UI thread keeps serving meanwhile.
+    std::atomic<bool> done{false};
+    std::thread stopper([&] {
+        TogglePolling(*m_window);
+        done = true;
+    });
+    const bool returned = processUntil([&] { return done.load(); });
+    stopper.join();
+    ASSERT_TRUE(returned);
+    EXPECT_FALSE(pollState().running());
+    EXPECT_EQ(m_window->statusText(), "Continuous ping halted");
+    EXPECT_EQ(m_window->buttonImage(cmd::kPoll), image::kPoll);
+}
+
+TEST_F(PollWindow, CopyPutsTheTableOnTheClipboard)
+{
+    clickPoll();
+    ASSERT_TRUE(processUntil([&] { return sent(2) >= 1; }));
+    clickPoll();
+
+    m_window->runCommand(cmd::kCopy);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(copied.toStdString(), ExportTable(*m_window));
+    EXPECT_TRUE(copied.startsWith("Host Name")) << copied.toStdString();
+    EXPECT_EQ(copied.count("\r\n"), 4);
+    EXPECT_TRUE(copied.contains(kHosts[2]));
+}
+
+TEST_F(PollWindow, ClosingWhilePollingStopsFirst)
+{
+    clickPoll();
+    ASSERT_TRUE(processUntil([&] { return sent(0) >= 1; }));
+    m_window->close();
+    EXPECT_FALSE(pollState().running());
+    m_window.reset();  // ends the poll thread; must not hang
+    EXPECT_FALSE(pollState().running());
+}
+
+}  // namespace
+}  // namespace tarvelin
