@@ -191,7 +191,8 @@ bool MainWindow::event(QEvent* event)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_body && event->type() == QEvent::Resize)
+    const bool moved = event->type() == QEvent::Resize || event->type() == QEvent::Move;
+    if (moved && m_body && (watched == m_body || watched == m_webButton->parentWidget()))
         layoutBody();
     return QMainWindow::eventFilter(watched, event);
 }
@@ -279,7 +280,15 @@ void MainWindow::createToolbar()
     m_webButton->setFocusPolicy(Qt::NoFocus);
     connect(m_webButton, &QToolButton::clicked, this, [this] { runCommand(cmd::kWebSite); });
     webLayout->addWidget(m_webButton);
+    webHolder->installEventFilter(this);  // the progress bar follows the button's place
     m_webAction = m_toolBar->addWidget(webHolder);
+
+    // Room beyond the last slot goes to this filler, so the slots keep their places and sizes
+    // whatever the window's width.
+    auto* filler = new QWidget(m_toolBar);
+    filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    filler->setMinimumWidth(0);
+    m_toolBar->addWidget(filler);
 }
 
 void MainWindow::buildMenu(bool advanced)
@@ -398,6 +407,11 @@ void MainWindow::layoutBody()
     // The ResultList fills the body and stops 1 pixel above the StatusLine.
     m_list->setGeometry(0, 0, m_body->width(), std::max(0, m_body->height() - 1));
     m_progress->move(0, 0);
+    if (m_progress->isVisibleTo(this)) {
+        // The progress bar ends one separator width right of the web-site button.
+        const int webRight = m_webButton->mapTo(this, QPoint(m_webButton->width(), 0)).x() - m_body->x();
+        m_progress->resize(std::max(1, webRight + separatorWidth()), m_progress->height());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,653 @@
+// The main window offscreen: both modes and the switch between them, the layout, the keys that
+// must close nothing, the command table's own commands, the row menu, the host information
+// window, and WindowPort calls from other threads.
+#include "GuiTestEnvironment.h"
+
+#include "app/CommandIds.h"
+#include "app/Options.h"
+#include "app/StringTable.h"
+#include "app/ui/DialogMetrics.h"
+#include "app/ui/HostInfoDialog.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/RowMenu.h"
+#include "app/ui/UiThread.h"
+#include "poll/PollState.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <atomic>
+#include <thread>
+
+namespace tarvelin {
+namespace {
+
+using test::pumpEvents;
+using test::pumpUntil;
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new test::GuiEnvironment);
+
+constexpr int kAdvancedOnlyButtons[] = {cmd::kDnsLookup, cmd::kWhois, cmd::kPing, cmd::kTraceroute, cmd::kPoll};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        options().resetToDefaults();
+    }
+    void TearDown() override
+    {
+        SetRowMenuHookForTests({});
+        SetHostInfoHookForTests({});
+        MainWindow::setUrlOpenerForTests({});
+    }
+
+    // advancedValue: the Advanced setting the window starts with (any non-zero is Advanced).
+    std::unique_ptr<MainWindow> makeWindow(uint16_t advancedValue)
+    {
+        options().set(OptionId::Advanced, advancedValue);
+        auto window = std::make_unique<MainWindow>(settingsPath());
+        window->show();
+        pumpEvents();
+        return window;
+    }
+
+    std::string settingsPath() const { return (m_dir.path() + QStringLiteral("/TARVELIN.INI")).toStdString(); }
+
+    static QStringList menuTitles(const MainWindow& w)
+    {
+        QStringList titles;
+        if (const auto* bar = qobject_cast<const QMenuBar*>(w.menuWidget())) {
+            for (const QAction* a : bar->actions())
+                titles << a->text();
+        }
+        return titles;
+    }
+
+    static QRect inWindow(const MainWindow& w, const QWidget* child)
+    {
+        return QRect(child->mapTo(&w, QPoint(0, 0)), child->size());
+    }
+
+    static void expectMode(const MainWindow& w, bool advanced)
+    {
+        SCOPED_TRACE(advanced ? "Advanced mode" : "simple mode");
+        EXPECT_EQ(menuTitles(w), advanced ? QStringList({"&File", "&Edit", "&Options", "&About"})
+                                          : QStringList({"&File", "&Options", "&About"}));
+        ASSERT_NE(w.menuAction(cmd::kExit), nullptr);
+        EXPECT_EQ(w.menuAction(cmd::kExit)->text(), "E&xit");
+        ASSERT_NE(w.menuAction(cmd::kAdvanced), nullptr);
+        EXPECT_EQ(w.menuAction(cmd::kAdvanced)->text(), "&Advanced");
+        EXPECT_EQ(w.menuAction(cmd::kAdvanced)->isChecked(), advanced);
+        ASSERT_NE(w.menuAction(cmd::kAbout), nullptr);
+        EXPECT_EQ(w.menuAction(cmd::kAbout)->menu(), nullptr);  // an item of its own
+        EXPECT_EQ(w.menuAction(cmd::kCopy) != nullptr, advanced);
+        EXPECT_EQ(w.menuAction(cmd::kSettings) != nullptr, advanced);
+        if (advanced) {
+            EXPECT_EQ(w.menuAction(cmd::kCopy)->text(), "&Copy");
+            EXPECT_EQ(w.menuAction(cmd::kSettings)->text(), "&Settings...");
+        }
+
+        EXPECT_TRUE(w.button(cmd::kLinkTest)->isVisible());
+        EXPECT_TRUE(w.button(cmd::kWebSite)->isVisible());
+        EXPECT_TRUE(w.hostBox()->isVisible());
+        for (int command : kAdvancedOnlyButtons)
+            EXPECT_EQ(w.button(command)->isVisible(), advanced) << command;
+        EXPECT_EQ(w.resultList()->isVisible(), advanced);
+        EXPECT_EQ(w.progressBar()->isVisible(), !advanced);
+        ASSERT_NE(w.statusLine(), nullptr);
+        EXPECT_EQ(w.statusLine()->isSizeGripEnabled(), advanced);
+
+        // Simple mode: fixed size, no maximise box.
+        EXPECT_EQ(w.minimumSize() == w.maximumSize(), !advanced);
+        EXPECT_EQ(w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint), advanced);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// ---- Start and modes --------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, StartsInSimpleModeWithOneRowAndProgressBar)
+{
+    auto w = makeWindow(0);
+    expectMode(*w, false);
+    EXPECT_EQ(w->windowTitle(), "Myrefall Trace Utility");
+    EXPECT_FALSE(w->windowIcon().isNull());
+    EXPECT_EQ(w->statusText(), text::kStartMessage);
+
+    // Link Test button, HostBox and web-site button side by side in one row.
+    const QRect link = inWindow(*w, w->button(cmd::kLinkTest));
+    const QRect host = inWindow(*w, w->hostBox());
+    const QRect web = inWindow(*w, w->button(cmd::kWebSite));
+    EXPECT_LT(link.right(), host.left());
+    EXPECT_LT(host.right(), web.left());
+    EXPECT_NEAR(link.center().y(), host.center().y(), 2);
+    EXPECT_NEAR(link.center().y(), web.center().y(), 2);
+    EXPECT_EQ(web.width(), w->button(cmd::kWebSite)->sizeHint().width());
+
+    // The progress bar under them, ending one separator width right of the web-site button;
+    // the StatusLine under it; the window just wide and tall enough.
+    const QRect toolbar = inWindow(*w, w->toolBar());
+    const QRect progress = inWindow(*w, w->progressBar());
+    const QRect status = inWindow(*w, w->statusLine());
+    const int separator = w->toolBar()->style()->pixelMetric(QStyle::PM_ToolBarSeparatorExtent, nullptr, w->toolBar());
+    EXPECT_EQ(progress.left(), 0);
+    EXPECT_GE(progress.top(), toolbar.bottom());
+    EXPECT_EQ(progress.right() + 1, web.right() + 1 + separator);
+    EXPECT_EQ(progress.height(), dialogSize(150, 10).height());
+    EXPECT_GE(status.top(), progress.bottom() + 1);
+    EXPECT_LE(status.top(), progress.bottom() + 3);
+    EXPECT_EQ(w->width(), std::max(progress.right() + 1 + 2, w->toolBar()->sizeHint().width()));
+    EXPECT_EQ(status.bottom(), w->height() - 1);
+}
+
+TEST_F(MainWindowTest, StartsInAdvancedModeForAnyNonZeroValue)
+{
+    auto w = makeWindow(2);
+    expectMode(*w, true);
+    EXPECT_EQ(w->statusText(), text::kStartMessage);
+    EXPECT_EQ(w->size(), dialogSize(421, 193));
+    EXPECT_EQ(w->resultList()->columnCount(), 8);
+    EXPECT_EQ(w->columnTitle(7), "Ping best/worst");
+    EXPECT_EQ(w->columnWidth(0), dialogSize(84, 0).width());
+
+    // The first Advanced command switches to simple mode.
+    w->runCommand(cmd::kAdvanced);
+    EXPECT_EQ(options().get(OptionId::Advanced), 0);
+    expectMode(*w, false);
+}
+
+TEST_F(MainWindowTest, ModeSwitchKeepsStatusTextPlaceAndAdvancedSize)
+{
+    auto w = makeWindow(1);
+    w->resize(720, 410);
+    pumpEvents();
+    const QPoint place = w->pos();
+    w->setStatusText("Ping Success");
+
+    w->runCommand(cmd::kAdvanced);
+    pumpEvents();
+    expectMode(*w, false);
+    EXPECT_EQ(w->statusText(), "Ping Success");
+    EXPECT_EQ(w->advancedRect().size(), QSize(720, 410));
+    EXPECT_EQ(w->pos(), place);
+
+    w->runCommand(cmd::kAdvanced);
+    pumpEvents();
+    expectMode(*w, true);
+    EXPECT_EQ(w->statusText(), "Ping Success");
+    EXPECT_EQ(w->size(), QSize(720, 410));
+    EXPECT_EQ(w->pos(), place);
+}
+
+TEST_F(MainWindowTest, MaximisedAdvancedWindowIsRestoredBeforeSimpleMode)
+{
+    auto w = makeWindow(1);
+    w->resize(700, 400);
+    pumpEvents();
+    const QRect normal = w->geometry();
+    w->showMaximized();
+    ASSERT_TRUE(pumpUntil([&] { return w->isMaximized(); }));
+
+    w->runCommand(cmd::kAdvanced);
+    pumpEvents();
+    EXPECT_FALSE(w->isMaximized());
+    expectMode(*w, false);
+    EXPECT_EQ(w->advancedRect(), normal);
+
+    w->runCommand(cmd::kAdvanced);
+    pumpEvents();
+    EXPECT_EQ(w->size(), normal.size());
+}
+
+TEST_F(MainWindowTest, ResultListFillsBodyDownToOnePixelAboveStatusLine)
+{
+    auto w = makeWindow(1);
+    for (const QSize size : {QSize(800, 500), QSize(650, 300)}) {
+        w->resize(size);
+        pumpEvents();
+        const QRect list = inWindow(*w, w->resultList());
+        const QRect toolbar = inWindow(*w, w->toolBar());
+        const QRect status = inWindow(*w, w->statusLine());
+        EXPECT_EQ(list.left(), 0);
+        EXPECT_EQ(list.width(), status.width());
+        EXPECT_GE(list.top(), toolbar.bottom() + 1);
+        EXPECT_EQ(list.bottom() + 2, status.top()) << "a 1-pixel gap above the StatusLine";
+    }
+}
+
+// ---- Keys and commands ------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, EnterAndEscapeCloseNothing)
+{
+    auto w = makeWindow(1);
+    const int entries = w->hostBox()->count();
+    w->hostBox()->setEditText("192.0.2.55");
+    w->hostBox()->lineEdit()->setFocus();
+    QTest::keyClick(w->hostBox()->lineEdit(), Qt::Key_Return);
+    QTest::keyClick(w->hostBox()->lineEdit(), Qt::Key_Enter);
+    QTest::keyClick(w->hostBox()->lineEdit(), Qt::Key_Escape);
+    QTest::keyClick(w.get(), Qt::Key_Escape);
+    QTest::keyClick(w->resultList(), Qt::Key_Return);
+    pumpEvents();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->hostBox()->count(), entries) << "Enter must not add the typed text";
+    EXPECT_EQ(w->statusText(), text::kStartMessage);
+
+    // The ids of the Enter and Escape keys of a dialog are no commands here either.
+    w->runCommand(1);
+    w->runCommand(2);
+    pumpEvents();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->statusText(), text::kStartMessage);
+}
+
+TEST_F(MainWindowTest, ToolbarButtonsCarryCaptionsTooltipsAndStates)
+{
+    auto w = makeWindow(1);
+    struct ButtonCase {
+        int command;
+        const char* caption;
+        int tooltipId;
+    };
+    const ButtonCase cases[] = {{cmd::kLinkTest, "Link test", 20000}, {cmd::kDnsLookup, "DNS", 20001},
+                                {cmd::kWhois, "Whois", 20002},        {cmd::kPing, "Ping", 20003},
+                                {cmd::kTraceroute, "Trace route", 20004}, {cmd::kPoll, "Poll", 20005}};
+    for (const ButtonCase& c : cases) {
+        SCOPED_TRACE(c.caption);
+        QToolButton* b = w->button(c.command);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->accessibleName(), c.caption);
+        EXPECT_EQ(b->toolTip().toStdString(), loadString(c.tooltipId));
+        EXPECT_TRUE(w->isButtonEnabled(c.command));
+    }
+    EXPECT_EQ(w->button(cmd::kWebSite)->accessibleName(), "HomePage");
+    EXPECT_EQ(w->button(cmd::kWebSite)->iconSize(), QSize(64, 28));
+
+    w->enableCommandButtons(false);
+    for (int command : cmd::kCommandButtons)
+        EXPECT_FALSE(w->isButtonEnabled(command)) << command;
+    w->enableButton(cmd::kPing, true);
+    EXPECT_TRUE(w->isButtonEnabled(cmd::kPing));
+    EXPECT_TRUE(w->button(cmd::kPing)->isEnabled());
+    w->enableCommandButtons(true);
+    EXPECT_TRUE(w->isButtonEnabled(cmd::kLinkTest));
+    EXPECT_FALSE(w->isButtonEnabled(12345));
+
+    w->setButtonImage(cmd::kTraceroute, image::kAbortTrace);
+    EXPECT_EQ(w->buttonImage(cmd::kTraceroute), image::kAbortTrace);
+    EXPECT_EQ(w->button(cmd::kTraceroute)->accessibleName(), "Abort Trace");
+    w->setButtonImage(cmd::kTraceroute, image::kTraceRoute);
+    EXPECT_EQ(w->button(cmd::kTraceroute)->accessibleName(), "Trace route");
+}
+
+TEST_F(MainWindowTest, OptionsMenuItemsStayDisabledAcrossMenuChanges)
+{
+    auto w = makeWindow(1);
+    w->enableOptionsMenuItem(0, false);
+    w->enableOptionsMenuItem(1, false);
+    EXPECT_FALSE(w->menuAction(cmd::kAdvanced)->isEnabled());
+    EXPECT_FALSE(w->menuAction(cmd::kSettings)->isEnabled());
+    w->runCommand(cmd::kAdvanced);  // as if it came from elsewhere: the new menu keeps the state
+    EXPECT_FALSE(w->menuAction(cmd::kAdvanced)->isEnabled());
+    w->enableOptionsMenuItem(0, true);
+    w->enableOptionsMenuItem(1, true);
+    EXPECT_TRUE(w->menuAction(cmd::kAdvanced)->isEnabled());
+}
+
+TEST_F(MainWindowTest, WebSiteCommandOpensTheGamesSite)
+{
+    std::vector<QUrl> opened;
+    MainWindow::setUrlOpenerForTests([&](const QUrl& url) { opened.push_back(url); });
+    auto w = makeWindow(0);
+    w->button(cmd::kWebSite)->click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toString().toStdString(), loadString(sid::kWebSite));
+    EXPECT_EQ(w->hostBuffer(), loadString(sid::kWebSite));
+}
+
+TEST_F(MainWindowTest, DnsLookupWithEmptyHostDoesNothingAndRestoresTheCursor)
+{
+    auto w = makeWindow(1);
+    w->hostBox()->setEditText("");
+    w->runCommand(cmd::kDnsLookup);
+    EXPECT_EQ(w->statusText(), text::kStartMessage);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainWindowTest, ExitRunsTheCloseSequenceAndWritesTheSettings)
+{
+    auto w = makeWindow(1);
+    w->runCommand(cmd::kExit);
+    ASSERT_TRUE(pumpUntil([&] { return !w->isVisible(); }));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(settingsPath())));
+}
+
+// ---- HostBox and ResultList through the port -------------------------------------------------
+
+TEST_F(MainWindowTest, RememberHostMovesTheHostToTheTop)
+{
+    auto w = makeWindow(1);
+    w->appendHostEntry({"host.example", 0});
+    w->appendHostEntry({"Mountain (192.0.2.10)", (65529u << 16) | 128u});
+    w->rememberHost("HOST.EXAMPLE");
+    const std::vector<HostEntry> entries = w->hostEntries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries[0].text, "HOST.EXAMPLE");
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const HostEntry& e) { return e.text == "host.example"; }), 0);
+    EXPECT_EQ(w->hostBoxText(), "HOST.EXAMPLE");
+    EXPECT_EQ(w->hostBox()->currentIndex(), 0);
+
+    w->rememberHost("mountain (192.0.2.10)");
+    EXPECT_EQ(w->hostEntries()[0].tag, (65529u << 16) | 128u) << "a game server stays a game server";
+}
+
+TEST_F(MainWindowTest, RowsKeepCellsIconAndValue)
+{
+    auto w = makeWindow(1);
+    w->addResultRow("host.example \t192.0.2.7 \t \t23ms", 0);
+    w->addResultRow("name\t\t40ms", -1);
+    ASSERT_EQ(w->rowCount(), 2);
+    EXPECT_EQ(w->cell(0, 0), "host.example ");
+    EXPECT_EQ(w->cell(0, 2), " ");
+    EXPECT_EQ(w->cell(0, 3), "23ms");
+    EXPECT_EQ(w->cell(0, 4), "");
+    EXPECT_EQ(w->cell(1, 1), "40ms");
+    EXPECT_EQ(w->iconIndex(0), 0);
+    EXPECT_EQ(w->iconIndex(1), -1);
+    EXPECT_EQ(w->itemValue(0), 0u);
+    EXPECT_FALSE(w->resultList()->topLevelItem(0)->icon(0).isNull());
+    EXPECT_TRUE(w->resultList()->topLevelItem(1)->icon(0).isNull());
+
+    w->setIconAndValue(1, 7, 0xFFFFFFF0u);
+    w->setCell(1, 7, std::string(300, 'x'));
+    EXPECT_EQ(w->iconIndex(1), 7);
+    EXPECT_EQ(w->itemValue(1), 0xFFFFFFF0u);
+    EXPECT_EQ(w->cell(1, 7).size(), 259u);
+    EXPECT_EQ(w->resultList()->topLevelItem(1)->textAlignment(7) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+
+    // Rows out of range are neither read nor written.
+    EXPECT_EQ(w->cell(5, 0), "");
+    EXPECT_EQ(w->iconIndex(5), -1);
+    w->setCell(5, 0, "x");
+    w->deleteRow(5);
+    EXPECT_EQ(w->rowCount(), 2);
+    w->deleteRow(0);
+    EXPECT_EQ(w->cell(0, 0), "name");
+    w->clearRows();
+    EXPECT_EQ(w->rowCount(), 0);
+}
+
+TEST_F(MainWindowTest, ProgressPositionStaysWithinItsRange)
+{
+    auto w = makeWindow(0);
+    w->setProgressRange(30);
+    w->setProgressPosition(12);
+    EXPECT_EQ(w->progressBar()->value(), 12);
+    w->setProgressPosition(31);
+    EXPECT_EQ(w->progressBar()->value(), 30);
+}
+
+// ---- Row menu ---------------------------------------------------------------------------------
+
+class RowMenuTest : public MainWindowTest {
+protected:
+    // Opens the row menu as a right-click would; records the items and picks by command id.
+    int rightClick(MainWindow& w, int pick)
+    {
+        m_items.clear();
+        m_shown = false;
+        SetRowMenuHookForTests([this, pick](QMenu& menu) -> QAction* {
+            m_shown = true;
+            QAction* chosen = nullptr;
+            for (QAction* a : menu.actions()) {
+                m_items << a->text();
+                if (a->data().toInt() == pick)
+                    chosen = a;
+            }
+            return chosen;
+        });
+        emit w.resultList()->customContextMenuRequested(QPoint(4, 4));
+        pumpEvents();
+        return w.contextRow();
+    }
+
+    QStringList m_items;
+    bool m_shown = false;
+};
+
+TEST_F(RowMenuTest, EmptyListOrNoSelectionShowsNoMenu)
+{
+    auto w = makeWindow(1);
+    EXPECT_EQ(rightClick(*w, 0), 0);
+    EXPECT_FALSE(m_shown);
+
+    w->addResultRow("a.example \t192.0.2.1 ", -1);
+    w->addResultRow("b.example \t192.0.2.2 ", -1);
+    w->resultList()->setCurrentItem(w->resultList()->topLevelItem(1));
+    EXPECT_EQ(rightClick(*w, 0), 1);
+    w->resultList()->clearSelection();
+    EXPECT_EQ(rightClick(*w, 0), 0) << "no selected row: no menu, context row 0";
+    EXPECT_FALSE(m_shown);
+}
+
+TEST_F(RowMenuTest, UnknownHostRowUsesTheAddressWithoutTrailingBlank)
+{
+    auto w = makeWindow(1);
+    w->addResultRow("a.example \t192.0.2.1 \t1\t5ms", 0);
+    w->addResultRow("* Unknown Host * \t198.51.100.7 \t2\t9ms", 0);
+    w->resultList()->setCurrentItem(w->resultList()->topLevelItem(1));
+    EXPECT_EQ(rightClick(*w, 0), 1);
+    EXPECT_EQ(m_items, QStringList({"&Poll...", "&Who is 198.51.100.7 ?"}));
+    EXPECT_EQ(w->hostBuffer(), "198.51.100.7");
+
+    w->resultList()->setCurrentItem(w->resultList()->topLevelItem(0));
+    rightClick(*w, 0);
+    EXPECT_EQ(m_items.value(1), "&Who is a.example ?");
+    EXPECT_EQ(w->hostBuffer(), "a.example");
+}
+
+TEST_F(RowMenuTest, HostsWithAmpersandOrOnlyBlanks)
+{
+    auto w = makeWindow(1);
+    w->addResultRow("R&D.example \t192.0.2.3 ", -1);
+    w->addResultRow("   \t192.0.2.4 ", -1);
+    w->resultList()->setCurrentItem(w->resultList()->topLevelItem(0));
+    rightClick(*w, 0);
+    EXPECT_EQ(m_items.value(1), "&Who is R&&D.example ?");
+    EXPECT_EQ(w->hostBuffer(), "R&D.example");
+
+    w->resultList()->setCurrentItem(w->resultList()->topLevelItem(1));
+    QStringList seen;
+    bool whoisEnabled = true;
+    SetRowMenuHookForTests([&](QMenu& menu) -> QAction* {
+        for (QAction* a : menu.actions())
+            seen << a->text();
+        whoisEnabled = menu.actions().last()->isEnabled();
+        return menu.actions().last();  // a disabled item runs nothing
+    });
+    emit w->resultList()->customContextMenuRequested(QPoint(4, 4));
+    pumpEvents();
+    EXPECT_EQ(w->hostBuffer(), "");
+    EXPECT_FALSE(whoisEnabled);
+    EXPECT_EQ(w->contextRow(), 1);
+}
+
+TEST_F(RowMenuTest, PollItemPollsTheRowAndStopsWhilePolling)
+{
+    // Loopback only: the poll engine pings the row's address.
+    auto w = makeWindow(1);
+    w->addResultRow("localhost \t127.0.0.1 \t \t1ms", 0);
+    w->addResultRow("* Unknown Host * \t0.0.0.0 \t2\t0ms", 7);
+    w->resultList()->setCurrentItem(w->resultList()->topLevelItem(1));
+    EXPECT_EQ(rightClick(*w, cmd::kRowPoll), 1);
+    ASSERT_TRUE(pumpUntil([] { return pollState().running(); }));
+    EXPECT_EQ(pollState().FirstRow.load(), 1);
+    EXPECT_EQ(pollState().LastRow.load(), 1);
+
+    w->resultList()->setCurrentItem(w->resultList()->topLevelItem(0));
+    rightClick(*w, cmd::kRowPoll);
+    EXPECT_EQ(m_items.value(0), "&Stop Polling...");
+    ASSERT_TRUE(pumpUntil([] { return !pollState().running(); }));
+    EXPECT_EQ(pollState().FirstRow.load(), 0) << "stopping takes the whole list";
+    EXPECT_EQ(pollState().LastRow.load(), -1);
+}
+
+// ---- Host information window -----------------------------------------------------------------
+
+TEST_F(MainWindowTest, HostInfoWindowCopiesAllAndSelectsNothing)
+{
+    auto w = makeWindow(1);
+    const QString text = QStringLiteral("Domain Name: EXAMPLE.COM\r\n\tRegistrar: Example\r\n%1\r\n").arg(QString(300, 'w'));
+    bool checked = false;
+    SetHostInfoHookForTests([&](HostInfoDialog& d) {
+        checked = true;
+        EXPECT_EQ(d.windowTitle(), "Extended Information");
+        EXPECT_TRUE(d.isModal());
+        EXPECT_EQ(d.size(), dialogSize(370, 250));
+        QPlainTextEdit* area = d.textArea();
+        EXPECT_TRUE(area->isReadOnly());
+        EXPECT_EQ(area->lineWrapMode(), QPlainTextEdit::NoWrap);
+        EXPECT_TRUE(QFontInfo(area->font()).fixedPitch());
+        EXPECT_EQ(area->font().pointSizeF(), d.font().pointSizeF());
+        EXPECT_EQ(d.copyButton()->text(), "&Copy to Clipboard");
+        EXPECT_EQ(d.closeButton()->text(), "&Close");
+        EXPECT_TRUE(d.closeButton()->isDefault());
+
+        // Enter stays with the text area.
+        area->setFocus();
+        QTest::keyClick(area, Qt::Key_Return);
+        EXPECT_TRUE(d.isVisible());
+
+        QGuiApplication::clipboard()->clear();
+        d.copyButton()->click();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                  QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        EXPECT_FALSE(area->textCursor().hasSelection());
+        EXPECT_EQ(area->textCursor().position(), 0);
+        d.closeButton()->click();
+    });
+    ShowHostInfo(w.get(), text);
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(MainWindowTest, HostInfoWindowWithoutTextIsEmpty)
+{
+    QString shown = QStringLiteral("unset");
+    SetHostInfoHookForTests([&](HostInfoDialog& d) { shown = d.textArea()->toPlainText(); });
+    ShowHostInfo(nullptr, QString());
+    EXPECT_EQ(shown, QString());
+}
+
+// ---- Other threads ----------------------------------------------------------------------------
+
+TEST_F(MainWindowTest, PortCallsFromAnotherThreadRunOnTheUiThread)
+{
+    auto w = makeWindow(1);
+    std::atomic<bool> done{false};
+    std::string status;
+    int rows = 0;
+    std::string cell;
+    bool enabledAfter = true;
+    size_t entries = 0;
+    std::thread worker([&] {
+        WindowPort& port = *w;
+        port.clearRows();
+        for (int i = 0; i < 20; ++i)
+            port.addResultRow("host" + std::to_string(i) + " \t192.0.2." + std::to_string(i) + " ", i % 8);
+        port.setStatusText("from a worker");
+        port.invoke([&] {
+            // A group of calls inside invoke runs as one request, directly.
+            port.setCell(3, 7, "grouped");
+            port.enableButton(cmd::kPing, false);
+        });
+        status = port.statusText();
+        rows = port.rowCount();
+        cell = port.cell(3, 7);
+        enabledAfter = port.isButtonEnabled(cmd::kPing);
+        port.appendHostEntry({"worker.example", 0});
+        entries = port.hostEntries().size();
+        done = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return done.load(); }));
+    worker.join();
+    EXPECT_EQ(status, "from a worker");
+    EXPECT_EQ(rows, 20);
+    EXPECT_EQ(cell, "grouped");
+    EXPECT_FALSE(enabledAfter);
+    EXPECT_EQ(entries, static_cast<size_t>(w->hostBox()->count()));
+    EXPECT_EQ(w->statusText(), "from a worker");
+}
+
+TEST_F(MainWindowTest, WaitOnTheUiThreadServesAWorkersCalls)
+{
+    auto w = makeWindow(1);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        w->addResultRow("served \t192.0.2.9 ", 0);
+        done = true;
+    });
+    w->waitUntil([&] { return done.load(); });  // would never end if the wait served nothing
+    worker.join();
+    EXPECT_EQ(w->rowCount(), 1);
+}
+
+TEST_F(MainWindowTest, ClosingReleasesWorkersBlockedOnTheWindow)
+{
+    auto w = makeWindow(1);
+    std::atomic<bool> stop{false};
+    std::atomic<int> calls{0};
+    std::thread worker([&] {
+        while (!stop) {
+            w->setStatusText("busy");
+            ++calls;
+        }
+    });
+    ASSERT_TRUE(pumpUntil([&] { return calls.load() > 10; }));
+    // The worker is (or will be) waiting in a call the UI thread never serves again.
+    ui::shutDownUi();
+    stop = true;
+    worker.join();  // returns: the waiting call was released
+    ui::startUi();
+}
+
+TEST_F(MainWindowTest, HopDeliveryIsGivenUpWhenTheTraceIsAborted)
+{
+    auto w = makeWindow(1);
+    std::atomic<bool> abort{false};
+    std::atomic<int> delivered{-1};
+    HopReport hop;
+    hop.hopNumber = 3;
+    std::thread worker([&] { delivered = w->deliverHop(hop, [&] { return abort.load(); }) ? 1 : 0; });
+    // The UI thread is busy elsewhere (as in AbortTrace's join) and serves nothing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(delivered.load(), -1);
+    abort = true;
+    worker.join();
+    EXPECT_EQ(delivered.load(), 0);
+    pumpEvents();
+    EXPECT_EQ(w->rowCount(), 0) << "a hop given up never becomes a row";
+}
+
+}  // namespace
+}  // namespace tarvelin
