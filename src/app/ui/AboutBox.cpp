@@ -3,6 +3,7 @@
 #include "app/ui/AboutBox.h"
 
 #include "app/StringTable.h"
+#include "app/ui/DialogMetrics.h"
 #include "app/ui/LinkControl.h"
 
 #include <QApplication>
@@ -10,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QUrl>
 
 namespace tarvelin {
@@ -34,12 +34,7 @@ constexpr uint32_t kLinkColour = 0xFF0000;  // 0x00BBGGRR: pure blue
 // the horizontal unit is stretched by a factor where a text would otherwise be cut.
 class DialogUnits final {
 public:
-    explicit DialogUnits(const QFont& font)
-    {
-        const QFontMetrics metrics(font);
-        m_baseWidth = metrics.averageCharWidth();
-        m_baseHeight = metrics.height();
-    }
+    explicit DialogUnits(const DialogBase& base) : m_baseWidth(base.width), m_baseHeight(base.height) {}
     void stretch(double factor) { m_stretch = std::max(1.0, factor); }
     int x(int units) const { return static_cast<int>(units * m_baseWidth * m_stretch) / 4; }
     int y(int units) const { return units * m_baseHeight / 8; }
@@ -64,29 +59,6 @@ QLabel* addLabel(QLabel* label, const QRect& place, const QString& text,
     return label;
 }
 
-// Centres window over parent and keeps it on parent's screen.
-void centreOverParent(QWidget* window, QWidget* parent)
-{
-    if (!parent)
-        return;
-    const QRect outer = parent->frameGeometry();
-    const QSize size = window->frameGeometry().size();
-    int left = outer.left() + (outer.width() - size.width()) / 2;
-    int top = outer.top() + (outer.height() - size.height()) / 2;
-    if (const QScreen* screen = parent->screen()) {
-        const QRect desk = screen->availableGeometry();
-        if (left < desk.left())
-            left = desk.left();
-        if (left + size.width() > desk.left() + desk.width())
-            left = desk.left() + desk.width() - size.width();
-        if (top < desk.top())
-            top = desk.top();
-        if (top + size.height() > desk.top() + desk.height())
-            top = desk.top() + desk.height() - size.height();
-    }
-    window->move(left, top);
-}
-
 }  // namespace
 
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
@@ -109,7 +81,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
 
     // The one-line texts and the widths (dialog units) they are given; the layout is stretched
     // sideways until the widest of them fits.
-    DialogUnits du(font());
+    DialogUnits du(applicationDialogBase());
     const struct {
         QLabel* label;
         QString text;
@@ -168,7 +140,7 @@ void AboutBox::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     // Only a shown window knows its frame, and the whole frame is what gets centred.
     if (!m_placed)
-        centreOverParent(this, parentWidget());
+        centerOverParent(this, parentWidget());
     m_placed = true;
 }
 

@@ -1,6 +1,65 @@
-// Placeholder until Who is lands.
+// Who is: runs the WHOIS query on the UI thread under the wait cursor, reports on the main
+// window's status line and shows a non-empty reply in the host information window.
 #include "probes/ui/WhoisCommand.h"
 
+#include "app/StringTable.h"
+#include "app/WindowPort.h"
+#include "app/ui/HostInfoDialog.h"
+#include "app/ui/WaitCursor.h"
+
+#include <QStringDecoder>
+
 namespace tarvelin {
-void WhoIs(QWidget*, WindowPort&, const std::string&) {}
+
+namespace {
+
+std::optional<WhoisTarget>& testTarget()
+{
+    static std::optional<WhoisTarget> target;
+    return target;
+}
+
+// WHOIS servers answer in UTF-8 today, older ones in Latin-1; anything that is not valid UTF-8
+// is read as Latin-1 so that no byte is lost.
+QString decodeReply(const std::string& text)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString decoded = utf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    if (utf8.hasError())
+        return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    return decoded;
+}
+
+}  // namespace
+
+void setWhoisTargetForTests(std::optional<WhoisTarget> target)
+{
+    testTarget() = std::move(target);
+}
+
+void WhoIs(QWidget* window, WindowPort& mainWindow, const std::string& host)
+{
+    if (host.empty())
+        return;
+    mainWindow.setStatusText(formatText(text::kWhoisRunning, {host}));
+
+    const WhoisTarget target =
+        testTarget() ? *testTarget() : WhoisTarget{std::string(loadString(sid::kWhoisServer)), {}};
+
+    std::string reply;
+    std::string status;
+    {
+        WaitCursor waitCursor;
+        const WhoisOutcome outcome = QueryWhois(target.server, host, reply, target.options);
+        status = outcome.ok() ? std::string(text::kWhoisSuccessful)
+                              : whoisFailureText(outcome, host, target.server, target.options);
+        // Kept as the reply buffer has always held it: CR before every LF.
+        reply = convertLineEnds(reply);
+        mainWindow.setStatusText(status);
+    }
+
+    if (!reply.empty())
+        ShowHostInfo(window, decodeReply(displayLineEnds(reply)));
+}
+
 }  // namespace tarvelin

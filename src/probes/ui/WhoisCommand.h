@@ -1,6 +1,9 @@
 // Who is: a WHOIS query about a host's domain, its reply shown in the host information window.
 #pragma once
 
+#include "probes/Whois.h"
+
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -10,7 +13,15 @@ namespace tarvelin {
 class WindowPort;
 
 // window: the window that asked (main window or results dialog); the reply window is owned by
-// it. The status texts always go to the main window (mainWindow).
+// it. The status texts always go to the main window (mainWindow). An empty host does nothing.
 void WhoIs(QWidget* window, WindowPort& mainWindow, const std::string& host);
+
+// Where Who is sends its query: the server of string 10000 on port 43 with the standard limits,
+// unless a test has pointed it at a server of its own (nullopt goes back to the standard).
+struct WhoisTarget {
+    std::string server;
+    WhoisOptions options;
+};
+void setWhoisTargetForTests(std::optional<WhoisTarget> target);
 
 }  // namespace tarvelin

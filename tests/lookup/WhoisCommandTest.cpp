@@ -1,0 +1,240 @@
+// Who is end to end, offscreen, inside the test network: from the toolbar button and from the row
+// menu of the main window, against a WHOIS server of the test's own on port 43; the status line,
+// the wait cursor and the host information window with the reply.
+#include "WhoisTestServer.h"
+#include "app/GuiTestEnvironment.h"
+#include "support/FakeWindowPort.h"
+
+#include "app/CommandIds.h"
+#include "app/Options.h"
+#include "app/ui/HostInfoDialog.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/RowMenu.h"
+#include "netlab/NetLabTest.h"
+#include "probes/ui/WhoisCommand.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace tarvelin {
+namespace {
+
+using namespace std::chrono_literals;
+using test::WhoisConnection;
+using test::WhoisTestServer;
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new test::GuiEnvironment);
+
+// What the host information window showed, read while it was open.
+struct ShownWindow {
+    bool opened = false;
+    QString text;
+    int blocks = 0;
+    QWidget* owner = nullptr;
+    bool waitCursorGone = false;
+    std::string status;  // the main window's status line while the window was open
+};
+
+class WhoisCommand : public netlab::LabTest {
+protected:
+    void SetUp() override
+    {
+        netlab::LabTest::SetUp();
+        if (IsSkipped())
+            return;
+        netlab::Scenario scenario;
+        scenario.hosts.push_back({"203.0.113.10", {"mail.sub.example.org"}});
+        netlab::lab().setScenario(scenario);
+
+        WhoisOptions options;
+        options.connectLimit = 2s;
+        options.replyWait = 2s;
+        options.idleLimit = 2s;
+        setWhoisTarget(options);
+    }
+    void TearDown() override
+    {
+        setWhoisTargetForTests(std::nullopt);
+        SetHostInfoHookForTests({});
+        SetRowMenuHookForTests({});
+    }
+
+    void setWhoisTarget(const WhoisOptions& options)
+    {
+        setWhoisTargetForTests(WhoisTarget{"127.0.0.1", options});
+    }
+
+    // Records the host information window instead of waiting for a user to close it.
+    void watchHostInfo(WindowPort* statusOf)
+    {
+        SetHostInfoHookForTests([this, statusOf](HostInfoDialog& window) {
+            m_shown.opened = true;
+            m_shown.text = window.textArea()->toPlainText();
+            m_shown.blocks = window.textArea()->document()->blockCount();
+            m_shown.owner = window.parentWidget();
+            m_shown.waitCursorGone = QGuiApplication::overrideCursor() == nullptr;
+            if (statusOf)
+                m_shown.status = statusOf->statusText();
+        });
+    }
+
+    ShownWindow m_shown;
+};
+
+constexpr char kCrLfReply[] = "Domain Name: EXAMPLE.ORG\r\nRegistrar: Example Registrar\r\n";
+
+WhoisTestServer::Script answer(std::string reply)
+{
+    return [reply](WhoisConnection& c, const std::string&) { c.send(reply); };
+}
+
+class WhoisFromMainWindow : public WhoisCommand {
+protected:
+    void SetUp() override
+    {
+        WhoisCommand::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(m_dir.isValid());
+        options().resetToDefaults();
+        options().set(OptionId::Advanced, 1);
+        m_window = std::make_unique<MainWindow>(
+            (m_dir.path() + QStringLiteral("/TARVELIN.INI")).toStdString());
+        m_window->show();
+        test::pumpEvents();
+        watchHostInfo(m_window.get());
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        WhoisCommand::TearDown();
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(WhoisFromMainWindow, ToolbarButtonShowsTheReplyInTheHostInformationWindow)
+{
+    WhoisTestServer server(kWhoisPort, answer(kCrLfReply));
+    m_window->hostBox()->setEditText(QStringLiteral("www.example.org"));
+    m_window->button(cmd::kWhois)->click();
+
+    EXPECT_EQ(server.queries(), std::vector<std::string>{"WHOIS example.org\r\n"});
+    ASSERT_TRUE(m_shown.opened);
+    // CR CR LF is one line break on the screen: two lines and the empty last block.
+    EXPECT_EQ(m_shown.text, "Domain Name: EXAMPLE.ORG\nRegistrar: Example Registrar\n");
+    EXPECT_EQ(m_shown.blocks, 3);
+    EXPECT_EQ(m_shown.owner, m_window.get());
+    EXPECT_TRUE(m_shown.waitCursorGone);
+    EXPECT_EQ(m_shown.status, "Query successful");
+    EXPECT_EQ(m_window->statusText(), "Query successful");
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WhoisFromMainWindow, RowMenuAsksAboutTheClickedRowsHost)
+{
+    WhoisTestServer server(kWhoisPort, answer("Domain Name: EXAMPLE.ORG\n"));
+    m_window->addResultRow("* Unknown Host * \t203.0.113.10 \t \t1ms", 7);
+    m_window->resultList()->setCurrentItem(m_window->resultList()->topLevelItem(0));
+    bool offered = false;
+    SetRowMenuHookForTests([&](QMenu& menu) -> QAction* {
+        for (QAction* action : menu.actions()) {
+            if (action->data().toInt() == cmd::kRowWhois) {
+                offered = action->text() == "&Who is 203.0.113.10 ?";
+                return action;
+            }
+        }
+        return nullptr;
+    });
+    emit m_window->resultList()->customContextMenuRequested(QPoint(4, 4));
+    ASSERT_TRUE(test::pumpUntil([&] { return m_shown.opened; }));
+
+    EXPECT_TRUE(offered);
+    // The address's reverse name is mail.sub.example.org.
+    EXPECT_EQ(server.queries(), std::vector<std::string>{"WHOIS example.org\r\n"});
+    EXPECT_EQ(m_shown.text, "Domain Name: EXAMPLE.ORG\n");
+    EXPECT_EQ(m_window->statusText(), "Query successful");
+}
+
+// Who is against the fake main window: the status texts in order, and whether a window opened.
+struct OutcomeCase {
+    const char* what;
+    const char* host;
+    bool serverListens;
+    bool serverSilent;
+    const char* reply;
+    const char* finalStatus;  // prefix
+    bool windowOpens;
+};
+
+class WhoisOutcomes : public WhoisCommand, public testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(WhoisOutcomes, StatusLineSaysWhatHappened)
+{
+    const OutcomeCase& c = GetParam();
+    WhoisOptions options;
+    options.connectLimit = 2s;
+    options.replyWait = 300ms;
+    setWhoisTarget(options);
+    std::optional<WhoisTestServer> server;
+    if (c.serverListens) {
+        const bool silent = c.serverSilent;
+        const std::string reply = c.reply;
+        server.emplace(kWhoisPort, [silent, reply](WhoisConnection& conn, const std::string&) {
+            if (silent)
+                conn.holdUntilClientCloses();
+            else
+                conn.send(reply);
+        });
+    }
+    test::FakeWindowPort mainWindow;
+    QWidget asker;
+    watchHostInfo(nullptr);
+
+    WhoIs(&asker, mainWindow, c.host);
+
+    ASSERT_EQ(mainWindow.statusHistory.size(), 2u);
+    EXPECT_EQ(mainWindow.statusHistory[0], std::string("Getting information on ") + c.host + " ...");
+    EXPECT_EQ(mainWindow.statusHistory[1].rfind(c.finalStatus, 0), 0u) << mainWindow.statusHistory[1];
+    EXPECT_EQ(m_shown.opened, c.windowOpens);
+    if (c.windowOpens) {
+        EXPECT_EQ(m_shown.owner, &asker);
+    }
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WhoisOutcomes,
+    testing::Values(
+        OutcomeCase{"reply", "example.org", true, false, "Domain: example.org\n", "Query successful",
+                    true},
+        OutcomeCase{"server_closes_at_once", "example.org", true, false, "", "Query successful",
+                    false},
+        OutcomeCase{"no_dot", "localhost", true, false, "x\n",
+                    "Who is failed: \"localhost\" has no dot", false},
+        OutcomeCase{"refused", "example.org", false, false, "",
+                    "Who is failed: the WHOIS server 127.0.0.1 refused the connection", false},
+        OutcomeCase{"silent_server", "example.org", true, true, "",
+                    "Who is failed: no reply from 127.0.0.1", false},
+        OutcomeCase{"address_without_name", "203.0.113.99", true, false, "x\n",
+                    "Who is failed: 203.0.113.99 has no host name", false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(WhoisCommand, EmptyHostDoesNothing)
+{
+    test::FakeWindowPort mainWindow;
+    watchHostInfo(nullptr);
+    WhoIs(nullptr, mainWindow, "");
+    EXPECT_TRUE(mainWindow.statusHistory.empty());
+    EXPECT_FALSE(m_shown.opened);
+}
+
+}  // namespace
+}  // namespace tarvelin
