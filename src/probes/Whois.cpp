@@ -214,9 +214,11 @@ WhoisOutcome QueryWhois(std::string_view server, std::string_view host, std::str
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (waitFor(socket.fd(), POLLOUT, Clock::now() + options.connectLimit) > 0)
+            const int ready = waitFor(socket.fd(), POLLOUT, Clock::now() + options.connectLimit);
+            if (ready > 0)
                 continue;
-            return failed(std::move(outcome), WhoisFailure::Send, errno ? errno : ETIMEDOUT, reply);
+            return failed(std::move(outcome), WhoisFailure::Send, ready == 0 ? ETIMEDOUT : errno,
+                          reply);
         }
         if (n < 0)
             return failed(std::move(outcome), WhoisFailure::Send, errno, reply);
