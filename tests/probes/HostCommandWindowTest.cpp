@@ -1,0 +1,183 @@
+// Ping and Traceroute through the real main window, offscreen, over the test network: the rows
+// and states a user sees, an abort from the toolbar, and closing the window during a trace.
+// With TARVELIN_SCREENSHOTS set to a directory, the finished Ping and trace are saved there as
+// ping.png and trace.png.
+#include "LabScenario.h"
+#include "app/CommandIds.h"
+#include "app/Options.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/UiThread.h"
+#include "netlab/NetLabTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace tarvelin::test {
+namespace {
+
+using namespace std::chrono_literals;
+using netlab::lab;
+
+class QtEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "host_command_window_test";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<QApplication> m_app;
+};
+[[maybe_unused]] testing::Environment* const qtEnvironment =
+    testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// Serves the UI thread until the condition holds; the bound only keeps a fault from hanging.
+bool processUntil(const std::function<bool()>& condition, std::chrono::seconds bound = 30s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+constexpr int kTraceButtons[] = {cmd::kPing, cmd::kWhois, cmd::kPoll, cmd::kDnsLookup, cmd::kLinkTest};
+constexpr const char* kLong = "203.0.113.50";  // a slow first router, then silent ones
+
+class HostCommandWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        NETLAB_REQUIRE();
+        netlab::Scenario s = probeScenario();
+        std::vector<netlab::Node> hops = {netlab::router("192.0.2.60", "slowgw.netlab.test", 40)};
+        for (int i = 61; i < 66; ++i)
+            hops.push_back(netlab::silentRouter("192.0.2." + std::to_string(i)));
+        s.routes.push_back({netlab::host(kLong, "long.netlab.test"), hops});
+        lab().setScenario(s);
+
+        ui::resetUiForTests();
+        options().resetToDefaults();
+        ASSERT_TRUE(m_dir.isValid());
+        m_window = std::make_unique<MainWindow>((m_dir.path() + "/TARVELIN.INI").toStdString());
+        if (!options().advanced())
+            m_window->runCommand(cmd::kAdvanced);  // the list shows
+        options().set(OptionId::MaxTimeout, 300);
+        m_window->resize(760, 300);
+        m_window->show();
+    }
+
+    void TearDown() override
+    {
+        if (m_window) {
+            m_window->close();
+            m_window.reset();
+        }
+        options().resetToDefaults();
+    }
+
+    void type(const char* host) { m_window->hostBox()->setEditText(QString::fromUtf8(host)); }
+    bool waitForStatus(const std::string& text)
+    {
+        return processUntil([&] { return m_window->statusText() == text; });
+    }
+    void screenshot(const char* file)
+    {
+        const char* dir = std::getenv("TARVELIN_SCREENSHOTS");
+        QApplication::processEvents();
+        const QPixmap shot = m_window->grab();
+        EXPECT_FALSE(shot.isNull());
+        if (dir != nullptr && *dir != '\0') {
+            EXPECT_TRUE(shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromUtf8(file))));
+        }
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+TEST_F(HostCommandWindow, PingShowsItsRow)
+{
+    type("game.netlab.test");
+    m_window->runCommand(cmd::kPing);
+    EXPECT_EQ(m_window->statusText(), "Ping Success");
+    ASSERT_EQ(m_window->rowCount(), 1);
+    EXPECT_EQ(m_window->cell(0, column::kHostName), "game.netlab.test ");
+    EXPECT_EQ(m_window->cell(0, column::kAddress), "203.0.113.10 ");
+    EXPECT_NE(m_window->iconIndex(0), 7);
+    EXPECT_EQ(m_window->hostBox()->itemText(0), "game.netlab.test") << "the host moved to the top";
+    screenshot("ping.png");
+}
+
+TEST_F(HostCommandWindow, TraceFillsTheListAndGivesTheButtonsBack)
+{
+    type("game.netlab.test");
+    m_window->runCommand(cmd::kTraceroute);
+    EXPECT_EQ(m_window->buttonImage(cmd::kTraceroute), image::kAbortTrace);
+    ASSERT_TRUE(waitForStatus("Traceroute successful"));
+    ASSERT_EQ(m_window->rowCount(), 3);
+    const char* names[] = {"gw.netlab.test ", "core.netlab.test ", "game.netlab.test "};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(m_window->cell(i, column::kHostName), names[i]);
+        EXPECT_EQ(m_window->cell(i, column::kHop), std::to_string(i + 1));
+    }
+    EXPECT_EQ(m_window->buttonImage(cmd::kTraceroute), image::kTraceRoute);
+    for (int b : kTraceButtons)
+        EXPECT_TRUE(m_window->isButtonEnabled(b)) << b;
+    EXPECT_FALSE(m_window->traceRunning());
+    screenshot("trace.png");
+}
+
+TEST_F(HostCommandWindow, TracerouteButtonAbortsARunningTrace)
+{
+    type("long.netlab.test");
+    m_window->runCommand(cmd::kTraceroute);
+    ASSERT_TRUE(processUntil([&] { return m_window->rowCount() >= 1; }));
+    for (int b : kTraceButtons)
+        EXPECT_FALSE(m_window->isButtonEnabled(b)) << b;
+    m_window->runCommand(cmd::kTraceroute);
+    ASSERT_TRUE(waitForStatus("Traceroute aborted"));
+    EXPECT_EQ(m_window->buttonImage(cmd::kTraceroute), image::kTraceRoute);
+    for (int b : kTraceButtons)
+        EXPECT_TRUE(m_window->isButtonEnabled(b)) << b;
+    EXPECT_LT(m_window->rowCount(), 7);
+}
+
+TEST_F(HostCommandWindow, ClosingDuringATraceEndsTheWorker)
+{
+    type("long.netlab.test");
+    m_window->runCommand(cmd::kTraceroute);
+    ASSERT_TRUE(processUntil([&] { return m_window->rowCount() >= 1; }));
+    ASSERT_TRUE(m_window->traceRunning());
+    const auto before = std::chrono::steady_clock::now();
+    m_window->close();
+    m_window.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+    // The worker is gone: nothing more is sent on the route.
+    const uint32_t sent = lab().requestsTo(kLong);
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(lab().requestsTo(kLong), sent);
+}
+
+}  // namespace
+}  // namespace tarvelin::test
