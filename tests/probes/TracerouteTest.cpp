@@ -59,6 +59,13 @@ public:
         }
     }
 
+    void enableButton(int command, bool on) override
+    {
+        std::lock_guard lock(m);
+        buttonCalls.emplace_back(command, on);
+        FakeWindowPort::enableButton(command, on);
+    }
+
     void postCompletion(uint16_t code) override
     {
         std::lock_guard lock(m_queueMutex);
@@ -117,6 +124,7 @@ public:
     }
 
     std::atomic<int> hopsGivenUp{0};
+    std::vector<std::pair<int, bool>> buttonCalls;  // enableButton calls in order (lock m)
 
 private:
     std::mutex m_queueMutex;
@@ -248,6 +256,11 @@ TEST_P(TracerouteTest, WholeRouteInHopOrder)
     EXPECT_EQ(lab().requestsAt(kCore), 1u);
     EXPECT_EQ(lab().requestsAt(kGame), 1u);
     EXPECT_EQ(window.completionCount(), 1u);
+    const std::vector<std::pair<int, bool>> order = {
+        {cmd::kPing, false},  {cmd::kWhois, false}, {cmd::kPoll, false},  {cmd::kDnsLookup, false},
+        {cmd::kLinkTest, false}, {cmd::kWhois, true}, {cmd::kPing, true},   {cmd::kPoll, true},
+        {cmd::kDnsLookup, true}, {cmd::kLinkTest, true}};
+    EXPECT_EQ(window.buttonCalls, order);
 }
 
 TEST_P(TracerouteTest, HopLimits)
