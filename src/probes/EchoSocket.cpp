@@ -213,8 +213,9 @@ EchoOutcome EchoSocket::echo(uint32_t destination, uint16_t dataSize, uint8_t tt
     if (m_receive.size() < needed)
         m_receive.resize(needed);
 
-    // Stale answers of an earlier request on this socket must not linger in its queues.
-    for (;;) {
+    // Stale answers of an earlier request on this socket must not linger in its queues. The
+    // bound keeps a flood of other ICMP traffic on a raw socket from holding us here.
+    for (int stale = 0; stale < 256; ++stale) {
         if (recv(m_fd, m_receive.data(), m_receive.size(), MSG_DONTWAIT) >= 0)
             continue;
         if (!m_raw && recv(m_fd, m_receive.data(), m_receive.size(), MSG_DONTWAIT | MSG_ERRQUEUE) >= 0)
@@ -329,6 +330,10 @@ EchoOutcome EchoSocket::echo(uint32_t destination, uint16_t dataSize, uint8_t tt
                 }
                 return outcome;
             }
+            // A pending socket error without a queued message would keep poll() waking us.
+            int pending = 0;
+            socklen_t length = sizeof pending;
+            getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &pending, &length);
         }
         if (pfd.revents & POLLIN) {
             while (receive(0, r)) {
