@@ -88,14 +88,17 @@ private:
         bool echoSentThisPass = false;
         while (!m_quit.load()) {
             const int row = state.CurrentRow.load();
-            echoSentThisPass |= visit(state, row);
+            const Visit v = visit(state, row);
+            echoSentThisPass |= v.echoSent;
             sleepFor(std::chrono::milliseconds(options().pingPause()));
 
             const int next = state.CurrentRow.fetch_add(1) + 1;
             if (!state.running())
                 return;
+            // The row count as the visit last read it: the list only grows while polling runs,
+            // so a row added since is taken in on the next pass.
             const int last = state.LastRow.load();
-            if (next >= m_window->rowCount() || (last != -1 && last < next)) {
+            if (next >= v.rowCount || (last != -1 && last < next)) {
                 state.CurrentRow.store(state.FirstRow.load());
                 // A pass that pinged nobody (every row a silent hop) would otherwise spin on the
                 // window with a pause of 0; it rests for one idle pass instead.
@@ -108,37 +111,39 @@ private:
         }
     }
 
-    // One visit of one row; true when an echo was sent.
-    bool visit(PollState& state, int row)
+    struct Visit {
+        bool echoSent = false;  // the row was pinged
+        int rowCount = 0;       // the list's row count as last read during the visit
+    };
+
+    // One visit of one row: read it back, ping it, write its new figures.
+    Visit visit(PollState& state, int row)
     {
         WindowPort& window = *m_window;
+        Visit v;
         std::string packets, bestWorst;
         uint32_t total = 0;
-        bool present = false;
+        bool pinging = false;
         m_address.clear();
+        // The read-back and the status text in one request. Mode is tested in the same request
+        // as the status write, so a stop's "Continuous ping halted" is never overwritten by the
+        // row that was about to start.
         window.invoke([&] {
-            present = row >= 0 && row < window.rowCount();
-            if (!present)
+            v.rowCount = window.rowCount();
+            if (row < 0 || row >= v.rowCount)
                 return;
             packets = window.cell(row, column::kPackets);
             bestWorst = window.cell(row, column::kBestWorst);
             m_address = window.cell(row, column::kAddress);
             total = window.itemValue(row);
-        });
-        if (!present || m_address == kSilentHop)
-            return false;
-
-        // Tested with the status write in one request, so that a stop's "Continuous ping
-        // halted" is never overwritten by the row that was about to start.
-        bool pinging = false;
-        window.invoke([&] {
-            if (!state.running())
+            if (m_address == kSilentHop || !state.running())
                 return;
             pinging = true;
             window.setStatusText(formatText(text::kPollPinging, {m_address}));
         });
         if (!pinging)
-            return false;
+            return v;
+        v.echoSent = true;
 
         const RowCounts before = ReadRowCounts(packets, bestWorst, total);
         // Read afresh for every echo: the Options dialog or a Link Test may have changed them.
@@ -147,34 +152,41 @@ private:
                                         kEchoNoReverseLookup, m_echo);
         const PollVisit result = ApplyEcho(before, answered, m_echo.RoundTripTime);
 
-        // Every write tests Mode afresh: once polling has stopped, the rest of the row's writes
-        // are dropped and a late answer never shows.
+        // The writes and the row count for the end of the visit in one request.
         window.invoke([&] {
-            auto still = [&] { return state.running(); };
-            if (result.pingTime) {
-                if (!still())
-                    return;
-                window.setCell(row, column::kPingTime, *result.pingTime);
-            }
-            if (!still())
-                return;
-            window.setCell(row, column::kLoss, result.loss);
-            if (result.average) {
-                if (!still())
-                    return;
-                window.setCell(row, column::kPingAvg, *result.average);
-                if (!still())
-                    return;
-                window.setCell(row, column::kBestWorst, *result.bestWorst);
-            }
-            if (!still())
-                return;
-            window.setCell(row, column::kPackets, result.packets);
-            if (!still())
-                return;
-            window.setIconAndValue(row, result.icon, result.counts.total);
+            writeFigures(state, window, row, result);
+            v.rowCount = window.rowCount();
         });
-        return true;
+        return v;
+    }
+
+    // Every write tests Mode afresh: once polling has stopped, the rest of the row's writes are
+    // dropped and a late answer never shows.
+    static void writeFigures(const PollState& state, WindowPort& window, int row,
+                             const PollVisit& result)
+    {
+        if (result.pingTime) {
+            if (!state.running())
+                return;
+            window.setCell(row, column::kPingTime, *result.pingTime);
+        }
+        if (!state.running())
+            return;
+        window.setCell(row, column::kLoss, result.loss);
+        if (result.average) {
+            if (!state.running())
+                return;
+            window.setCell(row, column::kPingAvg, *result.average);
+            if (!state.running())
+                return;
+            window.setCell(row, column::kBestWorst, *result.bestWorst);
+        }
+        if (!state.running())
+            return;
+        window.setCell(row, column::kPackets, result.packets);
+        if (!state.running())
+            return;
+        window.setIconAndValue(row, result.icon, result.counts.total);
     }
 
     // Sleeps, waking early only for the end of the thread.
