@@ -119,13 +119,35 @@ TEST_F(ResultsDialogTest, ListsTheMainListsRowsWithRatingNames)
     EXPECT_EQ(list->topLevelItem(1)->text(2), "extremely poor");
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     EXPECT_FALSE(list->header()->sectionsClickable());
-    // 85, 47 and 45 dialog units at a base width of 8 pixels.
-    EXPECT_EQ(list->columnWidth(0), 170);
-    EXPECT_EQ(list->columnWidth(1), 94);
-    EXPECT_EQ(list->columnWidth(2), 90);
-    // 248 x 175 dialog units at a base of 8 x 16 pixels.
-    EXPECT_EQ(dialog->size(), QSize(496, 350));
+    // At least 85, 47 and 45 dialog units at a base width of 8 pixels, and never narrower than
+    // a cell's text.
+    const int units[] = {170, 94, 90};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_GE(list->columnWidth(c), units[c]);
+        for (int r = 0; r < 2; ++r)
+            EXPECT_GE(list->columnWidth(c), list->fontMetrics().horizontalAdvance(list->topLevelItem(r)->text(c)));
+    }
+    // At least 248 x 175 dialog units at a base of 8 x 16 pixels.
+    EXPECT_GE(dialog->width(), 496);
+    EXPECT_GE(dialog->height(), 350);
     EXPECT_EQ(dialog->windowTitle(), "Extended Link Diagnostics Results");
+}
+
+TEST_F(ResultsDialogTest, SmallDialogUnitsGrowTheDialogInsteadOfClippingItsTexts)
+{
+    window.base = {3, 6};  // a font much wider than its dialog units
+    const auto dialog = open("15|support@isp.example|" + kBody);
+    QApplication::processEvents();
+    for (QPushButton* button : {dialog->viewReportButton(), dialog->mailButton(), dialog->okButton()}) {
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        EXPECT_GE(button->height(), button->sizeHint().height()) << button->text().toStdString();
+    }
+    for (QLabel* label : {dialog->topSentence(), dialog->hopSentence()})
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+    QTreeWidget* list = dialog->hostList();
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 2; ++r)
+            EXPECT_GE(list->columnWidth(c), list->fontMetrics().horizontalAdvance(list->topLevelItem(r)->text(c)));
 }
 
 TEST_F(ResultsDialogTest, TopSentenceNamesTheHostAsTheHostBoxHoldsIt)

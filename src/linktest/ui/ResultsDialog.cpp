@@ -14,6 +14,7 @@
 #include "probes/ui/WhoisCommand.h"
 
 #include <QDesktopServices>
+#include <QBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,8 +22,11 @@
 #include <QMutex>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace tarvelin {
 
@@ -50,13 +54,12 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::strin
 {
     setWindowTitle(fromText(text::kResultsCaption));
 
-    // Laid out in dialog units of the program's dialog font, like every dialog of the program.
+    // Sized in dialog units of the program's dialog font, as its every dialog is. The sizes are
+    // minimums: a wider font than the one they were made for grows the dialog instead of
+    // clipping its texts.
     const DialogBase base = mainWindow.dialogBase();
-    const auto px = [&](int x, int y, int w, int h) {
-        return QRect(HorizontalUnitsToPixels(base, x), VerticalUnitsToPixels(base, y),
-                     HorizontalUnitsToPixels(base, w), VerticalUnitsToPixels(base, h));
-    };
-    setFixedSize(px(0, 0, 248, 175).size());
+    const auto h = [&](int units) { return HorizontalUnitsToPixels(base, units); };
+    const auto v = [&](int units) { return VerticalUnitsToPixels(base, units); };
 
     const ReportParts parts = parseReport(m_report);
 
@@ -65,7 +68,8 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::strin
     m_top->setTextFormat(Qt::PlainText);
     m_top->setWordWrap(true);
     m_top->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_top->setGeometry(px(5, 5, 240, 25));
+    m_top->setContentsMargins(h(5), 0, h(3), 0);
+    m_top->setMinimumHeight(v(25));
     m_top->setText(fromText(formatText(text::kResultsTop, {ReadHostBox(mainWindow.hostBoxText())})));
 
     // The hop sentence only for a long route: more hops than 14 may have cost rating.
@@ -74,13 +78,14 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::strin
     m_hops->setTextFormat(Qt::PlainText);
     m_hops->setWordWrap(true);
     m_hops->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_hops->setGeometry(px(5, 35, 240, 20));
+    m_hops->setContentsMargins(h(5), 0, h(3), 0);
+    m_hops->setMinimumHeight(v(20));
     m_hops->setText(fromText(formatText(text::kResultsHops, {std::to_string(parts.hopFigure)})));
     m_hops->setVisible(parts.hasHeader && parts.hopFigure > 14);
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName("hostList");
-    m_list->setGeometry(px(0, 55, 248, 95));
+    m_list->setMinimumHeight(v(95));
     m_list->setRootIsDecorated(false);
     m_list->setSortingEnabled(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -89,31 +94,57 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::strin
     m_list->header()->setSectionsClickable(false);
     m_list->header()->setSectionsMovable(false);
     m_list->header()->setStretchLastSection(false);
-    const int columnWidths[] = {85, 47, 45};
-    for (int c = 0; c < 3; ++c)
-        m_list->setColumnWidth(c, HorizontalUnitsToPixels(base, columnWidths[c]));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QTreeWidget::customContextMenuRequested, this, &ResultsDialog::showHostMenu);
 
     m_view = new QPushButton(QStringLiteral("&View Report"), this);
     m_view->setObjectName("viewReport");
-    m_view->setGeometry(px(5, 155, 50, 14));
+    m_view->setMinimumSize(h(50), v(14));
     m_view->setAutoDefault(false);
     connect(m_view, &QPushButton::clicked, this, &ResultsDialog::viewReport);
 
     m_mail = new QPushButton(QStringLiteral("&E-Mail Report"), this);
     m_mail->setObjectName("mailReport");
-    m_mail->setGeometry(px(60, 155, 50, 14));
+    m_mail->setMinimumSize(h(50), v(14));
     m_mail->setAutoDefault(false);
     connect(m_mail, &QPushButton::clicked, this, &ResultsDialog::mailReport);
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName("ok");
-    m_ok->setGeometry(px(205, 155, 40, 14));
+    m_ok->setMinimumSize(h(40), v(14));
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
+    // The sentences on top, the list across the whole width, the buttons below it.
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(h(5), 0, h(3), 0);
+    buttons->setSpacing(h(5));
+    buttons->addWidget(m_view);
+    buttons->addWidget(m_mail);
+    buttons->addStretch(1);
+    buttons->addWidget(m_ok);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, v(5), 0, v(5));
+    layout->setSpacing(v(5));
+    layout->addWidget(m_top);
+    layout->addWidget(m_hops);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(buttons);
+
     fillList();
+
+    // Each column as wide as its dialog units say, or as its widest text needs.
+    const int columnUnits[] = {85, 47, 45};
+    int columnsWidth = 0;
+    for (int c = 0; c < 3; ++c) {
+        m_list->resizeColumnToContents(c);
+        m_list->setColumnWidth(c, std::max(m_list->columnWidth(c), h(columnUnits[c])));
+        columnsWidth += m_list->columnWidth(c);
+    }
+    const int listWidth = columnsWidth + 2 * m_list->frameWidth() +
+                          m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_list);
+    const int width = std::max({h(248), listWidth, layout->minimumSize().width()});
+    resize(width, std::max(v(175), layout->totalHeightForWidth(width)));
 }
 
 // The main list's rows, in its order: by now only the weak hosts are left in it.

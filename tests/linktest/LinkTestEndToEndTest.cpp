@@ -1,0 +1,496 @@
+// The whole Link Test in the real main window over the emulated route: the verdict in both modes,
+// the offer of extended diagnostics, the trace, the hop poll, the report, the results dialog and
+// the mail hand-off; the bounded end on silent routes and on a host that never answers; the
+// user's settings restored after every run; the window closing while a test runs.
+#include "app/CommandIds.h"
+#include "app/Options.h"
+#include "app/ui/HostInfoDialog.h"
+#include "app/ui/MainWindow.h"
+#include "app/ui/UiThread.h"
+#include "linktest/DiagnosticReport.h"
+#include "linktest/LinkTest.h"
+#include "linktest/ui/LinkTestUi.h"
+#include "linktest/ui/ResultsDialog.h"
+#include "netlab/NetLabTest.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace tarvelin {
+namespace {
+
+class QtEnvironment final : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "linktest_end_to_end_test";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<QApplication> m_app;
+};
+[[maybe_unused]] testing::Environment* const qtEnvironment = testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+using netlab::host;
+using netlab::router;
+using netlab::silentHost;
+using netlab::silentRouter;
+
+// Answers in about 20 ms: rated excellent.
+constexpr const char* kFastHost = "fast.netlab.test";
+// Answers in 355 ms: rated below average (3), the offer of extended diagnostics.
+constexpr const char* kSlowHost = "slow.netlab.test";
+constexpr const char* kSlowAddress = "203.0.113.20";
+// Slow too, but its route ends on a silent hop and then an unreachable answer.
+constexpr const char* kFarHost = "far.netlab.test";
+// Slow, behind silent hops only.
+constexpr const char* kHiddenHost = "hidden.netlab.test";
+// Never answers.
+constexpr const char* kDeadHost = "dead.netlab.test";
+// The name of this machine's end of every emulated route.
+constexpr const char* kLocalName = "player-7.dsl.provider.test";
+constexpr double kSlowMs = 355;
+
+netlab::Scenario scenario()
+{
+    netlab::Scenario s;
+    s.routes.push_back({host("203.0.113.10", kFastHost, 20), {router("192.0.2.100", "gw.netlab.test", 1)}});
+
+    // Thirteen routers: hop 1 is never probed, hops 2 to 14 give 13 rows and hop figure 15.
+    netlab::Route slow{host(kSlowAddress, kSlowHost, kSlowMs), {}};
+    slow.hops.push_back(router("192.0.2.1", "gw.netlab.test", 1));
+    for (int i = 2; i <= 8; ++i)
+        slow.hops.push_back(router("192.0.2." + std::to_string(i), "r" + std::to_string(i) + ".netlab.test", 5));
+    slow.hops.push_back(silentRouter("192.0.2.9"));
+    slow.hops.push_back(router("198.51.100.7", "core.netlab.test", 460));
+    for (int i = 11; i <= 13; ++i)
+        slow.hops.push_back(router("198.51.100." + std::to_string(i), "x" + std::to_string(i) + ".netlab.test", 5));
+    s.routes.push_back(slow);
+
+    // The trace ends on a silent hop: hop 4 answers "parameter problem", which stops it
+    // while echoes with a larger TTL still pass.
+    netlab::Node unreachable = router("192.0.2.34", "wall.netlab.test", 2);
+    unreachable.answer = netlab::Answer::parameterProblem();
+    s.routes.push_back({host("203.0.113.30", kFarHost, kSlowMs),
+                        {router("192.0.2.31", "", 1), router("192.0.2.32", "edge.netlab.test", 5),
+                         silentRouter("192.0.2.33"), unreachable}});
+
+    // Every hop the trace finds is silent: no row to poll.
+    netlab::Node wall = router("192.0.2.44", "", 2);
+    wall.answer = netlab::Answer::parameterProblem();
+    s.routes.push_back({host("203.0.113.40", kHiddenHost, kSlowMs),
+                        {router("192.0.2.41", "", 1), silentRouter("192.0.2.42"), silentRouter("192.0.2.43"), wall}});
+
+    s.routes.push_back({silentHost("203.0.113.50", kDeadHost), {}});
+    s.hosts.push_back({std::string(netlab::kLocalAddress), {kLocalName}});
+    return s;
+}
+
+// The user's own probe settings, unlike the Link Test's in every field.
+constexpr ProbeSettings kUserSettings = {900, 100, 32, 250, 2, 25, 1, 1};
+constexpr ProbeSettings kLinkTestSettings = {1500, 64, 56, 0, 3, 30, 2, 0};
+
+ProbeSettings probeSettings()
+{
+    ProbeSettings now{};
+    for (int i = 0; i < kProbeOptionCount; ++i)
+        now[size_t(i)] = options().get(static_cast<OptionId>(i));
+    return now;
+}
+
+// Serves the UI thread until done() holds; false when the bound passed first.
+bool serveUntil(const std::function<bool()>& done, std::chrono::seconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+struct BoxSeen {
+    std::string caption;
+    std::string text;
+    LinkTestDialogs::Box kind;
+    // The state while the box is up, in the middle of the test.
+    ProbeSettings settings{};
+    ProbeSettings userValues{};
+    bool linkTestButton = true;
+    bool list = true;
+    bool hostBox = true;
+    bool advancedItem = true;
+    bool settingsItem = true;
+};
+
+class LinkTestEndToEnd : public netlab::LabTest {
+protected:
+    void SetUp() override
+    {
+        netlab::LabTest::SetUp();
+        if (IsSkipped())
+            return;
+        netlab::lab().setScenario(scenario());
+        ASSERT_TRUE(m_dir.isValid());
+        window = std::make_unique<MainWindow>(QDir(m_dir.path()).filePath("TARVELIN.INI").toStdString());
+        window->show();
+        for (int i = 0; i < kProbeOptionCount; ++i)
+            options().set(static_cast<OptionId>(i), kUserSettings[size_t(i)]);
+
+        LinkTestUi::setMessageBoxHookForTests([this](const std::string& caption, const std::string& text,
+                                                     LinkTestDialogs::Box kind) {
+            BoxSeen seen{caption, text, kind};
+            seen.settings = probeSettings();
+            for (int i = 0; i < kProbeOptionCount; ++i)
+                seen.userValues[size_t(i)] = options().userValue(static_cast<OptionId>(i));
+            seen.linkTestButton = window->isButtonEnabled(cmd::kLinkTest);
+            window->invoke([&] {
+                seen.list = window->resultList()->isEnabled();
+                seen.hostBox = window->hostBox()->isEnabled();
+                seen.advancedItem = window->menuAction(cmd::kAdvanced)->isEnabled();
+                if (QAction* item = window->menuAction(cmd::kSettings))
+                    seen.settingsItem = item->isEnabled();
+            });
+            const std::lock_guard lock(m_mutex);
+            boxes.push_back(seen);
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        LinkTestUi::setMessageBoxHookForTests(nullptr);
+        LinkTestUi::setResultsHookForTests(nullptr);
+        ResultsDialog::setMailHookForTests(nullptr);
+        SetHostInfoHookForTests(nullptr);
+        window.reset();
+        options().resetToDefaults();
+    }
+
+    void setAdvanced(bool on)
+    {
+        if (options().advanced() != on)
+            window->runCommand(cmd::kAdvanced);
+        ASSERT_EQ(options().advanced(), on);
+    }
+
+    // Runs a Link Test on host and serves the window until it has ended.
+    void runLinkTest(const char* hostName)
+    {
+        window->hostBox()->setEditText(QString::fromUtf8(hostName));
+        window->runCommand(cmd::kLinkTest);
+        ASSERT_TRUE(LinkTestRunning());
+        ASSERT_TRUE(serveUntil([] { return !LinkTestRunning(); }, std::chrono::seconds(240)))
+            << "the Link Test did not end";
+        expectRestored();
+    }
+
+    // After every test: the user's settings, enabled controls and menu items.
+    void expectRestored()
+    {
+        EXPECT_EQ(probeSettings(), kUserSettings);
+        EXPECT_FALSE(options().probeSettingsLent());
+        // Simple mode hides all buttons but the Link Test's, and a hidden button reads disabled.
+        for (int command : cmd::kCommandButtons) {
+            if (options().advanced() || command == cmd::kLinkTest) {
+                EXPECT_TRUE(window->isButtonEnabled(command)) << command;
+            }
+        }
+        EXPECT_TRUE(window->resultList()->isEnabled());
+        EXPECT_TRUE(window->hostBox()->isEnabled());
+        EXPECT_TRUE(window->menuAction(cmd::kAdvanced)->isEnabled());
+        if (QAction* item = window->menuAction(cmd::kSettings)) {
+            EXPECT_TRUE(item->isEnabled());
+        }
+    }
+
+    std::vector<BoxSeen> seenBoxes()
+    {
+        const std::lock_guard lock(m_mutex);
+        return boxes;
+    }
+
+    std::unique_ptr<MainWindow> window;
+    std::vector<BoxSeen> boxes;
+    bool answer = false;
+
+private:
+    QTemporaryDir m_dir;
+    std::mutex m_mutex;
+};
+
+TEST_F(LinkTestEndToEnd, FastServerInSimpleModeGetsAnOkBoxWithoutQuestion)
+{
+    setAdvanced(false);
+    runLinkTest(kFastHost);
+
+    const std::vector<BoxSeen> seen = seenBoxes();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, "Link Test Results");
+    EXPECT_EQ(seen[0].text, "Link to fast.netlab.test is excellent.  \n");
+    EXPECT_EQ(seen[0].kind, LinkTestDialogs::Box::Ok);
+    // Meanwhile the Link Test's settings were in force, the user's kept for a save.
+    EXPECT_EQ(seen[0].settings, kLinkTestSettings);
+    EXPECT_EQ(seen[0].userValues, kUserSettings);
+    EXPECT_FALSE(seen[0].linkTestButton);
+    EXPECT_FALSE(seen[0].list);
+    EXPECT_FALSE(seen[0].hostBox);
+    EXPECT_FALSE(seen[0].advancedItem);
+
+    EXPECT_EQ(window->statusText(), "Link to fast.netlab.test is excellent.  ");
+    ASSERT_EQ(window->rowCount(), 1) << "the basic test's row stays";
+    const std::string packets = window->cell(0, 6);  // "received / sent": at least 30 sent
+    ASSERT_NE(packets.find(" / "), std::string::npos) << packets;
+    EXPECT_GE(std::stoi(packets.substr(packets.find(" / ") + 3)), 30) << packets;
+    EXPECT_EQ(window->iconIndex(0), 0);
+    EXPECT_EQ(window->progressBar()->maximum(), 30);
+}
+
+TEST_F(LinkTestEndToEnd, FastServerInAdvancedModeShowsTheVerdictOnTheStatusLineOnly)
+{
+    setAdvanced(true);
+    runLinkTest(kFastHost);
+    EXPECT_TRUE(seenBoxes().empty());
+    EXPECT_EQ(window->statusText(), "Link to fast.netlab.test is excellent.  ");
+    EXPECT_TRUE(options().advanced());
+}
+
+TEST_F(LinkTestEndToEnd, SlowServerOffersExtendedDiagnosticsAndNoKeepsTheRow)
+{
+    setAdvanced(true);  // a poor rating asks in either mode
+    answer = false;
+    runLinkTest(kSlowHost);
+
+    const std::vector<BoxSeen> seen = seenBoxes();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].kind, LinkTestDialogs::Box::YesNoInformation);
+    EXPECT_EQ(seen[0].text,
+              "Link to slow.netlab.test is below average.  \n\nThere are many reasons for a poor connection, "
+              "ranging from an older modem to possible bottlenecks occurring on the internet.  Would you like "
+              "Tarvelin to perform extended diagnostics to try to identify potential problems with the network?");
+    EXPECT_FALSE(seen[0].settingsItem) << "Settings... is grayed in Advanced mode";
+    ASSERT_EQ(window->rowCount(), 1);
+    EXPECT_EQ(window->cell(0, 0), "slow.netlab.test ");
+    EXPECT_EQ(window->iconIndex(0), 3);
+    EXPECT_EQ(netlab::lab().requestsAt("192.0.2.2"), 0u) << "no trace after No";
+}
+
+TEST_F(LinkTestEndToEnd, YesTracesPollsEveryHopReportsAndListsTheWeakHosts)
+{
+    setAdvanced(true);
+    answer = true;
+    const std::array<int, 8> widthsBefore = [&] {
+        std::array<int, 8> w{};
+        for (int c = 0; c < 8; ++c)
+            w[size_t(c)] = window->columnWidth(c);
+        return w;
+    }();
+
+    std::optional<QUrl> mailto;
+    ResultsDialog::setMailHookForTests([&](const QUrl& url) { mailto = url; });
+    std::optional<std::string> reportView;
+    SetHostInfoHookForTests([&](HostInfoDialog& view) {
+        reportView = view.textArea()->toPlainText().toStdString();
+        view.closeButton()->click();
+    });
+    struct DialogSeen {
+        std::string report;
+        std::vector<std::array<std::string, 3>> rows;
+        std::string top;
+        bool hopSentenceShown = false;
+        std::string hopSentence;
+    };
+    std::optional<DialogSeen> dialogSeen;
+    LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
+        DialogSeen d;
+        d.report = dialog.report();
+        for (int r = 0; r < dialog.hostList()->topLevelItemCount(); ++r) {
+            const QTreeWidgetItem* item = dialog.hostList()->topLevelItem(r);
+            d.rows.push_back({item->text(0).toStdString(), item->text(1).toStdString(), item->text(2).toStdString()});
+        }
+        d.top = dialog.topSentence()->text().toStdString();
+        d.hopSentenceShown = dialog.hopSentence()->isVisible();
+        d.hopSentence = dialog.hopSentence()->text().toStdString();
+        dialogSeen = d;
+        dialog.viewReportButton()->click();
+        dialog.mailButton()->click();
+        dialog.okButton()->click();
+    });
+
+    runLinkTest(kSlowHost);
+
+    ASSERT_EQ(seenBoxes().size(), 1u);
+    ASSERT_TRUE(dialogSeen.has_value()) << "the results dialog did not open; status: " << window->statusText();
+
+    // Every polled hop: the core router and the server remain, in route order.
+    ASSERT_EQ(dialogSeen->rows.size(), 2u);
+    EXPECT_EQ(dialogSeen->rows[0], (std::array<std::string, 3>{"core.netlab.test ", "198.51.100.7 ", "poor"}));
+    EXPECT_EQ(dialogSeen->rows[1], (std::array<std::string, 3>{"slow.netlab.test ", "203.0.113.20 ", "below average"}));
+    ASSERT_EQ(window->rowCount(), 2);
+    EXPECT_EQ(window->iconIndex(0), 4);
+    EXPECT_EQ(window->iconIndex(1), 3);
+    EXPECT_TRUE(dialogSeen->top.find("along the route to slow.netlab.test yielded") != std::string::npos);
+    EXPECT_TRUE(dialogSeen->hopSentenceShown);
+    EXPECT_EQ(dialogSeen->hopSentence, "You may also have been given an unsatisfactory rating because 15 hosts were "
+                                       "used to route the information to the destination.");
+
+    // The report: 13 hops found, the basic test's rating, the route from this machine's end.
+    const std::string& report = dialogSeen->report;
+    const ReportParts parts = parseReport(report);
+    EXPECT_EQ(parts.hopFigure, 15);
+    EXPECT_EQ(parts.recipient, "support@provider.test");
+    EXPECT_NE(report.find("The user's connection was given a rating of below average,\r\n"), std::string::npos);
+    EXPECT_NE(report.find("Traceroute from player-7.dsl.provider.test (198.18.0.1)\r\n"
+                          "to slow.netlab.test (203.0.113.20):\r\nHost Name"),
+              std::string::npos);
+    // The hop table holds every hop, also those the dialog leaves out, each polled.
+    const std::string table = report.substr(report.find("Host Name"));
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 14);
+    for (const char* hop : {"r2.netlab.test", "0.0.0.0", "core.netlab.test", "x13.netlab.test", "slow.netlab.test"})
+        EXPECT_NE(table.find(hop), std::string::npos) << hop;
+    EXPECT_EQ(table.find("Pkts"), std::string::npos) << "only the five report columns";
+    EXPECT_NE(table.find("Ping Avg"), std::string::npos);
+    EXPECT_GE(netlab::lab().requestsAt("192.0.2.2"), 15u + 1u) << "every answering hop polled 15 times";
+    EXPECT_GE(netlab::lab().requestsAt("198.51.100.13"), 15u + 1u);
+
+    // Viewed and mailed as they are.
+    ASSERT_TRUE(reportView.has_value());
+    QString expectedView = QString::fromStdString(std::string(parts.body));
+    EXPECT_EQ(QString::fromStdString(*reportView).remove('\r'), expectedView.remove('\r'));
+    ASSERT_TRUE(mailto.has_value());
+    EXPECT_EQ(mailto->path(), "support@provider.test");
+    const QUrlQuery query(*mailto);
+    EXPECT_EQ(query.queryItemValue("subject", QUrl::FullyDecoded), "Tarvelin Link Diagnostics");
+    EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded).toStdString(), std::string(parts.body));
+
+    for (int c = 0; c < 8; ++c)
+        EXPECT_EQ(window->columnWidth(c), widthsBefore[size_t(c)]) << "column " << c;
+    EXPECT_EQ(window->progressBar()->maximum(), 13 + 15);
+}
+
+TEST_F(LinkTestEndToEnd, RouteEndingOnASilentHopWaitsOnTheLastPolledRow)
+{
+    setAdvanced(true);
+    answer = true;
+    std::optional<std::string> report;
+    LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
+        report = dialog.report();
+        dialog.okButton()->click();
+    });
+    runLinkTest(kFarHost);
+
+    ASSERT_TRUE(report.has_value()) << window->statusText();
+    EXPECT_EQ(parseReport(*report).hopFigure, 4);
+    EXPECT_NE(report->find("to * Unknown Host * (0.0.0.0):\r\n"), std::string::npos);
+    EXPECT_GE(netlab::lab().requestsAt("192.0.2.32"), 15u + 1u);
+    EXPECT_EQ(window->rowCount(), 0) << "a good hop and a silent one: no weak host";
+}
+
+TEST_F(LinkTestEndToEnd, RouteOfSilentHopsOnlyIsNotPolled)
+{
+    setAdvanced(true);
+    answer = true;
+    std::optional<std::string> report;
+    LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
+        report = dialog.report();
+        dialog.okButton()->click();
+    });
+    runLinkTest(kHiddenHost);
+    ASSERT_TRUE(report.has_value()) << window->statusText();
+    EXPECT_EQ(parseReport(*report).hopFigure, 4);
+    EXPECT_EQ(netlab::lab().requestsAt("192.0.2.42"), 3u) << "traced only";
+}
+
+TEST_F(LinkTestEndToEnd, HostThatNeverAnswersEndsAfterThePing)
+{
+    setAdvanced(false);
+    runLinkTest(kDeadHost);
+    EXPECT_TRUE(seenBoxes().empty());
+    EXPECT_EQ(window->statusText(), "Request timed out");
+    EXPECT_EQ(window->rowCount(), 0);
+    EXPECT_EQ(netlab::lab().requestsAt("203.0.113.50"), 3u);
+}
+
+TEST_F(LinkTestEndToEnd, ClosingTheWindowEndsARunningTestCleanly)
+{
+    window->hostBox()->setEditText(kSlowHost);
+    window->runCommand(cmd::kLinkTest);
+    ASSERT_TRUE(LinkTestRunning());
+    LinkTestUi other(window.get(), *window);
+    EXPECT_FALSE(StartLinkTest(*window, other)) << "one Link Test at a time";
+    ASSERT_TRUE(serveUntil([&] { return window->rowCount() == 1 && window->cell(0, 6).find("/ 3") != std::string::npos; },
+                           std::chrono::seconds(30)));
+
+    const auto start = std::chrono::steady_clock::now();
+    window.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_FALSE(LinkTestRunning());
+    EXPECT_EQ(probeSettings(), kUserSettings);
+    EXPECT_FALSE(options().probeSettingsLent());
+}
+
+// The screenshots of the documentation: the question box, the results dialog and the report,
+// over the emulated poor route. A tool rather than a test, run by hand:
+//   TARVELIN_SCREENSHOT_DIR=docs/screenshots linktest_end_to_end_test \
+//       --gtest_also_run_disabled_tests --gtest_filter='*Screenshots'
+TEST_F(LinkTestEndToEnd, DISABLED_Screenshots)
+{
+    const char* folder = std::getenv("TARVELIN_SCREENSHOT_DIR");
+    if (folder == nullptr)
+        GTEST_SKIP() << "set TARVELIN_SCREENSHOT_DIR to write the screenshots";
+    const QDir dir(QString::fromLocal8Bit(folder));
+    setAdvanced(false);
+    LinkTestUi::setMessageBoxHookForTests(nullptr);  // the real box this time
+
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, dir] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            box->grab().save(dir.filePath("verdict.png"));
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    timer->start();
+    SetHostInfoHookForTests([&](HostInfoDialog& view) {
+        view.resize(view.size());
+        view.grab().save(dir.filePath("report.png"));
+        view.closeButton()->click();
+    });
+    ResultsDialog::setMailHookForTests([](const QUrl&) {});
+    LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
+        dialog.hostList()->topLevelItem(0)->setSelected(true);
+        dialog.grab().save(dir.filePath("results.png"));
+        dialog.viewReportButton()->click();
+        dialog.okButton()->click();
+    });
+    runLinkTest(kSlowHost);
+}
+
+}  // namespace
+}  // namespace tarvelin
