@@ -1,0 +1,81 @@
+# Set-up shared by run.sh, test.sh and scripts/screenshots.sh: the Debian packages the project
+# needs, and the CMake build directory. Sourced, not run.
+#
+#   TARVELIN_BUILD_DIR   build directory (default: build, or build-<sanitizer>)
+#   TARVELIN_SANITIZE    thread or address: a sanitizer build in a directory of its own
+
+TARVELIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+TARVELIN_SANITIZE="${TARVELIN_SANITIZE:-}"
+if [[ -n "$TARVELIN_SANITIZE" ]]; then
+    BUILD_DIR="${TARVELIN_BUILD_DIR:-$TARVELIN_ROOT/build-$TARVELIN_SANITIZE}"
+else
+    BUILD_DIR="${TARVELIN_BUILD_DIR:-$TARVELIN_ROOT/build}"
+fi
+
+# The one list of Debian packages. Building and running the program:
+BUILD_PACKAGES=(
+    cmake ninja-build g++        # compiler and build tools
+    qt6-base-dev libgl-dev       # Qt 6 Widgets (its CMake files want the OpenGL headers)
+    fonts-dejavu-core            # a font for the widgets, also on the offscreen platform
+)
+# Only the tests need these:
+TEST_PACKAGES=(
+    googletest libgtest-dev libgmock-dev   # GoogleTest and GoogleMock
+    iproute2                               # the test network's namespaces and links
+)
+
+# Prints the packages of the arguments that are not installed.
+missing_packages() {
+    local package status
+    for package in "$@"; do
+        status="$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)"
+        if [[ "$status" != "install ok installed" ]]; then
+            echo "$package"
+        fi
+    done
+}
+
+# Installs whatever of the arguments is missing; does nothing (and asks nothing) when all are
+# there.
+install_packages() {
+    local missing=()
+    mapfile -t missing < <(missing_packages "$@")
+    if ((${#missing[@]} == 0)); then
+        return 0
+    fi
+    if ! command -v apt-get >/dev/null 2>&1; then
+        echo "Missing packages: ${missing[*]}. Install them with your system's package manager." >&2
+        return 1
+    fi
+    local sudo=()
+    if [[ "$(id -u)" -ne 0 ]]; then
+        sudo=(sudo)
+    fi
+    echo "Installing Debian packages: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# Configures the build directory when it has no configuration yet, or when the tests are wanted
+# and the existing one was made without them. $1: ON to build the tests, OFF otherwise.
+configure_build() {
+    local tests="$1"
+    local cache="$BUILD_DIR/CMakeCache.txt"
+    if [[ -f "$cache" ]]; then
+        if [[ "$tests" == OFF ]] || grep -q '^TARVELIN_TESTS:BOOL=ON$' "$cache"; then
+            return 0  # ninja re-runs CMake by itself when a CMake file or the source list changes
+        fi
+    fi
+    cmake -S "$TARVELIN_ROOT" -B "$BUILD_DIR" -G Ninja -DTARVELIN_TESTS="$tests" \
+        -DTARVELIN_SANITIZE="$TARVELIN_SANITIZE"
+}
+
+# Builds the given targets (all when none is given).
+build_targets() {
+    if (($# == 0)); then
+        cmake --build "$BUILD_DIR"
+    else
+        cmake --build "$BUILD_DIR" --target "$@"
+    fi
+}
