@@ -13,6 +13,7 @@
 #include "app/ui/UiThread.h"
 #include "poll/PollState.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -283,6 +284,8 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryCaptionsTooltipsAndStates)
     }
     EXPECT_EQ(w->button(cmd::kWebSite)->accessibleName(), "HomePage");
     EXPECT_EQ(w->button(cmd::kWebSite)->iconSize(), QSize(64, 28));
+    EXPECT_GE(w->hostBox()->view()->minimumWidth(), w->hostBox()->view()->sizeHintForColumn(0))
+        << "the drop-down list shows whole entries";
 
     w->enableCommandButtons(false);
     for (int command : cmd::kCommandButtons)
@@ -341,6 +344,32 @@ TEST_F(MainWindowTest, ExitRunsTheCloseSequenceAndWritesTheSettings)
     w->runCommand(cmd::kExit);
     ASSERT_TRUE(pumpUntil([&] { return !w->isVisible(); }));
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(settingsPath())));
+}
+
+TEST_F(MainWindowTest, CloseSequenceStopsPolling)
+{
+    // Loopback only: the poll engine pings the row's address.
+    auto w = makeWindow(1);
+    w->addResultRow("localhost \t127.0.0.1 \t \t1ms", 0);
+    w->runCommand(cmd::kPoll);
+    ASSERT_TRUE(pollState().running());
+    EXPECT_EQ(w->buttonImage(cmd::kPoll), image::kStopPoll);
+    w->close();
+    ASSERT_TRUE(pumpUntil([&] { return !w->isVisible(); }));
+    EXPECT_FALSE(pollState().running());
+    EXPECT_EQ(w->buttonImage(cmd::kPoll), image::kPoll);
+}
+
+TEST_F(MainWindowTest, WindowGoesCleanlyWhileALinkTestAndPollingRun)
+{
+    // Loopback only. The window is destroyed in the middle of the test: the Link Test thread
+    // and the poll thread must end without touching a widget that is gone, and without a hang.
+    auto w = makeWindow(1);
+    w->hostBox()->setEditText("localhost");
+    w->runCommand(cmd::kLinkTest);
+    pumpUntil([&] { return pollState().running(); }, 3000);
+    w.reset();
+    SUCCEED();
 }
 
 // ---- HostBox and ResultList through the port -------------------------------------------------

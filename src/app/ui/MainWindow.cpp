@@ -24,6 +24,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/ui/OptionsDialog.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -402,6 +403,17 @@ QSize MainWindow::simpleModeSize()
     return {width, bodyTop + m_progress->height() + statusHeight + 2};
 }
 
+void MainWindow::fitHostListWidth()
+{
+    // The drop-down list opens wide enough for whole entries, which the box itself is too narrow
+    // for; never wider than half the screen.
+    QAbstractItemView* view = m_hostBox->view();
+    const int wanted = view->sizeHintForColumn(0) + 2 * view->frameWidth() +
+                       view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    const int limit = screen() ? screen()->availableGeometry().width() / 2 : wanted;
+    view->setMinimumWidth(std::min(wanted, limit));
+}
+
 void MainWindow::layoutBody()
 {
     // The ResultList fills the body and stops 1 pixel above the StatusLine.
@@ -697,6 +709,7 @@ void MainWindow::rememberHost(const std::string& text)
             m_hostBox->addItem(fromText(e.text), QVariant::fromValue<uint>(e.tag));
         m_hostBox->setCurrentIndex(0);
         m_hostBox->lineEdit()->home(false);
+        fitHostListWidth();
     });
 }
 
@@ -713,7 +726,10 @@ std::vector<HostEntry> MainWindow::hostEntries()
 
 void MainWindow::appendHostEntry(const HostEntry& entry)
 {
-    ui::callOnUiFor([&] { m_hostBox->addItem(fromText(CutText(entry.text)), QVariant::fromValue<uint>(entry.tag)); });
+    ui::callOnUiFor([&] {
+        m_hostBox->addItem(fromText(CutText(entry.text)), QVariant::fromValue<uint>(entry.tag));
+        fitHostListWidth();
+    });
 }
 
 void MainWindow::setHostBoxEnabled(bool on)

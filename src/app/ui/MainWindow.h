@@ -134,6 +134,7 @@ private:
     void createStatusLine(bool sizeGrip, const std::string& text);
     void applyMode(const std::optional<std::string>& text);
     void layoutBody();
+    void fitHostListWidth();
     QSize simpleModeSize();
     int separatorWidth() const;
     void pickDefaultServer();
