@@ -6,12 +6,15 @@
 #include "app/Options.h"
 #include "app/ui/HostInfoDialog.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/RowMenu.h"
 #include "app/ui/UiThread.h"
 #include "linktest/DiagnosticReport.h"
 #include "linktest/LinkTest.h"
 #include "linktest/ui/LinkTestUi.h"
 #include "linktest/ui/ResultsDialog.h"
+#include "lookup/WhoisTestServer.h"
 #include "netlab/NetLabTest.h"
+#include "probes/ui/WhoisCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -187,6 +191,8 @@ protected:
         LinkTestUi::setResultsHookForTests(nullptr);
         ResultsDialog::setMailHookForTests(nullptr);
         SetHostInfoHookForTests(nullptr);
+        SetRowMenuHookForTests(nullptr);
+        setWhoisTargetForTests(std::nullopt);
         window.reset();
         options().resetToDefaults();
     }
@@ -312,10 +318,23 @@ TEST_F(LinkTestEndToEnd, YesTracesPollsEveryHopReportsAndListsTheWeakHosts)
 
     std::optional<QUrl> mailto;
     ResultsDialog::setMailHookForTests([&](const QUrl& url) { mailto = url; });
-    std::optional<std::string> reportView;
+    std::vector<std::string> infoTexts;  // what the host information window showed
     SetHostInfoHookForTests([&](HostInfoDialog& view) {
-        reportView = view.textArea()->toPlainText().toStdString();
+        infoTexts.push_back(view.textArea()->toPlainText().toStdString());
         view.closeButton()->click();
+    });
+    // Who is from the dialog's row menu asks a WHOIS server of the test's own (started when the
+    // dialog is up, as the server gives up after 30 s without a connection).
+    std::vector<std::string> whoisQueries;
+    WhoisOptions whoisOptions;
+    whoisOptions.port = 4343;
+    setWhoisTargetForTests(WhoisTarget{"127.0.0.1", whoisOptions});
+    std::vector<std::string> menuItems;
+    SetRowMenuHookForTests([&](QMenu& menu) -> QAction* {
+        for (QAction* item : menu.actions())
+            if (!item->isSeparator())
+                menuItems.push_back(item->text().toStdString());
+        return menu.actions().isEmpty() ? nullptr : menu.actions().constFirst();
     });
     struct DialogSeen {
         std::string report;
@@ -336,6 +355,15 @@ TEST_F(LinkTestEndToEnd, YesTracesPollsEveryHopReportsAndListsTheWeakHosts)
         d.hopSentenceShown = dialog.hopSentence()->isVisible();
         d.hopSentence = dialog.hopSentence()->text().toStdString();
         dialogSeen = d;
+        {
+            test::WhoisTestServer whoisServer(4343, [](test::WhoisConnection& connection, const std::string&) {
+                connection.send("Domain Name: NETLAB.TEST\r\nRegistrar: Test Registry\r\n");
+            });
+            dialog.hostList()->topLevelItem(0)->setSelected(true);
+            emit dialog.hostList()->customContextMenuRequested(QPoint(4, 4));
+            serveUntil([&] { return !infoTexts.empty(); }, std::chrono::seconds(20));
+            whoisQueries = whoisServer.queries();
+        }
         dialog.viewReportButton()->click();
         dialog.mailButton()->click();
         dialog.okButton()->click();
@@ -377,10 +405,17 @@ TEST_F(LinkTestEndToEnd, YesTracesPollsEveryHopReportsAndListsTheWeakHosts)
     EXPECT_GE(netlab::lab().requestsAt("192.0.2.2"), 15u + 1u) << "every answering hop polled 15 times";
     EXPECT_GE(netlab::lab().requestsAt("198.51.100.13"), 15u + 1u);
 
+    // The row menu of a window with a parent: Who is alone, about the row's host; the reply in
+    // the host information window.
+    EXPECT_EQ(menuItems, (std::vector<std::string>{"&Who is core.netlab.test ?"}));
+    ASSERT_EQ(whoisQueries.size(), 1u) << window->statusText();
+    EXPECT_NE(whoisQueries[0].find("netlab.test"), std::string::npos) << whoisQueries[0];
+    ASSERT_EQ(infoTexts.size(), 2u);
+    EXPECT_NE(infoTexts[0].find("Registrar: Test Registry"), std::string::npos);
+
     // Viewed and mailed as they are.
-    ASSERT_TRUE(reportView.has_value());
     QString expectedView = QString::fromStdString(std::string(parts.body));
-    EXPECT_EQ(QString::fromStdString(*reportView).remove('\r'), expectedView.remove('\r'));
+    EXPECT_EQ(QString::fromStdString(infoTexts[1]).remove('\r'), expectedView.remove('\r'));
     ASSERT_TRUE(mailto.has_value());
     EXPECT_EQ(mailto->path(), "support@provider.test");
     const QUrlQuery query(*mailto);
@@ -455,7 +490,7 @@ TEST_F(LinkTestEndToEnd, ClosingTheWindowEndsARunningTestCleanly)
 
 // The screenshots of the documentation: the question box, the results dialog and the report,
 // over the emulated poor route. A tool rather than a test, run by hand:
-//   TARVELIN_SCREENSHOT_DIR=docs/screenshots linktest_end_to_end_test \
+//   TARVELIN_SCREENSHOT_DIR=docs/screenshots linktest_end_to_end_test
 //       --gtest_also_run_disabled_tests --gtest_filter='*Screenshots'
 TEST_F(LinkTestEndToEnd, DISABLED_Screenshots)
 {

@@ -2,6 +2,7 @@
 // weak hosts listed, the host and hop sentences, the mailto URL handed on, the keys and buttons
 // that end the dialog, and the box shown by the UI thread at another thread's request.
 #include "app/StringTable.h"
+#include "app/ui/HostInfoDialog.h"
 #include "app/ui/UiThread.h"
 #include "linktest/DiagnosticReport.h"
 #include "linktest/MailTo.h"
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -91,7 +93,11 @@ protected:
             {{"* Unknown Host * ", "192.0.2.44 ", "6", "700ms"}, 6, 0},
         };
     }
-    void TearDown() override { ResultsDialog::setMailHookForTests(nullptr); }
+    void TearDown() override
+    {
+        ResultsDialog::setMailHookForTests(nullptr);
+        SetHostInfoHookForTests(nullptr);
+    }
 
     std::unique_ptr<ResultsDialog> open(const std::string& report)
     {
@@ -231,6 +237,40 @@ TEST_F(ResultsDialogTest, MailWithoutRecipientLetsTheMailProgramAsk)
     dialog->mailButton()->click();
     ASSERT_TRUE(url.has_value());
     EXPECT_TRUE(url->toEncoded().startsWith("mailto:?subject=Tarvelin%20Link%20Diagnostics&body="));
+}
+
+TEST_F(ResultsDialogTest, EscapeAndViewReportShowTheBodyAndKeepTheDialog)
+{
+    std::vector<std::string> shown;
+    SetHostInfoHookForTests([&](HostInfoDialog& view) {
+        shown.push_back(view.textArea()->toPlainText().toStdString());
+        view.closeButton()->click();
+    });
+    const auto dialog = open("15|support@isp.example|" + kBody);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible()) << "Escape opens the report instead of closing";
+    dialog->viewReportButton()->click();
+    ASSERT_EQ(shown.size(), 2u);
+    QString body = QString::fromStdString(kBody);
+    EXPECT_EQ(QString::fromStdString(shown[0]).remove('\r'), body.remove('\r'));
+    EXPECT_EQ(shown[1], shown[0]);
+}
+
+TEST_F(ResultsDialogTest, ReportWithoutHeaderIsShownWhole)
+{
+    std::optional<std::string> shown;
+    SetHostInfoHookForTests([&](HostInfoDialog& view) {
+        shown = view.textArea()->toPlainText().toStdString();
+        view.closeButton()->click();
+    });
+    std::optional<QUrl> url;
+    ResultsDialog::setMailHookForTests([&](const QUrl& u) { url = u; });
+    const auto dialog = open("Link to x is poor.  ");
+    dialog->viewReportButton()->click();
+    EXPECT_EQ(shown, "Link to x is poor.  ");
+    dialog->mailButton()->click();
+    ASSERT_TRUE(url.has_value());
+    EXPECT_EQ(url->toEncoded(), "mailto:?subject=Tarvelin%20Link%20Diagnostics&body=Link%20to%20x%20is%20poor.%20%20");
 }
 
 TEST_F(ResultsDialogTest, OkAndTheWindowsCloseEndTheDialog)
