@@ -8,6 +8,11 @@ install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 configure_build ON
 build_targets
 
+# Debian's Qt is not built with ThreadSanitizer: its own threads' hand-overs are suppressed.
+if [[ "$TARVELIN_SANITIZE" == thread ]]; then
+    export TSAN_OPTIONS="suppressions=$TARVELIN_ROOT/scripts/tsan-qt.supp ${TSAN_OPTIONS:-}"
+fi
+
 # The widget tests run on Qt's offscreen platform (each test sets it); tests that need a network
 # namespace of their own report SKIPPED without root.
 set +e

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -27,14 +28,55 @@ bool serving(unsigned generation)
            g_generation.load(std::memory_order_acquire) == generation;
 }
 
-// One pending call. Shared between the caller and the posted event, so either may go first.
+// One pending call. Shared between the caller and the queued job, so either may go first.
 struct PendingCall {
     std::mutex mutex;
     std::condition_variable done;
+    bool started = false;    // the UI thread runs fn: the caller waits for its end, whatever happens
+    bool abandoned = false;  // the caller gave up before fn started: it never starts
     bool finished = false;
     bool ran = false;
     std::exception_ptr error;
 };
+
+// Jobs for the UI thread. They travel through this queue, whose lock orders their hand-over for
+// every thread (and visibly so for ThreadSanitizer, which cannot see Qt's own locks); the event
+// posted for them carries nothing.
+struct JobQueue {
+    std::mutex mutex;
+    std::deque<std::function<void()>> jobs;
+};
+
+JobQueue& jobQueue()
+{
+    static JobQueue queue;
+    return queue;
+}
+
+void runQueuedJobs()
+{
+    JobQueue& queue = jobQueue();
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::lock_guard lock(queue.mutex);
+            if (queue.jobs.empty())
+                return;
+            job = std::move(queue.jobs.front());
+            queue.jobs.pop_front();
+        }
+        job();
+    }
+}
+
+void enqueue(std::function<void()> job)
+{
+    {
+        std::lock_guard lock(jobQueue().mutex);
+        jobQueue().jobs.push_back(std::move(job));
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &runQueuedJobs, Qt::QueuedConnection);
+}
 
 }  // namespace
 
@@ -57,35 +99,39 @@ bool callOnUi(const std::function<void()>& fn)
         return false;
 
     auto pending = std::make_shared<PendingCall>();
-    // The event runs on the UI thread, where shut-down is also decided: if it finds the UI shut
-    // down, the caller has been (or will be) released and fn's captures may be gone, so it
-    // does not touch fn at all.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [pending, &fn, generation] {
-            bool ran = false;
-            if (serving(generation)) {
-                ran = true;
-                try {
-                    fn();
-                } catch (...) {
-                    pending->error = std::current_exception();
-                }
-            }
-            {
-                std::lock_guard lock(pending->mutex);
+    // The job runs on the UI thread, where shut-down is also decided. If it finds the UI shut
+    // down, or the caller gone, it does not touch fn at all: fn's captures may be gone.
+    enqueue([pending, &fn, generation] {
+        {
+            std::lock_guard lock(pending->mutex);
+            if (pending->abandoned || !serving(generation)) {
                 pending->finished = true;
-                pending->ran = ran;
+                pending->done.notify_all();
+                return;
             }
-            pending->done.notify_all();
-        },
-        Qt::QueuedConnection);
+            pending->started = true;
+        }
+        try {
+            fn();
+        } catch (...) {
+            std::lock_guard lock(pending->mutex);
+            pending->error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(pending->mutex);
+            pending->finished = true;
+            pending->ran = true;
+        }
+        pending->done.notify_all();
+    });
 
     std::unique_lock lock(pending->mutex);
     while (!pending->finished) {
         pending->done.wait_for(lock, std::chrono::milliseconds(20));
-        if (!pending->finished && !serving(generation))
+        if (!pending->finished && !pending->started && !serving(generation)) {
+            pending->abandoned = true;
             return false;
+        }
     }
     if (pending->error)
         std::rethrow_exception(pending->error);
@@ -97,13 +143,10 @@ void postToUi(std::function<void()> fn)
     const unsigned generation = g_generation.load(std::memory_order_acquire);
     if (uiShuttingDown() || QCoreApplication::instance() == nullptr)
         return;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [fn = std::move(fn), generation] {
-            if (serving(generation))
-                fn();
-        },
-        Qt::QueuedConnection);
+    enqueue([fn = std::move(fn), generation] {
+        if (serving(generation))
+            fn();
+    });
 }
 
 void waitServing(const std::function<bool()>& condition)
