@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -46,6 +47,7 @@ constexpr std::string_view kInternalError = "Link Test stopped after an internal
 std::atomic<bool> g_running{false};
 std::atomic<bool> g_cancel{false};
 std::atomic<WindowPort*> g_window{nullptr};
+std::atomic<int64_t> g_waitLimitMs{0};  // tests only; 0 = no cap
 std::mutex g_threadMutex;  // guards g_thread
 std::thread g_thread;
 
@@ -156,6 +158,12 @@ private:
                 TogglePolling(m_run.m_window);
             m_run.m_window.enableCommandButtons(false);
         }
+        // Stops polling however the wait ended, unless the program is closing.
+        void finish()
+        {
+            if (!m_run.cancelled())
+                stop();
+        }
 
     private:
         LinkTestRun& m_run;
@@ -180,6 +188,8 @@ private:
 LinkTestRun::WaitEnd LinkTestRun::waitFor(std::chrono::milliseconds bound, std::chrono::milliseconds pause,
                                           const std::function<bool()>& step) const
 {
+    if (const int64_t limit = g_waitLimitMs.load(); limit > 0)
+        bound = std::min(bound, std::chrono::milliseconds(limit));
     const auto deadline = Clock::now() + bound;
     for (;;) {
         if (cancelled())
@@ -254,9 +264,10 @@ void LinkTestRun::run()
         return;  // the StatusLine keeps the Ping's outcome
     {
         Polling polling(*this);
-        if (!endedWait(pollUntil(0, kBasicEchoes, 0, kBasicEchoes * perEcho() + kWaitMargin), kPollTooLong))
+        const WaitEnd polled = pollUntil(0, kBasicEchoes, 0, kBasicEchoes * perEcho() + kWaitMargin);
+        polling.finish();
+        if (!endedWait(polled, kPollTooLong))
             return;
-        polling.stop();
     }
 
     // Verdict.
@@ -314,10 +325,10 @@ void LinkTestRun::run()
     const int lastRow = lastProbedRow();
     if (lastRow >= 0) {
         Polling polling(*this);
-        const auto bound = kHopEchoes * found * perEcho() + kWaitMargin;
-        if (!endedWait(pollUntil(lastRow, kHopEchoes, found, bound), kPollTooLong))
+        const WaitEnd polled = pollUntil(lastRow, kHopEchoes, found, kHopEchoes * found * perEcho() + kWaitMargin);
+        polling.finish();
+        if (!endedWait(polled, kPollTooLong))
             return;
-        polling.stop();
     }
     if (cancelled())
         return;
@@ -369,6 +380,8 @@ bool StartLinkTest(WindowPort& window, LinkTestDialogs& dialogs)
 bool LinkTestRunning() { return g_running.load(); }
 
 bool LinkTestCancelRequested() { return g_cancel.load(); }
+
+void SetLinkTestWaitLimitForTests(std::chrono::milliseconds limit) { g_waitLimitMs.store(limit.count()); }
 
 void EndLinkTest()
 {

@@ -2,6 +2,7 @@
 // diagnostics. Runs on a thread of its own, one test at a time.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace tarvelin {
@@ -30,5 +31,9 @@ bool LinkTestRunning();
 void EndLinkTest();
 // True from EndLinkTest until the next start: the dialogs stop waiting for the user.
 bool LinkTestCancelRequested();
+
+// Tests: caps every wait of the test (echo counts, the trace) at limit, so that the bounded
+// ends can be reached quickly; zero restores the bounds the settings give.
+void SetLinkTestWaitLimitForTests(std::chrono::milliseconds limit);
 
 }  // namespace tarvelin

@@ -1,0 +1,300 @@
+// The Link Test's sequence over a scripted window: the rows that Ping and Traceroute would leave,
+// the packet counts that polling would write, a trace that ends or never does. No probe is sent;
+// this covers the paths the emulated route cannot reach quickly: bounded waits running out, a
+// route that ends on silent hops, the close of the program, a window that throws.
+#include "app/CommandIds.h"
+#include "app/Options.h"
+#include "linktest/DiagnosticReport.h"
+#include "linktest/LinkTest.h"
+#include "poll/PollState.h"
+#include "support/FakeWindowPort.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+namespace tarvelin {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr ProbeSettings kUserSettings = {900, 100, 32, 250, 2, 25, 1, 1};
+
+ProbeSettings probeSettings()
+{
+    ProbeSettings now{};
+    for (int i = 0; i < kProbeOptionCount; ++i)
+        now[size_t(i)] = options().get(static_cast<OptionId>(i));
+    return now;
+}
+
+test::FakeRow row(const std::string& name, const std::string& address, const std::string& packets, int icon)
+{
+    return {{name, address, "", "", "", "", packets, ""}, icon, 0};
+}
+
+// Stands in for the main window: Ping and Traceroute find an empty HostBox and so probe nothing,
+// and the list takes the rows the script gives for each clearing instead.
+class ScriptedWindow final : public test::FakeWindowPort {
+public:
+    void clearRows() override
+    {
+        std::lock_guard l(m);
+        rows = clearings < scripts.size() ? scripts[clearings] : std::vector<test::FakeRow>{};
+        ++clearings;
+    }
+    bool traceRunning() override { return traceNeverEnds.load(); }
+    std::string cell(int r, int column) override
+    {
+        if (throwOnRead.load())
+            throw std::runtime_error("the window went wrong");
+        if (column == column::kPackets) {
+            std::lock_guard l(m);
+            if (countsStall.load() || clearings >= stallFromClearing)
+                return {};
+        }
+        return FakeWindowPort::cell(r, column);
+    }
+
+    std::vector<std::vector<test::FakeRow>> scripts;  // rows after the 1st, 2nd, ... clearing
+    size_t clearings = 0;
+    size_t stallFromClearing = SIZE_MAX;  // counts stop moving from this clearing on
+    std::atomic<bool> traceNeverEnds{false};
+    std::atomic<bool> countsStall{false};
+    std::atomic<bool> throwOnRead{false};
+};
+
+class ScriptedDialogs final : public LinkTestDialogs {
+public:
+    bool messageBox(const std::string& caption, const std::string& text, Box kind) override
+    {
+        std::lock_guard lock(mutex);
+        boxes.push_back({caption, text, kind});
+        return answer;
+    }
+    void showResults(const std::string& report) override
+    {
+        std::lock_guard lock(mutex);
+        results = report;
+        maxHopsDuringResults = options().maxHops();
+        rowsDuringResults = window->rows;
+    }
+    struct Box_ {
+        std::string caption;
+        std::string text;
+        Box kind;
+    };
+    std::mutex mutex;
+    std::vector<Box_> boxes;
+    std::optional<std::string> results;
+    uint16_t maxHopsDuringResults = 0;
+    std::vector<test::FakeRow> rowsDuringResults;
+    bool answer = true;
+    ScriptedWindow* window = nullptr;
+};
+
+class LinkTestSequence : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        options().resetToDefaults();
+        for (int i = 0; i < kProbeOptionCount; ++i)
+            options().set(static_cast<OptionId>(i), kUserSettings[size_t(i)]);
+        options().set(OptionId::Advanced, 1);
+        pollState().Mode.store(PollState::kIdle);
+        dialogs.window = &window;
+        SetLinkTestWaitLimitForTests(400ms);
+    }
+    void TearDown() override
+    {
+        EndLinkTest();
+        SetLinkTestWaitLimitForTests(0ms);
+        options().resetToDefaults();
+        pollState().Mode.store(PollState::kIdle);
+    }
+
+    void run()
+    {
+        ASSERT_TRUE(StartLinkTest(window, dialogs));
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (LinkTestRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        ASSERT_FALSE(LinkTestRunning()) << "the Link Test did not end";
+        expectRestored();
+    }
+
+    void expectRestored()
+    {
+        EXPECT_EQ(probeSettings(), kUserSettings);
+        EXPECT_FALSE(options().probeSettingsLent());
+        for (int command : cmd::kCommandButtons)
+            EXPECT_TRUE(window.isButtonEnabled(command)) << command;
+        EXPECT_TRUE(window.listEnabled);
+        EXPECT_TRUE(window.hostBoxEnabled);
+        EXPECT_TRUE(window.menuItemEnabled[0]);
+        if (options().advanced())
+            EXPECT_TRUE(window.menuItemEnabled[1]);
+        else
+            EXPECT_EQ(window.menuItemEnabled.count(1), 0u) << "simple mode leaves Settings... alone";
+        EXPECT_FALSE(pollState().running()) << "polling the test started is stopped";
+    }
+
+    // The basic test's row of a host rated `icon`, polled 30 times.
+    void basicRow(int icon) { window.scripts.push_back({row("game.example ", "127.0.0.1 ", "30 / 30", icon)}); }
+
+    ScriptedWindow window;
+    ScriptedDialogs dialogs;
+};
+
+struct VerdictCase {
+    const char* label;
+    int icon;
+    bool advanced;
+    std::optional<LinkTestDialogs::Box> box;
+    const char* verdict;
+};
+
+class VerdictTest : public LinkTestSequence, public testing::WithParamInterface<VerdictCase> {};
+
+TEST_P(VerdictTest, BoxAndStatusLine)
+{
+    options().set(OptionId::Advanced, GetParam().advanced ? 1 : 0);
+    basicRow(GetParam().icon);
+    dialogs.answer = false;
+    run();
+    EXPECT_EQ(window.status, GetParam().verdict);
+    ASSERT_EQ(dialogs.boxes.size(), GetParam().box ? 1u : 0u);
+    if (GetParam().box) {
+        EXPECT_EQ(dialogs.boxes[0].caption, "Link Test Results");
+        EXPECT_EQ(dialogs.boxes[0].kind, *GetParam().box);
+        const std::string text = dialogs.boxes[0].text;
+        EXPECT_EQ(text.rfind(std::string(GetParam().verdict) + "\n", 0), 0u) << text;
+        const bool asks = *GetParam().box == LinkTestDialogs::Box::YesNoInformation;
+        EXPECT_EQ(text.find("\n\nThere are many reasons") != std::string::npos, asks) << text;
+        if (!asks) {
+            EXPECT_EQ(text, std::string(GetParam().verdict) + "\n");
+        }
+    }
+    EXPECT_EQ(window.rows.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ratings, VerdictTest,
+    testing::Values(
+        VerdictCase{"AverageInSimpleModeGetsOk", 2, false, LinkTestDialogs::Box::Ok, "Link to game.example is average.  "},
+        VerdictCase{"AverageInAdvancedModeGetsNoBox", 2, true, std::nullopt, "Link to game.example is average.  "},
+        VerdictCase{"BelowAverageAsks", 3, true, LinkTestDialogs::Box::YesNoInformation,
+                    "Link to game.example is below average.  "},
+        VerdictCase{"ExtremelyPoorAsks", 6, false, LinkTestDialogs::Box::YesNoInformation,
+                    "Link to game.example is extremely poor.  "},
+        VerdictCase{"NoReplyAsks", 7, true, LinkTestDialogs::Box::YesNoInformation,
+                    "Link to game.example is unreachable (no reply).  "}),
+    [](const testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.label); });
+
+TEST_F(LinkTestSequence, ExtendedDiagnosticsWaitOnTheLastProbedRowAndKeepTheWeakHosts)
+{
+    basicRow(3);
+    // The trace: a good hop, a weak one, the server, and a silent hop at the end whose counts
+    // never move (the engine passes over it).
+    window.scripts.push_back({row("gw.example ", "192.0.2.1 ", "15 / 15", 0),
+                              row("core.example ", "198.51.100.7 ", "15 / 15", 4),
+                              row("game.example ", "203.0.113.10 ", "14 / 15", 5),
+                              row("* Unknown Host * ", "0.0.0.0 ", "", 7)});
+    SetLinkTestWaitLimitForTests(10s);  // anything that waited on the silent row would fail
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+
+    ASSERT_TRUE(dialogs.results.has_value()) << window.status;
+    const ReportParts parts = parseReport(*dialogs.results);
+    EXPECT_EQ(parts.hopFigure, 2 + 4);
+    EXPECT_NE(dialogs.results->find("rating of below average,"), std::string::npos);
+    EXPECT_NE(dialogs.results->find("to * Unknown Host * (0.0.0.0):\r\n"), std::string::npos);
+    EXPECT_EQ(dialogs.maxHopsDuringResults, 4) << "MaxHops holds the hop count meanwhile";
+    ASSERT_EQ(dialogs.rowsDuringResults.size(), 2u);
+    EXPECT_EQ(dialogs.rowsDuringResults[0].cells[0], "core.example ");
+    EXPECT_EQ(dialogs.rowsDuringResults[1].cells[0], "game.example ");
+    EXPECT_EQ(window.progressMax, 4 + 15);
+}
+
+TEST_F(LinkTestSequence, RouteOfSilentHopsIsNotPolled)
+{
+    basicRow(4);
+    window.scripts.push_back({row("* Unknown Host * ", "0.0.0.0 ", "", 7), row("* Unknown Host * ", "0.0.0.0 ", "", 7)});
+    window.countsStall = false;
+    run();
+    ASSERT_TRUE(dialogs.results.has_value()) << window.status;
+    EXPECT_EQ(parseReport(*dialogs.results).hopFigure, 4);
+    EXPECT_TRUE(dialogs.rowsDuringResults.empty());
+}
+
+TEST_F(LinkTestSequence, TraceWithoutRowsEndsTheTestWithItsOutcome)
+{
+    basicRow(5);
+    // The second clearing (the trace) leaves nothing: a trace that failed to start, or a host
+    // that no longer resolves.
+    run();
+    EXPECT_FALSE(dialogs.results.has_value());
+    EXPECT_EQ(window.rows.size(), 0u);
+}
+
+TEST_F(LinkTestSequence, BasicPollThatNeverCountsEndsBounded)
+{
+    basicRow(0);
+    window.countsStall = true;
+    run();
+    EXPECT_EQ(window.status, "Link Test stopped: polling did not end in time.");
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(LinkTestSequence, TraceThatNeverEndsEndsBounded)
+{
+    basicRow(4);
+    window.scripts.push_back({row("gw.example ", "192.0.2.1 ", "15 / 15", 0)});
+    window.traceNeverEnds = true;
+    run();
+    EXPECT_EQ(window.status, "Link Test stopped: the traceroute did not end in time.");
+    EXPECT_FALSE(dialogs.results.has_value());
+}
+
+TEST_F(LinkTestSequence, HopPollThatNeverCountsEndsBounded)
+{
+    basicRow(4);
+    window.scripts.push_back({row("gw.example ", "192.0.2.1 ", "15 / 15", 0)});
+    window.stallFromClearing = 2;  // the trace's rows never count
+    run();
+    EXPECT_EQ(window.status, "Link Test stopped: polling did not end in time.");
+    EXPECT_FALSE(dialogs.results.has_value());
+}
+
+TEST_F(LinkTestSequence, EndLinkTestEndsAWaitAtOnce)
+{
+    SetLinkTestWaitLimitForTests(0ms);  // the real bound: 30 echoes of 1.5 s and more
+    basicRow(0);
+    window.countsStall = true;
+    ASSERT_TRUE(StartLinkTest(window, dialogs));
+    EXPECT_FALSE(StartLinkTest(window, dialogs)) << "one Link Test at a time";
+    std::this_thread::sleep_for(100ms);
+    const auto start = std::chrono::steady_clock::now();
+    EndLinkTest();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_FALSE(LinkTestRunning());
+    EXPECT_TRUE(LinkTestCancelRequested());
+    EXPECT_EQ(probeSettings(), kUserSettings);
+}
+
+TEST_F(LinkTestSequence, AWindowThatThrowsStillGetsEverythingBack)
+{
+    basicRow(0);
+    window.throwOnRead = true;
+    run();
+    EXPECT_EQ(window.status, "Link Test stopped after an internal error.");
+}
+
+}  // namespace
+}  // namespace tarvelin
