@@ -369,7 +369,7 @@ TEST_F(MainWindowTest, WindowGoesCleanlyWhileALinkTestAndPollingRun)
     w->runCommand(cmd::kLinkTest);
     pumpUntil([&] { return pollState().running(); }, 3000);
     w.reset();
-    SUCCEED();
+    EXPECT_FALSE(ui::uiShuttingDown()) << "later windows are served again";
 }
 
 // ---- HostBox and ResultList through the port -------------------------------------------------

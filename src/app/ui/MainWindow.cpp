@@ -150,6 +150,9 @@ MainWindow::~MainWindow()
     EndLinkTest();
     StopPollThread();
     m_trace.reset();
+    // Nothing uses this window any more. Windows and dialogs built later (tests build several)
+    // are served again; what was queued for this one stays dropped.
+    ui::startUi();
 }
 
 void MainWindow::pickDefaultServer()

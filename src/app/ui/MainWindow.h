@@ -41,8 +41,8 @@ public:
     // thread, mode with the start message, default game server. settingsPath: the settings
     // file to read at start and write at close; nullopt takes SettingsFilePath().
     explicit MainWindow(std::optional<std::string> settingsPath = std::nullopt);
-    // Ends what still runs (Link Test, poll thread, trace) before the widgets go; cross-thread
-    // calls still waiting are released and later ones dropped.
+    // Ends what still runs (Link Test, poll thread, trace) before the widgets go: cross-thread
+    // calls still waiting for this window are released and those queued for it dropped.
     ~MainWindow() override;
 
     // The command table: menus, toolbar, row menu and web-site button all end here. Ids that are
