@@ -1,0 +1,82 @@
+// What the benchmarks that run the real main window share: the application object, the window
+// with a settings file of its own, and waiting on the event loop.
+#pragma once
+
+#include "app/CommandIds.h"
+#include "app/ui/MainWindow.h"
+#include "poll/PollStatistics.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tarvelin::bench {
+
+// Both windows a footprint is compared between get this size, since the offscreen backing store
+// grows with it.
+inline constexpr int kWindowWidth = 640;
+inline constexpr int kWindowHeight = 400;
+
+inline std::unique_ptr<QApplication> makeApplication(const char* name)
+{
+    static int argc = 1;
+    static std::string nameText;
+    nameText = name;
+    static char* argv[] = {nullptr, nullptr};
+    argv[0] = nameText.data();
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+// The main window as a user in Advanced mode meets it: built from a settings file that asks for
+// Advanced mode, in a directory of its own that goes with it.
+class MainWindowUnderTest final {
+public:
+    MainWindowUnderTest()
+    {
+        const QString path = m_dir.path() + QStringLiteral("/TARVELIN.INI");
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("[Options]\nAdvanced=1\n");
+        file.close();
+        m_window = std::make_unique<MainWindow>(path.toStdString());
+    }
+    MainWindow& operator*() { return *m_window; }
+    MainWindow* operator->() { return m_window.get(); }
+    void reset() { m_window.reset(); }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+// The sent count of a row's "Pkts r/s" cell.
+inline uint32_t sentCount(WindowPort& window, int row)
+{
+    uint32_t received = 0, sent = 0;
+    ParseNumberPair(window.cell(row, column::kPackets), received, sent);
+    return sent;
+}
+
+// Serves the event loop until condition() holds, looking every 5 ms; false when limitMs passed
+// first. The loop sleeps between looks, so the wait itself costs next to nothing.
+inline bool serveUntil(const std::function<bool()>& condition, int limitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QTimer tick;
+    tick.start(5);
+    while (!condition()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+}  // namespace tarvelin::bench
