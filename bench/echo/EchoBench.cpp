@@ -35,6 +35,10 @@ constexpr Delay kDelays[] = {{0, "203.0.113.100", false},
                              {150, "203.0.113.150", true},
                              {400, "203.0.113.40", true}};
 constexpr const char* kCostAddress = "203.0.113.1";  // the 1 ms route: echoes back to back
+constexpr int kPollRows = 30;                         // the list of a polled route
+
+// Row k of the 30-row poll: a 1 ms host of its own, so the status text changes at every visit.
+std::string pollRowAddress(int row) { return "203.0.113." + std::to_string(201 + row); }
 constexpr uint16_t kDataSize = 56;                   // ping's and fping's default, the Link Test's too
 constexpr uint32_t kTimeoutMs = 2000;
 
@@ -43,6 +47,8 @@ netlab::Scenario scenario()
     netlab::Scenario s;
     for (const Delay& d : kDelays)
         s.routes.push_back({netlab::host(d.address, "", d.ms), {}});
+    for (int row = 0; row < kPollRows; ++row)
+        s.routes.push_back({netlab::host(pollRowAddress(row), "", 1), {}});
     return s;
 }
 
@@ -66,9 +72,27 @@ int childEcho(const std::string& address, int count)
     return answered == count ? 0 : 1;
 }
 
-// The main window polling one row until it has been visited `visits` times; CPU of the whole
-// process (UI thread, poll thread, everything) from the start of polling to its stop.
-int childPoll(const std::string& address, uint32_t visits)
+// Counts the paint events the widgets receive, to show where a visit's time goes.
+class PaintCounter final : public QObject {
+public:
+    PaintCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~PaintCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_count;
+        return false;
+    }
+    int count() const { return m_count; }
+
+private:
+    int m_count = 0;
+};
+
+// The main window polling `rows` rows (1: the Link Test's single row on the 1 ms route; else
+// one 1 ms host per row) until it has made at least `visits` visits; CPU of the whole process
+// (UI thread, poll thread, everything) from the start of polling to its stop.
+int childPoll(int rows, uint32_t visits)
 {
     const auto app = makeApplication("echo_bench_poll");
     MainWindowUnderTest window;
@@ -77,18 +101,26 @@ int childPoll(const std::string& address, uint32_t visits)
     options().set(OptionId::PingBuff, kDataSize);
     window->resize(kWindowWidth, kWindowHeight);
     window->show();
-    window->addResultRow("host \t" + address + " \t \t1ms", 0);
+    for (int row = 0; row < rows; ++row) {
+        const std::string address = rows == 1 ? std::string(kCostAddress) : pollRowAddress(row);
+        window->addResultRow("host" + std::to_string(row + 1) + " \t" + address + " \t" + std::to_string(row + 1) + "\t1ms", 0);
+    }
     serveUntil([] { return false; }, 300);  // shown and painted, start-up work done
+    const uint32_t perRow = (visits + uint32_t(rows) - 1) / uint32_t(rows);
 
+    PaintCounter paints;
     const rusage before = usage(RUSAGE_SELF);
     const auto start = Clock::now();
     window->runCommand(cmd::kPoll);
-    const bool done = serveUntil([&] { return sentCount(*window, 0) >= visits; }, 120000);
+    const bool done = serveUntil([&] { return sentCount(*window, rows - 1) >= perRow; }, 120000);
     window->runCommand(cmd::kPoll);  // the stop returns once the poll thread let go
     const double wallMs = msSince(start);
     const rusage after = usage(RUSAGE_SELF);
-    std::printf("visits=%u\ncpu_us=%.0f\nwall_ms=%.0f\n", sentCount(*window, 0),
-                cpuMicros(after) - cpuMicros(before), wallMs);
+    uint64_t made = 0;
+    for (int row = 0; row < rows; ++row)
+        made += sentCount(*window, row);
+    std::printf("visits=%llu\ncpu_us=%.0f\nwall_ms=%.0f\npaints=%d\n", static_cast<unsigned long long>(made),
+                cpuMicros(after) - cpuMicros(before), wallMs, paints.count());
     window.reset();
     return done ? 0 : 1;
 }
@@ -294,20 +326,29 @@ void measureAccuracy(DeviceCapture& capture, int runs, int echoes)
 
 void measureCost(int runs, int echoes)
 {
-    std::printf("\nCPU per echo on the 1 ms route: %d runs of %d echoes; medians (us)\n", runs, echoes);
+    std::printf("\nCPU per echo on 1 ms routes: %d runs of %d echoes each; medians (us)\n", runs, echoes);
     const std::string count = std::to_string(echoes);
-    std::vector<double> facility, visit, fping, ping, ratios;
+    struct Visits {
+        std::vector<double> perVisit, ratio, paints;
+    };
+    std::vector<double> facility, fping, ping;
+    Visits oneRow, manyRows;
+    auto poll = [&](int rows, Visits& into) {
+        const ChildResult v = runSelf({"--child-poll", std::to_string(rows), count});
+        if (!v.ok)
+            failed("the poll window", v);
+        const auto values = keyValues(v.output);
+        const double visits = numberOf(values, "visits");
+        into.perVisit.push_back(numberOf(values, "cpu_us") / visits);
+        into.paints.push_back(numberOf(values, "paints") / visits);
+    };
     for (int run = 0; run < runs; ++run) {
         const ChildResult e = runSelf({"--child-echo", kCostAddress, count});
         if (!e.ok)
             failed("tarvelin's echoes", e);
         facility.push_back(numberOf(keyValues(e.output), "cpu_us") / echoes);
-
-        const ChildResult v = runSelf({"--child-poll", kCostAddress, count});
-        if (!v.ok)
-            failed("the poll window", v);
-        const auto values = keyValues(v.output);
-        visit.push_back(numberOf(values, "cpu_us") / numberOf(values, "visits"));
+        poll(1, oneRow);
+        poll(kPollRows, manyRows);
 
         // The peers' start-up is taken out: the difference between a long run and one echo.
         // fping's time-out must be given: in count mode it would shrink to the period.
@@ -316,6 +357,8 @@ void measureCost(int runs, int echoes)
         if (!f1.ok || !fn.ok)
             failed("fping", fn.ok ? f1 : fn);
         fping.push_back((fn.cpuUs - f1.cpuUs) / (echoes - 1));
+        oneRow.ratio.push_back(oneRow.perVisit.back() / fping.back());
+        manyRows.ratio.push_back(manyRows.perVisit.back() / fping.back());
 
         // ping spins between echoes sent less than 20 ms apart, so it is given that interval
         // (and fewer echoes, to keep the run short).
@@ -326,19 +369,23 @@ void measureCost(int runs, int echoes)
         if (!p1.ok || !pn.ok)
             failed("ping", pn.ok ? p1 : pn);
         ping.push_back((pn.cpuUs - p1.cpuUs) / (pingEchoes - 1));
-        ratios.push_back(visit.back() / fping.back());
-        std::printf("  run %d: echo %.1f, poll visit %.1f, fping %.1f, ping %.1f\n", run + 1, facility.back(),
-                    visit.back(), fping.back(), ping.back());
+        std::printf("  run %d: EchoProbe %.1f, poll visit (1 row) %.1f, (%d rows) %.1f, fping %.1f, ping %.1f\n",
+                    run + 1, facility.back(), oneRow.perVisit.back(), kPollRows, manyRows.perVisit.back(),
+                    fping.back(), ping.back());
     }
+    std::printf("  paint events per visit: %.1f (1 row), %.1f (%d rows)\n", median(oneRow.paints),
+                median(manyRows.paints), kPollRows);
     const double f = median(fping);
-    TableRow echoRow{"CPU per echo, echo facility", format("%.1f us", median(facility)),
-                     "fping " + format("%.1f us", f) + ", ping " + format("%.1f us", median(ping)),
-                     format("%.2fx fping", median(facility) / f), "-", false, false};
-    TableRow visitRow{"CPU per poll visit, whole engine", format("%.1f us", median(visit)), "fping " + format("%.1f us", f),
-                      format("%.2fx fping", median(ratios)), "<= 3x fping", median(ratios) <= 3.0};
     std::printf("\n");
-    addTableRow(echoRow);
-    addTableRow(visitRow);
+    addTableRow({"CPU per echo, echo facility (EchoProbe)", format("%.1f us", median(facility)),
+                 "fping " + format("%.1f", f) + ", ping " + format("%.1f us", median(ping)),
+                 format("%.2fx fping", median(facility) / f), "-", false, false});
+    addTableRow({"CPU per poll visit, 1 row (the Link Test's)", format("%.1f us", median(oneRow.perVisit)),
+                 "fping " + format("%.1f us", f), format("%.2fx fping", median(oneRow.ratio)), "<= 3x fping",
+                 median(oneRow.ratio) <= 3.0});
+    addTableRow({"CPU per poll visit, " + std::to_string(kPollRows) + " rows", format("%.1f us", median(manyRows.perVisit)),
+                 "fping " + format("%.1f us", f), format("%.2fx fping", median(manyRows.ratio)), "<= 3x fping",
+                 median(manyRows.ratio) <= 3.0});
 }
 
 int usageError(const char* self)
@@ -392,6 +439,6 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "--child-echo") == 0)
         return childEcho(argv[2], std::atoi(argv[3]));
     if (argc == 4 && std::strcmp(argv[1], "--child-poll") == 0)
-        return childPoll(argv[2], uint32_t(std::atoi(argv[3])));
+        return childPoll(std::max(1, std::atoi(argv[2])), uint32_t(std::atoi(argv[3])));
     return runDriver(argc, argv);
 }
