@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QLabel>
@@ -176,6 +177,25 @@ TEST_F(MainWindowTest, StartsInAdvancedModeForAnyNonZeroValue)
     w->runCommand(cmd::kAdvanced);
     EXPECT_EQ(options().get(OptionId::Advanced), 0);
     expectMode(*w, false);
+}
+
+TEST_F(MainWindowTest, PlaceFromTheSettingsFileComesBackToThePixel)
+{
+    for (const char* advanced : {"0", "1"}) {
+        SCOPED_TRACE(advanced);
+        QFile file(QString::fromStdString(settingsPath()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("[Options]\nWidth=400\nHeight=250\nLeft=100\nTop=140\nAdvanced=") + advanced + "\n");
+        file.close();
+        options().resetToDefaults();
+        MainWindow w(settingsPath());
+        w.show();
+        pumpEvents();
+        const PixelRect placed = w.restoredGeometry();
+        EXPECT_EQ(placed.left, 100);
+        EXPECT_EQ(placed.top, 140);
+        EXPECT_EQ(w.advancedRect().size(), dialogSize(400, 250));
+    }
 }
 
 TEST_F(MainWindowTest, ModeSwitchKeepsStatusTextPlaceAndAdvancedSize)

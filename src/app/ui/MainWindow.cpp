@@ -126,9 +126,12 @@ MainWindow::MainWindow(std::optional<std::string> settingsPath)
                        VerticalUnitsToPixels(m_base, kProgressHeightUnits));
     m_progress->hide();
 
-    // The window's own size and place until the settings file gives others: centred.
-    resize(dialogSize(kStartWidthUnits, kStartHeightUnits));
-    centerOverParent(this, nullptr);
+    // The window's own size and place until the settings file gives others: centred on the work
+    // area. Placed as client geometry, like the settings file does, so that a saved place comes
+    // back to the pixel (a move() before the window exists would count its frame in).
+    const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
+                                    dialogSize(kStartWidthUnits, kStartHeightUnits), area));
 
     // The settings helper fills the HostBox (built-in game servers first), the Options record,
     // the window's place and the column widths.
@@ -358,8 +361,12 @@ void MainWindow::applyMode(const std::optional<std::string>& text)
     if (advanced)
         flags |= Qt::WindowMaximizeButtonHint;
     if (windowFlags() != flags) {
+        // New flags make a new native window; it keeps the client geometry it had (without this
+        // a place given before the first show would be taken as the frame's).
         const bool wasVisible = isVisible();
+        const QRect keep = geometry();
         setWindowFlags(flags);
+        setGeometry(keep);
         if (wasVisible)
             show();
     }
