@@ -579,6 +579,8 @@ TEST_F(MainWindowTest, HostInfoWindowCopiesAllAndSelectsNothing)
         EXPECT_EQ(area->lineWrapMode(), QPlainTextEdit::NoWrap);
         EXPECT_TRUE(QFontInfo(area->font()).fixedPitch());
         EXPECT_EQ(area->font().pointSizeF(), d.font().pointSizeF());
+        EXPECT_DOUBLE_EQ(area->tabStopDistance(), std::max(1.0, applicationDialogBase().width / 4.0))
+            << "one tab stop of one dialog unit";
         EXPECT_EQ(d.copyButton()->text(), "&Copy to Clipboard");
         EXPECT_EQ(d.closeButton()->text(), "&Close");
         EXPECT_TRUE(d.closeButton()->isDefault());
