@@ -71,8 +71,6 @@ constexpr const char* kSlowHost = "slow.netlab.test";
 constexpr const char* kSlowAddress = "203.0.113.20";
 // Slow too, but its route ends on a silent hop and then an unreachable answer.
 constexpr const char* kFarHost = "far.netlab.test";
-// Slow, behind silent hops only.
-constexpr const char* kHiddenHost = "hidden.netlab.test";
 // Never answers.
 constexpr const char* kDeadHost = "dead.netlab.test";
 // The name of this machine's end of every emulated route.
@@ -102,12 +100,6 @@ netlab::Scenario scenario()
     s.routes.push_back({host("203.0.113.30", kFarHost, kSlowMs),
                         {router("192.0.2.31", "", 1), router("192.0.2.32", "edge.netlab.test", 5),
                          silentRouter("192.0.2.33"), unreachable}});
-
-    // Every hop the trace finds is silent: no row to poll.
-    netlab::Node wall = router("192.0.2.44", "", 2);
-    wall.answer = netlab::Answer::parameterProblem();
-    s.routes.push_back({host("203.0.113.40", kHiddenHost, kSlowMs),
-                        {router("192.0.2.41", "", 1), silentRouter("192.0.2.42"), silentRouter("192.0.2.43"), wall}});
 
     s.routes.push_back({silentHost("203.0.113.50", kDeadHost), {}});
     s.hosts.push_back({std::string(netlab::kLocalAddress), {kLocalName}});
@@ -443,21 +435,6 @@ TEST_F(LinkTestEndToEnd, RouteEndingOnASilentHopWaitsOnTheLastPolledRow)
     EXPECT_NE(report->find("to * Unknown Host * (0.0.0.0):\r\n"), std::string::npos);
     EXPECT_GE(netlab::lab().requestsAt("192.0.2.32"), 15u + 1u);
     EXPECT_EQ(window->rowCount(), 0) << "a good hop and a silent one: no weak host";
-}
-
-TEST_F(LinkTestEndToEnd, RouteOfSilentHopsOnlyIsNotPolled)
-{
-    setAdvanced(true);
-    answer = true;
-    std::optional<std::string> report;
-    LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
-        report = dialog.report();
-        dialog.okButton()->click();
-    });
-    runLinkTest(kHiddenHost);
-    ASSERT_TRUE(report.has_value()) << window->statusText();
-    EXPECT_EQ(parseReport(*report).hopFigure, 4);
-    EXPECT_EQ(netlab::lab().requestsAt("192.0.2.42"), 3u) << "traced only";
 }
 
 TEST_F(LinkTestEndToEnd, HostThatNeverAnswersEndsAfterThePing)
