@@ -299,7 +299,7 @@ TEST_F(LinkTestEndToEnd, SlowServerOffersExtendedDiagnosticsAndNoKeepsTheRow)
 
 TEST_F(LinkTestEndToEnd, YesTracesPollsEveryHopReportsAndListsTheWeakHosts)
 {
-    setAdvanced(true);
+    setAdvanced(false);  // the Ping button is hidden here: the trace's end must come from the trace
     answer = true;
     const std::array<int, 8> widthsBefore = [&] {
         std::array<int, 8> w{};
