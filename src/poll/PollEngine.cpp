@@ -26,11 +26,19 @@ constexpr std::chrono::milliseconds kIdlePass{100};
 // The address cell of a hop that did not answer: never pinged.
 constexpr std::string_view kSilentHop = "0.0.0.0 ";
 
-// The one poll thread of the process. Only its own life is guarded by the mutex (start, the
-// end's wake-up); polling itself is steered by PollState alone.
+// The one poll thread of the process. Only its own life and its sleeps are guarded by mutexes;
+// polling itself is steered by PollState alone.
 class PollThread final {
 public:
-    ~PollThread() { stop(); }
+    // At the end of the process the window may be gone already: only the thread is ended here
+    // (the main window ends it properly with StopPollThread before it goes).
+    ~PollThread()
+    {
+        if (m_thread.joinable()) {
+            requestQuit();
+            m_thread.join();
+        }
+    }
 
     void start(WindowPort& window)
     {
@@ -48,11 +56,7 @@ public:
         std::lock_guard lock(m_lifeMutex);
         if (!m_thread.joinable())
             return;
-        {
-            std::lock_guard wake(m_sleepMutex);
-            m_quit.store(true);
-        }
-        m_wake.notify_all();
+        requestQuit();
         // The thread may be waiting in a request to the window; on the UI thread the wait
         // serves it so the thread can get to its end.
         m_window->waitUntil([this] { return m_exited.load(); });
@@ -66,7 +70,21 @@ public:
 
     bool alive() const { return !m_exited.load(); }
 
+    // Ends a sleep early when Mode has changed: a stop need not sit out a long pause, a start
+    // need not wait for the rest of an idle pass.
+    void wake()
+    {
+        { std::lock_guard lock(m_sleepMutex); }  // a sleeper is either waiting or sees the change
+        m_wake.notify_all();
+    }
+
 private:
+    void requestQuit()
+    {
+        m_quit.store(true);
+        wake();
+    }
+
     void run()
     {
         // The lowest priority the platform gives a thread: polling must never slow the game.
@@ -75,9 +93,11 @@ private:
         while (!m_quit.load()) {
             const bool running = state.running();
             state.CurrentRow.store(state.FirstRow.load());
-            if (running)
+            if (running) {
                 rowLoop(state);
-            sleepFor(kIdlePass);
+                continue;  // straight to the handshake's CurrentRow := FirstRow
+            }
+            sleepFor(kIdlePass, [&state] { return state.running(); });
         }
         m_exited.store(true);
     }
@@ -85,12 +105,13 @@ private:
     // Visits rows from CurrentRow on until polling stops.
     void rowLoop(PollState& state)
     {
+        const auto stopped = [&state] { return !state.running(); };
         bool echoSentThisPass = false;
         while (!m_quit.load()) {
             const int row = state.CurrentRow.load();
             const Visit v = visit(state, row);
             echoSentThisPass |= v.echoSent;
-            sleepFor(std::chrono::milliseconds(options().pingPause()));
+            sleepFor(std::chrono::milliseconds(options().pingPause()), stopped);
 
             const int next = state.CurrentRow.fetch_add(1) + 1;
             if (!state.running())
@@ -103,7 +124,7 @@ private:
                 // A pass that pinged nobody (every row a silent hop) would otherwise spin on the
                 // window with a pause of 0; it rests for one idle pass instead.
                 if (!echoSentThisPass)
-                    sleepFor(kIdlePass);
+                    sleepFor(kIdlePass, stopped);
                 echoSentThisPass = false;
             }
             if (!state.running())
@@ -189,13 +210,14 @@ private:
         window.setIconAndValue(row, result.icon, result.counts.total);
     }
 
-    // Sleeps, waking early only for the end of the thread.
-    void sleepFor(std::chrono::milliseconds duration)
+    // Sleeps, waking early for the end of the thread or when `early` turns true.
+    template <class Early>
+    void sleepFor(std::chrono::milliseconds duration, const Early& early)
     {
         if (duration.count() <= 0)
             return;
         std::unique_lock lock(m_sleepMutex);
-        m_wake.wait_for(lock, duration, [this] { return m_quit.load(); });
+        m_wake.wait_for(lock, duration, [&] { return m_quit.load() || early(); });
     }
 
     std::mutex m_lifeMutex;             // start and stop of the thread
@@ -204,7 +226,7 @@ private:
     std::atomic<bool> m_quit{false};    // the thread is asked to end
     std::atomic<bool> m_exited{true};   // no thread, or it has left its loop
     std::mutex m_sleepMutex;            // pairs with m_wake
-    std::condition_variable m_wake;     // ends a sleep early when the thread is to end
+    std::condition_variable m_wake;     // ends a sleep early (end of the thread, Mode changed)
     std::string m_address;              // the row's address cell, reused from visit to visit
     EchoResult m_echo;                  // reused from visit to visit
 };
@@ -236,6 +258,7 @@ void TogglePolling(WindowPort& window)
     if (state.running()) {
         state.Mode.store(PollState::kIdle);
         state.CurrentRow.store(markerFor(state.FirstRow.load()));
+        pollThread().wake();
         window.setStatusText(std::string(text::kPollHalted));
         window.setButtonImage(cmd::kPoll, image::kPoll);
         if (!pollThread().alive()) {
@@ -254,6 +277,7 @@ void TogglePolling(WindowPort& window)
         return;
     window.setButtonImage(cmd::kPoll, image::kStopPoll);
     state.Mode.store(PollState::kRunning);
+    pollThread().wake();
 }
 
 }  // namespace tarvelin

@@ -274,6 +274,18 @@ TEST_F(PollEngine, StopWhileAnEchoIsOutstandingDropsTheLateAnswer)
     EXPECT_EQ(netlab::lab().requestsAt(kSlowHost), 1u);
 }
 
+TEST_F(PollEngine, StopDoesNotSitOutALongPause)
+{
+    addHostRow(kHosts[0]);
+    options().set(OptionId::PingPause, 60000);
+    pollRange(0, 0);
+    ASSERT_TRUE(waitFor([&] { return sent(0) >= 1; }));  // the row is done, the pause begins
+    const auto start = Clock::now();
+    stopPolling();
+    EXPECT_LT(Clock::now() - start, 20s);
+    EXPECT_EQ(sent(0), 1u);
+}
+
 TEST_F(PollEngine, RowsAddedWhilePollingAreTakenIn)
 {
     addHostRow(kHosts[0]);
