@@ -1,0 +1,293 @@
+// Footprint benchmark: start-up to the first painted window, CPU while idle, and peak resident
+// memory idle and while polling 30 rows, each held against a bare Qt Widgets window (a
+// QMainWindow with an empty list) measured in the same run.
+//
+// Every figure belongs to one fresh child process inside the route's namespace: this program
+// again, as the main window (--child-* main) or as the bare window (--child-* bare). Both are
+// the same executable, so loading and linking cost them the same; both windows get the same
+// size on Qt's offscreen platform. Medians over several runs.
+#include "../common/BenchSupport.h"
+#include "../common/GuiSupport.h"
+
+#include "app/Options.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace tarvelin::bench {
+
+namespace {
+
+constexpr int kPollRows = 30;
+
+std::string rowAddress(int row) { return "203.0.113." + std::to_string(101 + row); }
+
+netlab::Scenario scenario()
+{
+    netlab::Scenario s;
+    for (int row = 0; row < kPollRows; ++row)
+        s.routes.push_back({netlab::host(rowAddress(row), "", 1), {}});
+    return s;
+}
+
+// ---- Children ----
+
+// The window a subject shows: the main window, or the bare one.
+class Subject final {
+public:
+    explicit Subject(bool main)
+    {
+        if (main) {
+            m_main = std::make_unique<MainWindowUnderTest>();
+            m_window = &**m_main;
+        } else {
+            m_bare = std::make_unique<QMainWindow>();
+            m_bare->setCentralWidget(new QTreeWidget);  // owned by the window
+            m_window = m_bare.get();
+        }
+        m_window->resize(kWindowWidth, kWindowHeight);
+    }
+    QWidget* window() { return m_window; }
+    MainWindow& main() { return **m_main; }
+
+private:
+    std::unique_ptr<MainWindowUnderTest> m_main;
+    std::unique_ptr<QMainWindow> m_bare;
+    QWidget* m_window = nullptr;
+};
+
+// Ends the event loop once the window's first paint is done: the first paint event of any of
+// its widgets, then everything else that paint pass brings (the zero timer runs after it).
+class FirstPaint final : public QObject {
+public:
+    explicit FirstPaint(QWidget* window) : m_window(window) { QCoreApplication::instance()->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == m_window) {
+            m_seen = true;
+            QTimer::singleShot(0, [this] {
+                paintedNs = monotonicNs();
+                QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+    int64_t paintedNs = 0;
+
+private:
+    QWidget* m_window;
+    bool m_seen = false;
+};
+
+int childStartup(bool main)
+{
+    const auto app = makeApplication("footprint_startup");
+    Subject subject(main);
+    FirstPaint watcher(subject.window());
+    subject.window()->show();
+    QTimer::singleShot(30000, [] { QCoreApplication::exit(1); });  // no paint: give up
+    const int code = app->exec();
+    std::printf("painted_ns=%lld\n", static_cast<long long>(watcher.paintedNs));
+    return code;
+}
+
+// The window shown and left alone: CPU and wake-ups over `seconds` after a settling second,
+// then the peak resident memory. In the background another window (the game, say) is active,
+// as when the program runs beside the game; in front the window is active and a focused text
+// field blinks its caret.
+int childIdle(bool main, bool background, int seconds)
+{
+    const auto app = makeApplication("footprint_idle");
+    Subject subject(main);
+    subject.window()->show();
+    QWidget game;
+    if (background) {
+        game.resize(200, 100);
+        game.show();
+        game.activateWindow();
+    } else {
+        subject.window()->activateWindow();
+    }
+    serveUntil([&] { return subject.window()->isActiveWindow() != background; }, 5000);
+    serveUntil([] { return false; }, 1000);
+    const rusage before = usage(RUSAGE_SELF);
+    rusage after{};
+    bool active = false;
+    // Read before quitting: the quit closes the window, and closing is not idling.
+    QTimer::singleShot(seconds * 1000, [&] {
+        after = usage(RUSAGE_SELF);
+        active = subject.window()->isActiveWindow();
+        QCoreApplication::quit();
+    });
+    app->exec();
+    const long switches = (after.ru_nvcsw + after.ru_nivcsw) - (before.ru_nvcsw + before.ru_nivcsw);
+    std::printf("cpu_us=%.0f\nswitches=%ld\nmaxrss_kb=%ld\nactive=%d\n", cpuMicros(after) - cpuMicros(before), switches,
+                after.ru_maxrss, active ? 1 : 0);
+    return 0;
+}
+
+// The main window polling 30 rows (one 1 ms host each) until every row has `visits` visits.
+int childPolling(uint32_t visits)
+{
+    const auto app = makeApplication("footprint_polling");
+    Subject subject(true);
+    MainWindow& window = subject.main();
+    options().set(OptionId::PingPause, 0);
+    options().set(OptionId::MaxTimeout, 1500);
+    options().set(OptionId::PingBuff, 56);
+    window.show();
+    for (int row = 0; row < kPollRows; ++row)
+        window.addResultRow("host" + std::to_string(row + 1) + " \t" + rowAddress(row) + " \t" + std::to_string(row + 1) +
+                                "\t1ms",
+                            0);
+    window.runCommand(cmd::kPoll);
+    const bool done = serveUntil([&] { return sentCount(window, kPollRows - 1) >= visits; }, 120000);
+    window.runCommand(cmd::kPoll);
+    std::printf("maxrss_kb=%ld\n", usage(RUSAGE_SELF).ru_maxrss);
+    return done ? 0 : 1;
+}
+
+// ---- Driver ----
+
+double startupMs(bool main)
+{
+    const ChildResult c = runSelf({"--child-startup", main ? "main" : "bare"});
+    const double painted = numberOf(keyValues(c.output), "painted_ns");
+    if (!c.ok || painted <= 0)
+        failed(main ? "the main window's start-up" : "the bare window's start-up", c);
+    return (painted - double(c.startNs)) / 1e6;
+}
+
+struct Idle {
+    std::vector<double> cpuUs, switches, rssKb;
+};
+
+void idleRun(bool main, bool background, int seconds, Idle& into)
+{
+    const ChildResult c =
+        runSelf({"--child-idle", main ? "main" : "bare", background ? "background" : "front", std::to_string(seconds)});
+    if (!c.ok)
+        failed(main ? "the idle main window" : "the idle bare window", c);
+    const auto values = keyValues(c.output);
+    into.cpuUs.push_back(numberOf(values, "cpu_us"));
+    into.switches.push_back(numberOf(values, "switches"));
+    into.rssKb.push_back(numberOf(values, "maxrss_kb"));
+}
+
+// " 12 13 14": the runs' figures, rounded.
+std::string joined(const std::vector<double>& values)
+{
+    std::string text;
+    for (double v : values)
+        text += format(" %.0f", v);
+    return text;
+}
+
+int usageError(const char* self)
+{
+    std::fprintf(stderr,
+                 "usage: %s [--startup-runs N] [--runs N] [--idle-seconds N] [--visits PER_ROW]\n"
+                 "       %s --in-lab COMMAND [ARGS...]   (runs a command on the emulated routes)\n",
+                 self, self);
+    return 2;
+}
+
+int runDriver(int argc, char** argv)
+{
+    int startupRuns = 11, runs = 3, idleSeconds = 3;
+    uint32_t visits = 20;
+    for (int i = 1; i < argc && !inLabCommand(argc, argv); i += 2) {
+        const std::string arg = argv[i];
+        const int value = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
+        if (value <= 0)
+            return usageError(argv[0]);
+        if (arg == "--startup-runs")
+            startupRuns = value;
+        else if (arg == "--runs")
+            runs = value;
+        else if (arg == "--idle-seconds")
+            idleSeconds = value;
+        else if (arg == "--visits")
+            visits = uint32_t(value);
+        else
+            return usageError(argv[0]);
+    }
+    if (const std::string why = enterLab(scenario()); !why.empty()) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 2;
+    }
+    if (inLabCommand(argc, argv))
+        return runInLab(argc, argv);
+
+    std::printf("\nFootprint against a bare QMainWindow with an empty list, %dx%d, offscreen\n", kWindowWidth,
+                kWindowHeight);
+    // One start of each first, so both find the same warm caches (fonts, libraries).
+    startupMs(true);
+    startupMs(false);
+    std::vector<double> mainStart, bareStart, startRatio;
+    for (int run = 0; run < startupRuns; ++run) {
+        mainStart.push_back(startupMs(true));
+        bareStart.push_back(startupMs(false));
+        startRatio.push_back(mainStart.back() / bareStart.back());
+    }
+    std::printf("  start-up to the first painted window, ms: main%s; bare%s\n", joined(mainStart).c_str(),
+                joined(bareStart).c_str());
+
+    Idle mainIdle, mainBehind, bareIdle;
+    std::vector<double> polling, idleRatio, pollRatio;
+    for (int run = 0; run < runs; ++run) {
+        idleRun(true, false, idleSeconds, mainIdle);
+        idleRun(true, true, idleSeconds, mainBehind);
+        idleRun(false, false, idleSeconds, bareIdle);
+        const ChildResult p = runSelf({"--child-polling", std::to_string(visits)});
+        if (!p.ok)
+            failed("the polling main window", p);
+        polling.push_back(numberOf(keyValues(p.output), "maxrss_kb"));
+        idleRatio.push_back(mainIdle.rssKb.back() / bareIdle.rssKb.back());
+        pollRatio.push_back(polling.back() / bareIdle.rssKb.back());
+    }
+    auto perSecond = [&](const std::vector<double>& values) { return median(values) / idleSeconds; };
+    std::printf("  idle over %d s, CPU and wake-ups per second: main window active %.0f us, %.1f; behind another\n"
+                "  window %.0f us, %.1f; bare window active %.0f us, %.1f\n",
+                idleSeconds, perSecond(mainIdle.cpuUs), perSecond(mainIdle.switches), perSecond(mainBehind.cpuUs),
+                perSecond(mainBehind.switches), perSecond(bareIdle.cpuUs), perSecond(bareIdle.switches));
+    std::printf("  peak resident: main idle %.1f MiB, polling %d rows %.1f MiB, bare %.1f MiB\n\n",
+                median(mainIdle.rssKb) / 1024, kPollRows, median(polling) / 1024, median(bareIdle.rssKb) / 1024);
+
+    addTableRow({"Start-up to first paint", format("%.0f ms", median(mainStart)),
+                 format("bare window %.0f ms", median(bareStart)), format("%.2fx", median(startRatio)), "<= 1.5x",
+                 median(startRatio) <= 1.5});
+    // Below 0.1 % of one processor nothing shows in a system monitor: that is "no measurable CPU".
+    const std::string bareCpu = format("bare window %.0f us/s", perSecond(bareIdle.cpuUs));
+    addTableRow({"CPU idle, window active", format("%.0f us/s", perSecond(mainIdle.cpuUs)), bareCpu,
+                 format("%.2f%% CPU", perSecond(mainIdle.cpuUs) / 1e4), "< 0.1% CPU", perSecond(mainIdle.cpuUs) < 1000});
+    addTableRow({"CPU idle, behind the game's window", format("%.0f us/s", perSecond(mainBehind.cpuUs)), bareCpu,
+                 format("%.2f%% CPU", perSecond(mainBehind.cpuUs) / 1e4), "< 0.1% CPU",
+                 perSecond(mainBehind.cpuUs) < 1000});
+    addTableRow({"Peak memory, idle", format("%.1f MiB", median(mainIdle.rssKb) / 1024),
+                 format("bare window %.1f MiB", median(bareIdle.rssKb) / 1024), format("%.2fx", median(idleRatio)),
+                 "<= 1.4x", median(idleRatio) <= 1.4});
+    addTableRow({"Peak memory, polling 30 rows", format("%.1f MiB", median(polling) / 1024),
+                 format("bare window %.1f MiB", median(bareIdle.rssKb) / 1024), format("%.2fx", median(pollRatio)),
+                 "<= 1.4x", median(pollRatio) <= 1.4});
+    return 0;
+}
+
+}  // namespace
+
+}  // namespace tarvelin::bench
+
+int main(int argc, char** argv)
+{
+    using namespace tarvelin::bench;
+    const auto isMain = [&](int i) { return std::strcmp(argv[i], "main") == 0; };
+    if (argc == 3 && std::strcmp(argv[1], "--child-startup") == 0)
+        return childStartup(isMain(2));
+    if (argc == 5 && std::strcmp(argv[1], "--child-idle") == 0)
+        return childIdle(isMain(2), std::strcmp(argv[3], "background") == 0, std::max(1, std::atoi(argv[4])));
+    if (argc == 3 && std::strcmp(argv[1], "--child-polling") == 0)
+        return childPolling(uint32_t(std::max(1, std::atoi(argv[2]))));
+    return runDriver(argc, argv);
+}
