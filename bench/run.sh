@@ -10,7 +10,7 @@ build=${TARVELIN_BENCH_BUILD:-$root/build-bench}
 source "$root/scripts/setup.sh"
 
 # The peers the benchmarks are held against, and `column` for the summary.
-BENCH_PACKAGES=(mtr-tiny fping iputils-ping bsdextrautils)
+BENCH_PACKAGES=(mtr-tiny fping iputils-ping traceroute bsdextrautils)
 
 if [[ $(id -u) -ne 0 ]]; then
   echo "bench/run.sh: run as root (the benchmarks enter a network namespace of their own)" >&2
