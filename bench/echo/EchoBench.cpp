@@ -329,7 +329,7 @@ void measureCost(int runs, int echoes)
     std::printf("\nCPU per echo on 1 ms routes: %d runs of %d echoes each; medians (us)\n", runs, echoes);
     const std::string count = std::to_string(echoes);
     struct Visits {
-        std::vector<double> perVisit, ratio, paints;
+        std::vector<double> perVisit, ratio, paints, wallMs;
     };
     std::vector<double> facility, fping, ping;
     Visits oneRow, manyRows;
@@ -341,6 +341,7 @@ void measureCost(int runs, int echoes)
         const double visits = numberOf(values, "visits");
         into.perVisit.push_back(numberOf(values, "cpu_us") / visits);
         into.paints.push_back(numberOf(values, "paints") / visits);
+        into.wallMs.push_back(numberOf(values, "wall_ms") / visits);
     };
     for (int run = 0; run < runs; ++run) {
         const ChildResult e = runSelf({"--child-echo", kCostAddress, count});
@@ -373,8 +374,8 @@ void measureCost(int runs, int echoes)
                     run + 1, facility.back(), oneRow.perVisit.back(), kPollRows, manyRows.perVisit.back(),
                     fping.back(), ping.back());
     }
-    std::printf("  paint events per visit: %.1f (1 row), %.1f (%d rows)\n", median(oneRow.paints),
-                median(manyRows.paints), kPollRows);
+    std::printf("  per visit: %.1f paint events and %.2f ms wall (1 row), %.1f and %.2f ms (%d rows)\n",
+                median(oneRow.paints), median(oneRow.wallMs), median(manyRows.paints), median(manyRows.wallMs), kPollRows);
     const double f = median(fping);
     std::printf("\n");
     addTableRow({"CPU per echo, echo facility (EchoProbe)", format("%.1f us", median(facility)),
