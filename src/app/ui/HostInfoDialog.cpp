@@ -69,7 +69,15 @@ HostInfoDialog::HostInfoDialog(QWidget* owner, const QString& text)
     m_text->setTabStopDistance(std::max(1.0, applicationDialogBase().width / 4.0));
     m_text->setPlainText(text);
 
-    m_copy->setGeometry(dialogRect(152, 230, 65, 14));
+    // Linux fonts run wider than the layout's units allow for: the button keeps its centre and
+    // grows until its caption fits.
+    QRect copyRect = dialogRect(152, 230, 65, 14);
+    if (const int needed = m_copy->sizeHint().width(); needed > copyRect.width()) {
+        const int centre = copyRect.center().x();
+        copyRect.setWidth(needed);
+        copyRect.moveLeft(centre - needed / 2);
+    }
+    m_copy->setGeometry(copyRect);
     m_close->setGeometry(dialogRect(315, 230, 50, 14));
     m_close->setDefault(true);
     connect(m_copy, &QPushButton::clicked, this, &HostInfoDialog::copyToClipboard);

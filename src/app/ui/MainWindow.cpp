@@ -182,6 +182,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::closeSequence()
 {
     SaveSettings(*this, m_settingsPath);
+    // A Link Test still running would go on toggling polling and probing while the window goes:
+    // it is told to end (it restores the user's settings and its controls) and awaited.
+    EndLinkTest();
     if (pollState().running())
         runCommand(cmd::kPoll);
     if (m_trace)
