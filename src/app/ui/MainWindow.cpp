@@ -752,12 +752,16 @@ void MainWindow::setHostBoxEnabled(bool on)
 
 void MainWindow::setStatusText(const std::string& text)
 {
+    // On the UI thread a long operation (Ping, a lookup) may follow at once and block painting,
+    // so the text is painted there and then. A worker's text is painted with the next update:
+    // the UI thread is free, and the poll thread sets one text per visit.
+    const bool paintNow = ui::isUiThread();
     ui::callOnUiFor([&] {
         if (!m_statusLabel)
             return;
         m_statusLabel->setText(fromText(text));
-        if (m_statusLabel->isVisible())
-            m_statusLabel->repaint();  // shown at once, even if a long operation follows
+        if (paintNow && m_statusLabel->isVisible())
+            m_statusLabel->repaint();
     });
 }
 

@@ -107,14 +107,23 @@ void SetupResultList(QTreeWidget* list, const DialogBase& base)
 
 void SetCellText(QTreeWidgetItem* item, int column, std::string_view text)
 {
+    // The poll engine rewrites a row's cells at every visit; a cell that did not change is left
+    // alone so the list is not repainted for nothing.
     const std::string cell = CutText(text);
-    item->setText(column, QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size())));
-    item->setTextAlignment(column, alignmentOf(column));
+    const QString value = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+    if (item->text(column) != value)
+        item->setText(column, value);
+    const auto alignment = alignmentOf(column);
+    if (item->textAlignment(column) != int(alignment))
+        item->setTextAlignment(column, alignment);
 }
 
 void SetRowIcon(QTreeWidgetItem* item, int icon)
 {
     const bool known = icon >= 0 && icon < kIconCount;
+    const QVariant old = item->data(0, kIconIndexRole);
+    if (old.isValid() && old.toInt() == (known ? icon : -1))
+        return;  // same lamp: nothing to repaint
     item->setData(0, kIconIndexRole, known ? icon : -1);
     item->setIcon(0, known ? lamps()[size_t(icon)] : QIcon());
 }
