@@ -81,15 +81,22 @@ private:
     bool m_seen = false;
 };
 
+// Start-up, with the moments between: the application object made, the window built, shown,
+// and its first paint done.
 int childStartup(bool main)
 {
+    const int64_t entered = monotonicNs();
     const auto app = makeApplication("footprint_startup");
+    const int64_t applied = monotonicNs();
     Subject subject(main);
+    const int64_t built = monotonicNs();
     FirstPaint watcher(subject.window());
     subject.window()->show();
     QTimer::singleShot(30000, [] { QCoreApplication::exit(1); });  // no paint: give up
     const int code = app->exec();
-    std::printf("painted_ns=%lld\n", static_cast<long long>(watcher.paintedNs));
+    std::printf("main_ns=%lld\napplication_ns=%lld\nbuilt_ns=%lld\npainted_ns=%lld\n", static_cast<long long>(entered),
+                static_cast<long long>(applied), static_cast<long long>(built),
+                static_cast<long long>(watcher.paintedNs));
     return code;
 }
 
@@ -151,14 +158,38 @@ int childPolling(uint32_t visits)
 
 // ---- Driver ----
 
-double startupMs(bool main)
+// The phases of one start, ms from the start of the process: main() entered, the application
+// object made, the window built, the first paint done.
+struct Startup {
+    double main = 0, application = 0, built = 0, painted = 0;
+};
+
+Startup startup(bool main)
 {
     const ChildResult c = runSelf({"--child-startup", main ? "main" : "bare"});
-    const double painted = numberOf(keyValues(c.output), "painted_ns");
-    if (!c.ok || painted <= 0)
+    const auto values = keyValues(c.output);
+    if (!c.ok || numberOf(values, "painted_ns") <= 0)
         failed(main ? "the main window's start-up" : "the bare window's start-up", c);
-    return (painted - double(c.startNs)) / 1e6;
+    auto at = [&](const char* key) { return (numberOf(values, key) - double(c.startNs)) / 1e6; };
+    return {at("main_ns"), at("application_ns"), at("built_ns"), at("painted_ns")};
 }
+
+struct Startups {
+    std::vector<double> main, application, built, painted;
+    void add(const Startup& s)
+    {
+        main.push_back(s.main);
+        application.push_back(s.application);
+        built.push_back(s.built);
+        painted.push_back(s.painted);
+    }
+    // "main() 12, application 20, built 25, painted 40" in medians.
+    std::string phases() const
+    {
+        return format("main() %.0f, QApplication ", median(main)) + format("%.0f, window built ", median(application)) +
+               format("%.0f, painted ", median(built)) + format("%.0f ms", median(painted));
+    }
+};
 
 struct Idle {
     std::vector<double> cpuUs, switches, rssKb;
@@ -224,16 +255,20 @@ int runDriver(int argc, char** argv)
     std::printf("\nFootprint against a bare QMainWindow with an empty list, %dx%d, offscreen\n", kWindowWidth,
                 kWindowHeight);
     // One start of each first, so both find the same warm caches (fonts, libraries).
-    startupMs(true);
-    startupMs(false);
-    std::vector<double> mainStart, bareStart, startRatio;
+    startup(true);
+    startup(false);
+    Startups mainStart, bareStart;
+    std::vector<double> startRatio;
     for (int run = 0; run < startupRuns; ++run) {
-        mainStart.push_back(startupMs(true));
-        bareStart.push_back(startupMs(false));
-        startRatio.push_back(mainStart.back() / bareStart.back());
+        mainStart.add(startup(true));
+        bareStart.add(startup(false));
+        startRatio.push_back(mainStart.painted.back() / bareStart.painted.back());
     }
-    std::printf("  start-up to the first painted window, ms: main%s; bare%s\n", joined(mainStart).c_str(),
-                joined(bareStart).c_str());
+    std::printf("  start-up to the first painted window, ms: main%s; bare%s\n", joined(mainStart.painted).c_str(),
+                joined(bareStart.painted).c_str());
+    std::printf("  medians from the process's start: main window: %s\n"
+                "                                     bare window: %s\n",
+                mainStart.phases().c_str(), bareStart.phases().c_str());
 
     Idle mainIdle, mainBehind, bareIdle;
     std::vector<double> polling, idleRatio, pollRatio;
@@ -256,8 +291,8 @@ int runDriver(int argc, char** argv)
     std::printf("  peak resident: main idle %.1f MiB, polling %d rows %.1f MiB, bare %.1f MiB\n\n",
                 median(mainIdle.rssKb) / 1024, kPollRows, median(polling) / 1024, median(bareIdle.rssKb) / 1024);
 
-    addTableRow({"Start-up to first paint", format("%.0f ms", median(mainStart)),
-                 format("bare window %.0f ms", median(bareStart)), format("%.2fx", median(startRatio)), "<= 1.5x",
+    addTableRow({"Start-up to first paint", format("%.0f ms", median(mainStart.painted)),
+                 format("bare window %.0f ms", median(bareStart.painted)), format("%.2fx", median(startRatio)), "<= 1.5x",
                  median(startRatio) <= 1.5});
     // Below 0.1 % of one processor nothing shows in a system monitor: that is "no measurable CPU".
     const std::string bareCpu = format("bare window %.0f us/s", perSecond(bareIdle.cpuUs));
