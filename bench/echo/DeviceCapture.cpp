@@ -72,15 +72,26 @@ void DeviceCapture::clear()
     m_echoes.clear();
 }
 
-std::vector<double> DeviceCapture::roundTrips(const std::string& destination)
+std::vector<double> DeviceCapture::roundTrips(const std::string& destination, size_t expected)
 {
     in_addr address{};
     inet_pton(AF_INET, destination.c_str(), &address);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    std::vector<double> times = answered(address.s_addr);
+    while (times.size() < expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        times = answered(address.s_addr);
+    }
+    return times;
+}
+
+std::vector<double> DeviceCapture::answered(uint32_t destination)
+{
     std::vector<std::pair<uint64_t, double>> ordered;
     {
         std::lock_guard lock(m_mutex);
         for (const auto& [key, echo] : m_echoes)
-            if (std::get<0>(key) == address.s_addr && echo.answeredNs >= 0)
+            if (std::get<0>(key) == destination && echo.answeredNs >= 0)
                 ordered.emplace_back(echo.order, double(echo.answeredNs - echo.sentNs) / 1000.0);
     }
     std::sort(ordered.begin(), ordered.end());

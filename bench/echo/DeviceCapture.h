@@ -30,11 +30,13 @@ public:
     // Forgets every echo seen so far.
     void clear();
     // Round trips (microseconds) of the echoes answered since the last clear() to one
-    // destination (dotted), in the order the requests were sent.
-    std::vector<double> roundTrips(const std::string& destination);
+    // destination (dotted), in the order the requests were sent. Waits up to a second for
+    // `expected` answers: the reading thread may lag behind a prober that has already ended.
+    std::vector<double> roundTrips(const std::string& destination, size_t expected);
 
 private:
     void run();
+    std::vector<double> answered(uint32_t destination);
 
     struct Echo {
         int64_t sentNs = 0;

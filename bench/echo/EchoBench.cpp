@@ -241,7 +241,7 @@ void measureAccuracy(DeviceCapture& capture, int runs, int echoes)
         std::vector<double> overshoot;  // the emulator's own excess over its nominal delay
         const std::string count = std::to_string(echoes);
         auto truthOf = [&](const char* who, const ChildResult& child) {
-            std::vector<double> truth = capture.roundTrips(d.address);
+            std::vector<double> truth = capture.roundTrips(d.address, size_t(echoes));
             if (truth.size() != size_t(echoes))
                 failed(std::string(who) + ": " + std::to_string(truth.size()) + " echoes answered on the device", child);
             overshoot.push_back(mean(truth) - nominal);
