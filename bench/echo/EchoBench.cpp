@@ -243,7 +243,9 @@ void measureAccuracy(DeviceCapture& capture, int runs, int echoes)
         auto truthOf = [&](const char* who, const ChildResult& child) {
             std::vector<double> truth = capture.roundTrips(d.address, size_t(echoes));
             if (truth.size() != size_t(echoes))
-                failed(std::string(who) + ": " + std::to_string(truth.size()) + " echoes answered on the device", child);
+                failed(std::string("the device capture of ") + who + " (" + std::to_string(truth.size()) + " of " +
+                           std::to_string(echoes) + " echoes seen)",
+                       child);
             overshoot.push_back(mean(truth) - nominal);
             return truth;
         };
