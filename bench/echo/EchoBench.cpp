@@ -103,7 +103,8 @@ int childPoll(int rows, uint32_t visits)
     window->show();
     for (int row = 0; row < rows; ++row) {
         const std::string address = rows == 1 ? std::string(kCostAddress) : pollRowAddress(row);
-        window->addResultRow("host" + std::to_string(row + 1) + " \t" + address + " \t" + std::to_string(row + 1) + "\t1ms", 0);
+        const std::string number = std::to_string(row + 1);
+        window->addResultRow("host" + number + " \t" + address + " \t" + number + "\t1ms", 0);
     }
     serveUntil([] { return false; }, 300);  // shown and painted, start-up work done
     const uint32_t perRow = (visits + uint32_t(rows) - 1) / uint32_t(rows);
@@ -377,7 +378,8 @@ void measureCost(int runs, int echoes)
                     fping.back(), ping.back());
     }
     std::printf("  per visit: %.1f paint events and %.2f ms wall (1 row), %.1f and %.2f ms (%d rows)\n",
-                median(oneRow.paints), median(oneRow.wallMs), median(manyRows.paints), median(manyRows.wallMs), kPollRows);
+                median(oneRow.paints), median(oneRow.wallMs), median(manyRows.paints), median(manyRows.wallMs),
+                kPollRows);
     const double f = median(fping);
     std::printf("\n");
     addTableRow({"CPU per echo, echo facility (EchoProbe)", format("%.1f us", median(facility)),
@@ -386,7 +388,8 @@ void measureCost(int runs, int echoes)
     addTableRow({"CPU per poll visit, 1 row (the Link Test's)", format("%.1f us", median(oneRow.perVisit)),
                  "fping " + format("%.1f us", f), format("%.2fx fping", median(oneRow.ratio)), "<= 3x fping",
                  median(oneRow.ratio) <= 3.0});
-    addTableRow({"CPU per poll visit, " + std::to_string(kPollRows) + " rows", format("%.1f us", median(manyRows.perVisit)),
+    addTableRow({"CPU per poll visit, " + std::to_string(kPollRows) + " rows",
+                 format("%.1f us", median(manyRows.perVisit)),
                  "fping " + format("%.1f us", f), format("%.2fx fping", median(manyRows.ratio)), "<= 3x fping",
                  median(manyRows.ratio) <= 3.0});
 }

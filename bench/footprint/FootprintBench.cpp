@@ -145,10 +145,10 @@ int childPolling(uint32_t visits)
     options().set(OptionId::MaxTimeout, 1500);
     options().set(OptionId::PingBuff, 56);
     window.show();
-    for (int row = 0; row < kPollRows; ++row)
-        window.addResultRow("host" + std::to_string(row + 1) + " \t" + rowAddress(row) + " \t" + std::to_string(row + 1) +
-                                "\t1ms",
-                            0);
+    for (int row = 0; row < kPollRows; ++row) {
+        const std::string number = std::to_string(row + 1);
+        window.addResultRow("host" + number + " \t" + rowAddress(row) + " \t" + number + "\t1ms", 0);
+    }
     window.runCommand(cmd::kPoll);
     const bool done = serveUntil([&] { return sentCount(window, kPollRows - 1) >= visits; }, 120000);
     window.runCommand(cmd::kPoll);
@@ -292,12 +292,14 @@ int runDriver(int argc, char** argv)
                 median(mainIdle.rssKb) / 1024, kPollRows, median(polling) / 1024, median(bareIdle.rssKb) / 1024);
 
     addTableRow({"Start-up to first paint", format("%.0f ms", median(mainStart.painted)),
-                 format("bare window %.0f ms", median(bareStart.painted)), format("%.2fx", median(startRatio)), "<= 1.5x",
+                 format("bare window %.0f ms", median(bareStart.painted)), format("%.2fx", median(startRatio)),
+                 "<= 1.5x",
                  median(startRatio) <= 1.5});
     // Below 0.1 % of one processor nothing shows in a system monitor: that is "no measurable CPU".
     const std::string bareCpu = format("bare window %.0f us/s", perSecond(bareIdle.cpuUs));
     addTableRow({"CPU idle, window active", format("%.0f us/s", perSecond(mainIdle.cpuUs)), bareCpu,
-                 format("%.2f%% CPU", perSecond(mainIdle.cpuUs) / 1e4), "< 0.1% CPU", perSecond(mainIdle.cpuUs) < 1000});
+                 format("%.2f%% CPU", perSecond(mainIdle.cpuUs) / 1e4), "< 0.1% CPU",
+                 perSecond(mainIdle.cpuUs) < 1000});
     addTableRow({"CPU idle, behind the game's window", format("%.0f us/s", perSecond(mainBehind.cpuUs)), bareCpu,
                  format("%.2f%% CPU", perSecond(mainBehind.cpuUs) / 1e4), "< 0.1% CPU",
                  perSecond(mainBehind.cpuUs) < 1000});

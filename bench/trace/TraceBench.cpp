@@ -243,7 +243,8 @@ int runDriver(int argc, char** argv)
         }
         std::string peers;
         if (run < peerRuns)
-            peers = format(", traceroute -I %.1f ms", traceroute.wall.back()) + format(", mtr %.1f ms", mtr.wall.back());
+            peers = format(", traceroute -I %.1f ms", traceroute.wall.back()) +
+                    format(", mtr %.1f ms", mtr.wall.back());
         std::printf("  run %d: worker %.1f ms, window %.1f ms%s\n", run + 1, worker.wall.back(), window.wall.back(),
                     peers.c_str());
     }
@@ -253,7 +254,8 @@ int runDriver(int argc, char** argv)
     std::printf("  design cost: %.1f ms = answers' round trips %.1f + %zu silent hops x %u x %u ms + lookups %.2f\n",
                 design, designCostMs() - double(std::size(kSilentHops)) * kRetries * kTimeoutMs, std::size(kSilentHops),
                 kRetries, kTimeoutMs, lookupsMs);
-    std::printf("  CPU of a trace: worker %.0f us, window %.0f us, traceroute -I %.0f us, mtr %.0f us (peers with start-up)\n\n",
+    std::printf("  CPU of a trace: worker %.0f us, window %.0f us, traceroute -I %.0f us, mtr %.0f us"
+                " (peers with start-up)\n\n",
                 median(worker.cpu), median(window.cpu), median(traceroute.cpu), median(mtr.cpu));
 
     auto judged = [&](const std::string& what, const Runs& r) {
@@ -265,7 +267,8 @@ int runDriver(int argc, char** argv)
     judged("Trace 12 hops/2 silent, worker", worker);
     judged("Trace 12 hops/2 silent, Traceroute command", window);
     const std::string windowWall = format("%.0f ms", median(window.wall));
-    addTableRow({"Trace 12 hops/2 silent, vs traceroute -I", windowWall, format("traceroute -I %.0f ms", median(traceroute.wall)),
+    addTableRow({"Trace 12 hops/2 silent, vs traceroute -I", windowWall,
+                 format("traceroute -I %.0f ms", median(traceroute.wall)),
                  format("%.2fx", median(window.wall) / median(traceroute.wall)), "for comparison", false, false});
     addTableRow({"Trace 12 hops/2 silent, vs mtr --report -c 1", windowWall, format("mtr %.0f ms", median(mtr.wall)),
                  format("%.2fx", median(window.wall) / median(mtr.wall)), "for comparison", false, false});
