@@ -3,6 +3,7 @@
 #include "app/StringTable.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/LinkControl.h"
+#include "support/GuiTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -15,27 +16,8 @@
 #include <QTest>
 #include <QUrl>
 
-#include <memory>
-
 namespace tarvelin {
 namespace {
-
-class QtEnvironment final : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "about_tests";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-[[maybe_unused]] testing::Environment* const qtEnvironment =
-    testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 constexpr QRgb kBlue = qRgb(0, 0, 255);
 constexpr QRgb kYellow = qRgb(255, 255, 0);

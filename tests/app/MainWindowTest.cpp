@@ -1,8 +1,6 @@
 // The main window offscreen: both modes and the switch between them, the layout, the keys that
 // must close nothing, the command table's own commands, the row menu, the host information
 // window, and WindowPort calls from other threads.
-#include "GuiTestEnvironment.h"
-
 #include "app/CommandIds.h"
 #include "app/Options.h"
 #include "app/StringTable.h"
@@ -12,6 +10,7 @@
 #include "app/ui/RowMenu.h"
 #include "app/ui/UiThread.h"
 #include "poll/PollState.h"
+#include "support/GuiTestEnvironment.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -44,8 +43,6 @@ namespace {
 
 using test::pumpEvents;
 using test::pumpUntil;
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new test::GuiEnvironment);
 
 constexpr int kAdvancedOnlyButtons[] = {cmd::kDnsLookup, cmd::kWhois, cmd::kPing, cmd::kTraceroute, cmd::kPoll};
 
@@ -387,7 +384,7 @@ TEST_F(MainWindowTest, WindowGoesCleanlyWhileALinkTestAndPollingRun)
     auto w = makeWindow(1);
     w->hostBox()->setEditText("localhost");
     w->runCommand(cmd::kLinkTest);
-    pumpUntil([&] { return pollState().running(); }, 3000);
+    pumpUntil([&] { return pollState().running(); }, std::chrono::seconds(3));
     w.reset();
     EXPECT_FALSE(ui::uiShuttingDown()) << "later windows are served again";
 }

@@ -15,11 +15,12 @@
 #include "lookup/WhoisTestServer.h"
 #include "netlab/NetLabTest.h"
 #include "probes/ui/WhoisCommand.h"
+#include "support/GuiTestEnvironment.h"
+#include "UserProbeSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -29,7 +30,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QUrlQuery>
@@ -43,26 +43,13 @@
 namespace tarvelin {
 namespace {
 
-class QtEnvironment final : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "linktest_end_to_end_test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-[[maybe_unused]] testing::Environment* const qtEnvironment = testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 using netlab::host;
 using netlab::router;
 using netlab::silentHost;
 using netlab::silentRouter;
+using test::kUserSettings;
+using test::probeSettings;
+using test::pumpUntil;
 
 // Answers in about 20 ms: rated excellent.
 constexpr const char* kFastHost = "fast.netlab.test";
@@ -106,29 +93,8 @@ netlab::Scenario scenario()
     return s;
 }
 
-// The user's own probe settings, unlike the Link Test's in every field.
-constexpr ProbeSettings kUserSettings = {900, 100, 32, 250, 2, 25, 1, 1};
+// The Link Test's own probe settings, in force while it runs.
 constexpr ProbeSettings kLinkTestSettings = {1500, 64, 56, 0, 3, 30, 2, 0};
-
-ProbeSettings probeSettings()
-{
-    ProbeSettings now{};
-    for (int i = 0; i < kProbeOptionCount; ++i)
-        now[size_t(i)] = options().get(static_cast<OptionId>(i));
-    return now;
-}
-
-// Serves the UI thread until done() holds; false when the bound passed first.
-bool serveUntil(const std::function<bool()>& done, std::chrono::seconds bound)
-{
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 struct BoxSeen {
     std::string caption;
@@ -155,8 +121,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         window = std::make_unique<MainWindow>(QDir(m_dir.path()).filePath("TARVELIN.INI").toStdString());
         window->show();
-        for (int i = 0; i < kProbeOptionCount; ++i)
-            options().set(static_cast<OptionId>(i), kUserSettings[size_t(i)]);
+        test::setProbeSettings(kUserSettings);
 
         LinkTestUi::setMessageBoxHookForTests([this](const std::string& caption, const std::string& text,
                                                      LinkTestDialogs::Box kind) {
@@ -202,7 +167,7 @@ protected:
         window->hostBox()->setEditText(QString::fromUtf8(hostName));
         window->runCommand(cmd::kLinkTest);
         ASSERT_TRUE(LinkTestRunning());
-        ASSERT_TRUE(serveUntil([] { return !LinkTestRunning(); }, std::chrono::seconds(240)))
+        ASSERT_TRUE(pumpUntil([] { return !LinkTestRunning(); }, std::chrono::seconds(240)))
             << "the Link Test did not end";
         expectRestored();
     }
@@ -353,7 +318,7 @@ TEST_F(LinkTestEndToEnd, YesTracesPollsEveryHopReportsAndListsTheWeakHosts)
             });
             dialog.hostList()->topLevelItem(0)->setSelected(true);
             emit dialog.hostList()->customContextMenuRequested(QPoint(4, 4));
-            serveUntil([&] { return !infoTexts.empty(); }, std::chrono::seconds(20));
+            pumpUntil([&] { return !infoTexts.empty(); }, std::chrono::seconds(20));
             whoisQueries = whoisServer.queries();
         }
         dialog.viewReportButton()->click();
@@ -454,8 +419,8 @@ TEST_F(LinkTestEndToEnd, ClosingTheWindowEndsARunningTestCleanly)
     ASSERT_TRUE(LinkTestRunning());
     LinkTestUi other(window.get(), *window);
     EXPECT_FALSE(StartLinkTest(*window, other)) << "one Link Test at a time";
-    ASSERT_TRUE(serveUntil([&] { return window->rowCount() == 1 && window->cell(0, 6).find("/ 3") != std::string::npos; },
-                           std::chrono::seconds(30)));
+    ASSERT_TRUE(pumpUntil([&] { return window->rowCount() == 1 && window->cell(0, 6).find("/ 3") != std::string::npos; },
+                          std::chrono::seconds(30)));
 
     const auto start = std::chrono::steady_clock::now();
     window.reset();
@@ -478,17 +443,10 @@ TEST_F(LinkTestEndToEnd, DISABLED_Screenshots)
     setAdvanced(false);
     LinkTestUi::setMessageBoxHookForTests(nullptr);  // the real box this time
 
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, dir] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            box->grab().save(dir.filePath("verdict.png"));
-            box->button(QMessageBox::Yes)->click();
-        }
+    test::whenModal<QMessageBox>([dir](QMessageBox* box) {
+        box->grab().save(dir.filePath("verdict.png"));
+        box->button(QMessageBox::Yes)->click();
     });
-    timer->start();
     SetHostInfoHookForTests([&](HostInfoDialog& view) {
         view.resize(view.size());
         view.grab().save(dir.filePath("report.png"));

@@ -8,6 +8,7 @@
 #include "linktest/LinkTest.h"
 #include "poll/PollState.h"
 #include "support/FakeWindowPort.h"
+#include "UserProbeSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +24,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr ProbeSettings kUserSettings = {900, 100, 32, 250, 2, 25, 1, 1};
-
-ProbeSettings probeSettings()
-{
-    ProbeSettings now{};
-    for (int i = 0; i < kProbeOptionCount; ++i)
-        now[size_t(i)] = options().get(static_cast<OptionId>(i));
-    return now;
-}
+using test::kUserSettings;
+using test::probeSettings;
 
 test::FakeRow row(const std::string& name, const std::string& address, const std::string& packets, int icon)
 {
@@ -103,8 +97,7 @@ protected:
     void SetUp() override
     {
         options().resetToDefaults();
-        for (int i = 0; i < kProbeOptionCount; ++i)
-            options().set(static_cast<OptionId>(i), kUserSettings[size_t(i)]);
+        test::setProbeSettings(kUserSettings);
         options().set(OptionId::Advanced, 1);
         pollState().Mode.store(PollState::kIdle);
         dialogs.window = &window;

@@ -9,6 +9,7 @@
 #include "linktest/ui/LinkTestUi.h"
 #include "linktest/ui/ResultsDialog.h"
 #include "support/FakeWindowPort.h"
+#include "support/GuiTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QUrlQuery>
@@ -31,55 +31,12 @@
 #include <future>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace tarvelin {
 namespace {
 
-class QtEnvironment final : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "linktest_dialog_test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-[[maybe_unused]] testing::Environment* const qtEnvironment = testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// Serves the UI thread's queue until done() holds or a generous bound passes.
-bool serveUntil(const std::function<bool()>& done, int boundMs = 10000)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-// Acts on the first modal box of type T once it is up: the check runs inside the box's own
-// modal loop, where the test's code would otherwise never get to run.
-template <class T>
-void whenModal(std::function<void(T*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* box = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(box);
-        }
-    });
-    timer->start();
-}
+using test::pumpUntil;
+using test::whenModal;
 
 const std::string kBody = "This message was automatically generated\r\n1 & 2 = 3? #50% +x\r\nHost Name  Hop\r\n";
 
@@ -317,7 +274,7 @@ TEST_P(MessageBoxTest, ShownByTheUiThreadOverTheMainWindow)
     });
     auto answer = std::async(std::launch::async,
                              [&] { return dialogs.messageBox("Link Test Results", text, GetParam().kind); });
-    ASSERT_TRUE(serveUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    ASSERT_TRUE(pumpUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_EQ(answer.get(), GetParam().answer);
 }
 
@@ -346,7 +303,7 @@ TEST(MessageBoxShutDown, AWaitingTestIsReleasedWhenTheUiGoes)
     answer = std::async(std::launch::async, [&] {
         return dialogs.messageBox("Link Test Results", "text", LinkTestDialogs::Box::YesNoInformation);
     });
-    ASSERT_TRUE(serveUntil([&] { return released.has_value(); }));
+    ASSERT_TRUE(pumpUntil([&] { return released.has_value(); }));
     EXPECT_EQ(*released, std::future_status::ready);
     EXPECT_FALSE(answer.get());
     EXPECT_TRUE(dialogs.shuttingDown());
@@ -371,7 +328,7 @@ TEST(ShowResults, RunsModallyOnTheUiThreadWhileTheCallerWaits)
         dialog.okButton()->click();
     });
     auto done = std::async(std::launch::async, [&] { dialogs.showResults("16|support@x.example|body"); });
-    EXPECT_TRUE(serveUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(pumpUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     LinkTestUi::setResultsHookForTests(nullptr);
     EXPECT_TRUE(shownModal);
     EXPECT_EQ(seenReport, "16|support@x.example|body");

@@ -2,8 +2,8 @@
 // menu of the main window, against a WHOIS server of the test's own on port 43; the status line,
 // the wait cursor and the host information window with the reply.
 #include "WhoisTestServer.h"
-#include "app/GuiTestEnvironment.h"
 #include "support/FakeWindowPort.h"
+#include "support/GuiTestEnvironment.h"
 
 #include "app/CommandIds.h"
 #include "app/Options.h"
@@ -26,10 +26,9 @@ namespace tarvelin {
 namespace {
 
 using namespace std::chrono_literals;
+using test::answer;
 using test::WhoisConnection;
 using test::WhoisTestServer;
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new test::GuiEnvironment);
 
 // What the host information window showed, read while it was open.
 struct ShownWindow {
@@ -88,11 +87,6 @@ protected:
 };
 
 constexpr char kCrLfReply[] = "Domain Name: EXAMPLE.ORG\r\nRegistrar: Example Registrar\r\n";
-
-WhoisTestServer::Script answer(std::string reply)
-{
-    return [reply](WhoisConnection& c, const std::string&) { c.send(reply); };
-}
 
 class WhoisFromMainWindow : public WhoisCommand {
 protected:

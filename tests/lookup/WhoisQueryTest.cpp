@@ -14,6 +14,7 @@ namespace tarvelin {
 namespace {
 
 using namespace std::chrono_literals;
+using test::answer;
 using test::WhoisConnection;
 using test::WhoisTestServer;
 
@@ -29,11 +30,6 @@ WhoisOptions quick()
     options.idleLimit = 2s;
     options.readLimit = 10s;
     return options;
-}
-
-WhoisTestServer::Script answer(std::string reply)
-{
-    return [reply](WhoisConnection& c, const std::string&) { c.send(reply); };
 }
 
 class WhoisQuery : public netlab::LabTest {

@@ -177,4 +177,10 @@ private:
     std::atomic<int> m_connections{0};
 };
 
+// The script of a server that answers every query with reply.
+inline WhoisTestServer::Script answer(std::string reply)
+{
+    return [reply = std::move(reply)](WhoisConnection& c, const std::string&) { c.send(reply); };
+}
+
 }  // namespace tarvelin::test

@@ -9,6 +9,7 @@
 #include "poll/PollEngine.h"
 #include "poll/PollStatistics.h"
 #include "poll/TableExport.h"
+#include "support/GuiTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <thread>
 
@@ -28,38 +28,9 @@ namespace tarvelin {
 namespace {
 
 using namespace std::chrono_literals;
-
-class QtEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "poll_window_test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-[[maybe_unused]] testing::Environment* const qtEnvironment =
-    testing::AddGlobalTestEnvironment(new QtEnvironment);
+using test::pumpUntil;
 
 const char* const kHosts[] = {"203.0.113.21", "203.0.113.22", "203.0.113.23"};
-
-// Serves the UI thread until the condition holds; the bound only keeps a fault from hanging.
-bool processUntil(const std::function<bool()>& condition, std::chrono::seconds bound = 30s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 class PollWindow : public ::testing::Test {
 protected:
@@ -118,7 +89,7 @@ TEST_F(PollWindow, ToolbarPollRunsAndStopsWithHaltedStatus)
     clickPoll();
     EXPECT_TRUE(pollState().running());
     EXPECT_EQ(m_window->buttonImage(cmd::kPoll), image::kStopPoll);
-    ASSERT_TRUE(processUntil([&] { return sent(2) >= 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return sent(2) >= 3; }));
 
     clickPoll();
     EXPECT_FALSE(pollState().running());
@@ -132,7 +103,7 @@ TEST_F(PollWindow, ToolbarPollRunsAndStopsWithHaltedStatus)
     EXPECT_TRUE(packets.startsWith(QString::number(sent(0)) + " / ")) << packets.toStdString();
     EXPECT_EQ(first->text(column::kLoss), "0%");
     EXPECT_EQ(m_window->iconIndex(0), 0);
-    processUntil([] { return false; }, 1s);
+    pumpUntil([] { return false; }, 1s);
     EXPECT_EQ(first->text(column::kPackets), packets);
     EXPECT_EQ(m_window->statusText(), "Continuous ping halted");
 }
@@ -140,7 +111,7 @@ TEST_F(PollWindow, ToolbarPollRunsAndStopsWithHaltedStatus)
 TEST_F(PollWindow, StopFromAnotherThreadWhileTheWindowServes)
 {
     clickPoll();
-    ASSERT_TRUE(processUntil([&] { return sent(0) >= 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return sent(0) >= 2; }));
 
     // The Link Test stops polling from its own thread; the UI thread keeps serving meanwhile.
     std::atomic<bool> done{false};
@@ -148,7 +119,7 @@ TEST_F(PollWindow, StopFromAnotherThreadWhileTheWindowServes)
         TogglePolling(*m_window);
         done = true;
     });
-    const bool returned = processUntil([&] { return done.load(); });
+    const bool returned = pumpUntil([&] { return done.load(); });
     stopper.join();
     ASSERT_TRUE(returned);
     EXPECT_FALSE(pollState().running());
@@ -159,7 +130,7 @@ TEST_F(PollWindow, StopFromAnotherThreadWhileTheWindowServes)
 TEST_F(PollWindow, CopyPutsTheTableOnTheClipboard)
 {
     clickPoll();
-    ASSERT_TRUE(processUntil([&] { return sent(2) >= 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return sent(2) >= 1; }));
     clickPoll();
 
     m_window->runCommand(cmd::kCopy);
@@ -173,7 +144,7 @@ TEST_F(PollWindow, CopyPutsTheTableOnTheClipboard)
 TEST_F(PollWindow, ClosingWhilePollingStopsFirst)
 {
     clickPoll();
-    ASSERT_TRUE(processUntil([&] { return sent(0) >= 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return sent(0) >= 1; }));
     m_window->close();
     EXPECT_FALSE(pollState().running());
     m_window.reset();  // ends the poll thread; must not hang

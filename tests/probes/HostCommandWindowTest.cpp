@@ -8,6 +8,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/UiThread.h"
 #include "netlab/NetLabTest.h"
+#include "support/GuiTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <thread>
 
@@ -30,36 +30,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using netlab::lab;
-
-class QtEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "host_command_window_test";
-        static char* argv[] = {name, nullptr};
-        m_app = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override { m_app.reset(); }
-
-private:
-    std::unique_ptr<QApplication> m_app;
-};
-[[maybe_unused]] testing::Environment* const qtEnvironment =
-    testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-// Serves the UI thread until the condition holds; the bound only keeps a fault from hanging.
-bool processUntil(const std::function<bool()>& condition, std::chrono::seconds bound = 30s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 constexpr int kTraceButtons[] = {cmd::kPing, cmd::kWhois, cmd::kPoll, cmd::kDnsLookup, cmd::kLinkTest};
 constexpr const char* kLong = "203.0.113.50";  // a slow first router, then silent ones
@@ -99,7 +69,7 @@ protected:
     void type(const char* host) { m_window->hostBox()->setEditText(QString::fromUtf8(host)); }
     bool waitForStatus(const std::string& text)
     {
-        return processUntil([&] { return m_window->statusText() == text; });
+        return pumpUntil([&] { return m_window->statusText() == text; });
     }
     void screenshot(const char* file)
     {
@@ -152,7 +122,7 @@ TEST_F(HostCommandWindow, TracerouteButtonAbortsARunningTrace)
 {
     type("long.netlab.test");
     m_window->runCommand(cmd::kTraceroute);
-    ASSERT_TRUE(processUntil([&] { return m_window->rowCount() >= 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return m_window->rowCount() >= 1; }));
     for (int b : kTraceButtons)
         EXPECT_FALSE(m_window->isButtonEnabled(b)) << b;
     m_window->runCommand(cmd::kTraceroute);
@@ -167,7 +137,7 @@ TEST_F(HostCommandWindow, ClosingDuringATraceEndsTheWorker)
 {
     type("long.netlab.test");
     m_window->runCommand(cmd::kTraceroute);
-    ASSERT_TRUE(processUntil([&] { return m_window->rowCount() >= 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return m_window->rowCount() >= 1; }));
     ASSERT_TRUE(m_window->traceRunning());
     const auto before = std::chrono::steady_clock::now();
     m_window->close();

@@ -3,7 +3,7 @@
 #include "settings/ui/OptionsDialog.h"
 
 #include "app/Options.h"
-#include "QtEnvironment.h"
+#include "support/GuiTestEnvironment.h"
 
 #include <gtest/gtest.h>
 

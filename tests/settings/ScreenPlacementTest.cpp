@@ -1,9 +1,10 @@
 // The placement rule over the application's real screens (the offscreen platform's one screen).
 #include "settings/ui/ScreenPlacement.h"
+#include "support/GuiTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QScreen>
 
 namespace tarvelin {
@@ -11,10 +12,6 @@ namespace {
 
 TEST(ScreenPlacement, MovesALostWindowOntoThePrimaryScreen)
 {
-    int argc = 1;
-    char name[] = "settings_screen_placement_test";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     ASSERT_GT(area.width(), 300);
 

@@ -2,9 +2,9 @@
 // hosts, probe settings and column widths written by the close and read by the next start.
 #include "app/CommandIds.h"
 #include "app/Options.h"
-#include "QtEnvironment.h"
 #include "app/ui/MainWindow.h"
 #include "settings/ui/OptionsDialog.h"
+#include "support/GuiTestEnvironment.h"
 
 #include "TempDir.h"
 

@@ -1,0 +1,78 @@
+// The QApplication of a GUI test program, registered by including this header, and helpers that
+// let the event loop run. The application lives from before the first test to after the last one
+// (a static one would outlive Qt's own globals).
+#pragma once
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace tarvelin::test {
+
+class GuiEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "tarvelin_gui_test";
+        static char* argv[] = {name, nullptr};
+        m_app = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<QApplication> m_app;
+};
+
+// gtest owns registered environments; inline, so a program gets one however many files include it.
+[[maybe_unused]] inline ::testing::Environment* const kGuiEnvironment =
+    ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+// Serves the UI thread until condition holds; false when the bound passed first (a generous bound
+// that only keeps a fault from hanging). The short sleep leaves the cores to the threads the test
+// waits for.
+inline bool pumpUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds bound = std::chrono::seconds(30))
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Lets what is already queued run: shows, layouts, paints.
+inline void pumpEvents()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Acts on the first modal widget of type T once it is up: act runs inside the box's own modal
+// loop, where the test's code would otherwise never get to run.
+template <class T>
+void whenModal(std::function<void(T*)> act)
+{
+    auto* timer = new QTimer(qApp);  // the application owns it should no box ever come
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* box = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(box);
+        }
+    });
+    timer->start();
+}
+
+}  // namespace tarvelin::test
