@@ -15,12 +15,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -149,6 +151,52 @@ TEST_F(PollWindow, ClosingWhilePollingStopsFirst)
     EXPECT_FALSE(pollState().running());
     m_window.reset();  // ends the poll thread; must not hang
     EXPECT_FALSE(pollState().running());
+}
+
+// Not run by CTest: writes docs/screenshots/polling.png, the Advanced window after some seconds of
+// polling a route with slow and lossy hosts. Run as root:
+//   TARVELIN_SCREENSHOT_DIR=docs/screenshots build/tests/poll/poll_window_test \
+//       --gtest_also_run_disabled_tests --gtest_filter='*Screenshot'
+TEST_F(PollWindow, DISABLED_Screenshot)
+{
+    const char* folder = std::getenv("TARVELIN_SCREENSHOT_DIR");
+    if (folder == nullptr)
+        GTEST_SKIP() << "set TARVELIN_SCREENSHOT_DIR to write the screenshot";
+
+    struct Node {
+        const char* address;
+        const char* name;
+        double delayMs;
+        netlab::Loss loss;
+    };
+    const Node nodes[] = {
+        {"192.0.2.1", "gw.home.example", 2, netlab::Loss::none()},
+        {"198.51.100.9", "edge1.isp.example", 14, netlab::Loss::none()},
+        {"198.51.100.77", "core3.isp.example", 230, netlab::Loss::every(4)},
+        {"203.0.113.14", "ix-west.example", 380, netlab::Loss::every(3)},
+        {"203.0.113.80", "pacific.myrefall.example", 96, netlab::Loss::every(10)},
+    };
+    netlab::Scenario s;
+    for (const Node& n : nodes) {
+        netlab::Node host = netlab::host(n.address, n.name, n.delayMs);
+        host.loss = n.loss;
+        s.routes.push_back({host, {}});
+    }
+    netlab::lab().setScenario(s);
+
+    m_window->clearRows();
+    for (const Node& n : nodes)
+        m_window->addResultRow(std::string(n.name) + " \t" + n.address + " \t \t0ms", 7);
+    // Wide enough to read every column, as a user would drag them.
+    m_window->resize(860, 300);
+    const int widths[] = {190, 110, 40, 75, 75, 60, 75, 120};
+    for (int c = 0; c < 8; ++c)
+        m_window->setColumnWidth(c, widths[c]);
+
+    clickPoll();
+    ASSERT_TRUE(pumpUntil([&] { return sent(4) >= 12; }, 60s));
+    m_window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath("polling.png"));
+    clickPoll();
 }
 
 }  // namespace
