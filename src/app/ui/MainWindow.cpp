@@ -612,7 +612,24 @@ QAction* MainWindow::menuAction(int command) const
 // ---------------------------------------------------------------------------------------------
 // WindowPort: each call is carried out on the UI thread.
 
-void MainWindow::invoke(const std::function<void()>& fn) { ui::callOnUi(fn); }
+void MainWindow::invoke(const std::function<void()>& fn)
+{
+    if (ui::isUiThread()) {
+        fn();
+        return;
+    }
+    // A worker's group of calls: the UI thread is not blocked behind them (see setStatusText).
+    ui::callOnUi([&] {
+        ++m_servingWorker;
+        try {
+            fn();
+        } catch (...) {
+            --m_servingWorker;
+            throw;
+        }
+        --m_servingWorker;
+    });
+}
 
 void MainWindow::waitUntil(const std::function<bool()>& condition) { ui::waitServing(condition); }
 
@@ -755,7 +772,7 @@ void MainWindow::setStatusText(const std::string& text)
     // On the UI thread a long operation (Ping, a lookup) may follow at once and block painting,
     // so the text is painted there and then. A worker's text is painted with the next update:
     // the UI thread is free, and the poll thread sets one text per visit.
-    const bool paintNow = ui::isUiThread();
+    const bool paintNow = ui::isUiThread() && m_servingWorker == 0;
     ui::callOnUiFor([&] {
         if (!m_statusLabel)
             return;

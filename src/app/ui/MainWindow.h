@@ -172,6 +172,7 @@ private:
     std::unique_ptr<TraceRequest> m_trace;     // the current trace
     int m_unclaimedCompletions = 0;            // completions handled before their trace was registered
 
+    int m_servingWorker = 0;                   // worker call groups being run (invoke)
     int m_commandDepth = 0;                    // commands running (nested through waits)
     bool m_closePending = false;               // a close request waits for the commands to end
     bool m_closeSequenceDone = false;
