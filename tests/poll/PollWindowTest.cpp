@@ -154,8 +154,8 @@ TEST_F(PollWindow, ClosingWhilePollingStopsFirst)
 }
 
 // Not run by CTest: writes docs/screenshots/polling.png, the Advanced window after some seconds of
-// polling a route with slow and lossy hosts. Run as root:
-//   TARVELIN_SCREENSHOT_DIR=docs/screenshots build/tests/poll/poll_window_test \
+// polling a route with slow and lossy hosts. Run as root, from the top folder:
+//   TARVELIN_SCREENSHOT_DIR=docs/screenshots build/tests/poll/poll_window_test
 //       --gtest_also_run_disabled_tests --gtest_filter='*Screenshot'
 TEST_F(PollWindow, DISABLED_Screenshot)
 {
