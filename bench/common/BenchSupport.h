@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -231,6 +232,41 @@ inline int runInLab(int argc, char** argv)
     std::printf("%s(exit %s, %.1f ms wall, %.0f us CPU, %ld KiB peak)\n", child.output.c_str(),
                 child.ok ? "0" : "non-zero", child.wallMs, child.cpuUs, child.maxRssKb);
     return child.ok ? 0 : 1;
+}
+
+// A driver's numeric options, "--name N" pairs with positive values.
+struct IntOption {
+    const char* name;  // e.g. "--runs"
+    int* value;        // where the number goes
+    int minimum = 1;   // a smaller number is raised to this
+};
+
+// Reads the options; false on an unknown name or a value that is not a positive number. An
+// "--in-lab" command line has no options to read.
+inline bool parseIntOptions(int argc, char** argv, std::initializer_list<IntOption> options)
+{
+    for (int i = 1; i < argc && !inLabCommand(argc, argv); i += 2) {
+        const int value = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
+        const IntOption* option = nullptr;
+        for (const IntOption& o : options)
+            if (std::strcmp(argv[i], o.name) == 0)
+                option = &o;
+        if (value <= 0 || option == nullptr)
+            return false;
+        *option->value = std::max(option->minimum, value);
+    }
+    return true;
+}
+
+// Enters the lab with the driver's routes and runs an "--in-lab" command there. Returns the exit
+// code when the driver is done (the lab could not be made, or the command ran), -1 to go on.
+inline int enterLabForDriver(int argc, char** argv, const netlab::Scenario& scenario)
+{
+    if (const std::string why = enterLab(scenario); !why.empty()) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 2;
+    }
+    return inLabCommand(argc, argv) ? runInLab(argc, argv) : -1;
 }
 
 // One row of the summary table: appended, tab-separated, to the file that bench/run.sh names in

@@ -405,26 +405,11 @@ int usageError(const char* self)
 int runDriver(int argc, char** argv)
 {
     int runs = 5, accuracyEchoes = 10, costEchoes = 400;
-    for (int i = 1; i < argc && !inLabCommand(argc, argv); i += 2) {
-        const std::string arg = argv[i];
-        const int value = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
-        if (value <= 0)
-            return usageError(argv[0]);
-        if (arg == "--runs")
-            runs = value;
-        else if (arg == "--accuracy-echoes")
-            accuracyEchoes = value;
-        else if (arg == "--cost-echoes")
-            costEchoes = std::max(2, value);
-        else
-            return usageError(argv[0]);
-    }
-    if (const std::string why = enterLab(scenario()); !why.empty()) {
-        std::fprintf(stderr, "%s\n", why.c_str());
-        return 2;
-    }
-    if (inLabCommand(argc, argv))
-        return runInLab(argc, argv);
+    if (!parseIntOptions(argc, argv, {{"--runs", &runs}, {"--accuracy-echoes", &accuracyEchoes},
+                                      {"--cost-echoes", &costEchoes, 2}}))
+        return usageError(argv[0]);
+    if (const int done = enterLabForDriver(argc, argv, scenario()); done >= 0)
+        return done;
     DeviceCapture capture{std::string(netlab::kTunName)};
     if (!capture.ok()) {
         std::fprintf(stderr, "cannot watch the emulator's device: %s\n", capture.error().c_str());

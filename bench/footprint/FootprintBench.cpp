@@ -227,30 +227,12 @@ int usageError(const char* self)
 
 int runDriver(int argc, char** argv)
 {
-    int startupRuns = 11, runs = 3, idleSeconds = 3;
-    uint32_t visits = 20;
-    for (int i = 1; i < argc && !inLabCommand(argc, argv); i += 2) {
-        const std::string arg = argv[i];
-        const int value = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
-        if (value <= 0)
-            return usageError(argv[0]);
-        if (arg == "--startup-runs")
-            startupRuns = value;
-        else if (arg == "--runs")
-            runs = value;
-        else if (arg == "--idle-seconds")
-            idleSeconds = value;
-        else if (arg == "--visits")
-            visits = uint32_t(value);
-        else
-            return usageError(argv[0]);
-    }
-    if (const std::string why = enterLab(scenario()); !why.empty()) {
-        std::fprintf(stderr, "%s\n", why.c_str());
-        return 2;
-    }
-    if (inLabCommand(argc, argv))
-        return runInLab(argc, argv);
+    int startupRuns = 11, runs = 3, idleSeconds = 3, visits = 20;
+    if (!parseIntOptions(argc, argv, {{"--startup-runs", &startupRuns}, {"--runs", &runs},
+                                      {"--idle-seconds", &idleSeconds}, {"--visits", &visits}}))
+        return usageError(argv[0]);
+    if (const int done = enterLabForDriver(argc, argv, scenario()); done >= 0)
+        return done;
 
     std::printf("\nFootprint against a bare QMainWindow with an empty list, %dx%d, offscreen\n", kWindowWidth,
                 kWindowHeight);

@@ -88,19 +88,10 @@ int usageError(const char* self)
 int runDriver(int argc, char** argv)
 {
     int runs = 5;
-    for (int i = 1; i < argc && !inLabCommand(argc, argv); i += 2) {
-        const std::string arg = argv[i];
-        const int value = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
-        if (value <= 0 || arg != "--runs")
-            return usageError(argv[0]);
-        runs = value;
-    }
-    if (const std::string why = enterLab(scenario()); !why.empty()) {
-        std::fprintf(stderr, "%s\n", why.c_str());
-        return 2;
-    }
-    if (inLabCommand(argc, argv))
-        return runInLab(argc, argv);
+    if (!parseIntOptions(argc, argv, {{"--runs", &runs}}))
+        return usageError(argv[0]);
+    if (const int done = enterLabForDriver(argc, argv, scenario()); done >= 0)
+        return done;
 
     std::printf("\nLink Test, basic test on a %.0f ms route (Advanced mode, no box): %d runs; medians\n",
                 kRoundTripMs, runs);

@@ -193,26 +193,10 @@ int usageError(const char* self)
 int runDriver(int argc, char** argv)
 {
     int runs = 3, visitsPerRow = 100, mtrCount = 10;
-    for (int i = 1; i < argc && !inLabCommand(argc, argv); i += 2) {
-        const std::string arg = argv[i];
-        const int value = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
-        if (value <= 0)
-            return usageError(argv[0]);
-        if (arg == "--runs")
-            runs = value;
-        else if (arg == "--visits")
-            visitsPerRow = value;
-        else if (arg == "--mtr-count")
-            mtrCount = std::max(2, value);
-        else
-            return usageError(argv[0]);
-    }
-    if (const std::string why = enterLab(routeScenario()); !why.empty()) {
-        std::fprintf(stderr, "%s\n", why.c_str());
-        return 2;
-    }
-    if (inLabCommand(argc, argv))
-        return runInLab(argc, argv);
+    if (!parseIntOptions(argc, argv, {{"--runs", &runs}, {"--visits", &visitsPerRow}, {"--mtr-count", &mtrCount, 2}}))
+        return usageError(argv[0]);
+    if (const int done = enterLabForDriver(argc, argv, routeScenario()); done >= 0)
+        return done;
     measure(runs, uint32_t(visitsPerRow), mtrCount);
     return 0;
 }

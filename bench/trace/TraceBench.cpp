@@ -200,24 +200,10 @@ int usageError(const char* self)
 int runDriver(int argc, char** argv)
 {
     int runs = 5, peerRuns = 3;
-    for (int i = 1; i < argc && !inLabCommand(argc, argv); i += 2) {
-        const std::string arg = argv[i];
-        const int value = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
-        if (value <= 0)
-            return usageError(argv[0]);
-        if (arg == "--runs")
-            runs = value;
-        else if (arg == "--peer-runs")
-            peerRuns = value;
-        else
-            return usageError(argv[0]);
-    }
-    if (const std::string why = enterLab(scenario()); !why.empty()) {
-        std::fprintf(stderr, "%s\n", why.c_str());
-        return 2;
-    }
-    if (inLabCommand(argc, argv))
-        return runInLab(argc, argv);
+    if (!parseIntOptions(argc, argv, {{"--runs", &runs}, {"--peer-runs", &peerRuns}}))
+        return usageError(argv[0]);
+    if (const int done = enterLabForDriver(argc, argv, scenario()); done >= 0)
+        return done;
 
     const std::string timeoutSeconds = format("%.3f", kTimeoutMs / 1000.0);
     std::printf("\nTraceroute over %d hops (hops %d and %d silent), time-out %u ms, %u attempts per hop;\n"
