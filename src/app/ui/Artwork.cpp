@@ -123,8 +123,7 @@ QPixmap toolbarImage(int index)
 
 QPixmap webSiteImage()
 {
-    QPixmap pixmap(kWebSiteWidth, kWebSiteHeight);
-    pixmap.fill(Qt::transparent);
+    QPixmap pixmap = transparentPixmap(kWebSiteWidth, kWebSiteHeight);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
