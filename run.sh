@@ -12,8 +12,9 @@ if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; the
     exit 1
 fi
 
-# Echo requests need the datagram ICMP socket (the user's group within
-# net.ipv4.ping_group_range) or the raw one (root or CAP_NET_RAW); say so before Ping fails.
+# Echo requests need the datagram ICMP socket, which the kernel allows to the groups in
+# net.ipv4.ping_group_range; say so before Ping fails. (The raw socket, which needs root, is only
+# a fallback: the program is never given privileges of its own.)
 if [[ "$(id -u)" -ne 0 && -r /proc/sys/net/ipv4/ping_group_range ]]; then
     read -r low high < /proc/sys/net/ipv4/ping_group_range
     allowed=no
@@ -22,8 +23,7 @@ if [[ "$(id -u)" -ne 0 && -r /proc/sys/net/ipv4/ping_group_range ]]; then
             allowed=yes
         fi
     done
-    if [[ "$allowed" == no ]] && ! { command -v getcap >/dev/null 2>&1 &&
-            getcap "$BUILD_DIR/src/tarvelin" 2>/dev/null | grep -q cap_net_raw; }; then
+    if [[ "$allowed" == no ]]; then
         echo "Note: this user may not send ICMP echoes yet (net.ipv4.ping_group_range is \"$low $high\")." >&2
         echo "      Ping, Traceroute, Poll and the Link Test will fail; README.md says how to allow them." >&2
     fi

@@ -2,10 +2,17 @@
 # needs, and the CMake build directory. Sourced, not run.
 #
 #   TARVELIN_BUILD_DIR   build directory (default: build, or build-<sanitizer>)
-#   TARVELIN_SANITIZE    thread or address: a sanitizer build in a directory of its own
+#   TARVELIN_SANITIZE    a checked build in a directory of its own:
+#                          address  AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer
+#                          thread   ThreadSanitizer
+#                          fuzz     the fuzz targets only, built with clang and libFuzzer
 
 TARVELIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TARVELIN_SANITIZE="${TARVELIN_SANITIZE:-}"
+case "$TARVELIN_SANITIZE" in
+    "" | address | thread | fuzz) ;;
+    *) echo "TARVELIN_SANITIZE: address, thread or fuzz, not '$TARVELIN_SANITIZE'" >&2; exit 2 ;;
+esac
 if [[ -n "$TARVELIN_SANITIZE" ]]; then
     BUILD_DIR="${TARVELIN_BUILD_DIR:-$TARVELIN_ROOT/build-$TARVELIN_SANITIZE}"
 else
@@ -22,6 +29,10 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
     googletest libgtest-dev libgmock-dev   # GoogleTest and GoogleMock
     iproute2                               # the test network's namespaces and links
+)
+# Only the fuzz targets (TARVELIN_SANITIZE=fuzz) need these:
+FUZZ_PACKAGES=(
+    clang libclang-rt-14-dev               # clang 14 and its libFuzzer and sanitizer runtimes
 )
 
 # Prints the packages of the arguments that are not installed.
@@ -66,6 +77,10 @@ configure_build() {
         if [[ "$tests" == OFF ]] || grep -q '^TARVELIN_TESTS:BOOL=ON$' "$cache"; then
             return 0  # ninja re-runs CMake by itself when a CMake file or the source list changes
         fi
+    fi
+    if [[ "$TARVELIN_SANITIZE" == fuzz ]]; then
+        CC=clang CXX=clang++ cmake -S "$TARVELIN_ROOT" -B "$BUILD_DIR" -G Ninja -DTARVELIN_FUZZ=ON
+        return
     fi
     cmake -S "$TARVELIN_ROOT" -B "$BUILD_DIR" -G Ninja -DTARVELIN_TESTS="$tests" \
         -DTARVELIN_SANITIZE="$TARVELIN_SANITIZE"
