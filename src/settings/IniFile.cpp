@@ -157,21 +157,27 @@ std::string uniqueSuffix()
 
 bool IniFile::load(const std::string& path)
 {
-    m_lines.clear();
-    m_crlf = false;
     std::string data;
-    if (!readAll(path, data))
+    if (!readAll(path, data)) {
+        parse({});
         return false;
+    }
+    parse(data);
+    return true;
+}
+
+void IniFile::parse(std::string_view text)
+{
+    m_lines.clear();
     size_t start = 0;
-    while (start < data.size()) {
-        size_t end = data.find('\n', start);
-        if (end == std::string::npos)
-            end = data.size();
-        m_lines.emplace_back(data, start, end - start);
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        m_lines.emplace_back(text.substr(start, end - start));
         start = end + 1;
     }
     m_crlf = !m_lines.empty() && !m_lines.front().empty() && m_lines.front().back() == '\r';
-    return true;
 }
 
 bool IniFile::findSection(std::string_view section, Range& range) const

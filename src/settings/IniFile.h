@@ -17,6 +17,9 @@ public:
     // with a file that does not exist.
     bool load(const std::string& path);
 
+    // Takes the contents from text, as load() takes them from a file.
+    void parse(std::string_view text);
+
     // The value of key in section, both matched without regard to case (the first section of
     // that name counts). Blanks around the value and one pair of enclosing double quotes are
     // dropped, and the value is cut to kMaxValueLength characters. "" means missing.
