@@ -348,10 +348,13 @@ EchoOutcome EchoSocket::echo(uint32_t destination, uint16_t dataSize, uint8_t tt
                 if (m_raw && m->identifier != m_identifier)
                     continue;
                 if (m->kind == icmp::Message::Kind::EchoReply) {
-                    if (!tokenMatches(m->data, true))
+                    // Only the destination answers an echo with a reply: one from any other
+                    // address, even with our identifier, sequence and data, is not our answer.
+                    const uint32_t from = m_raw ? m->source : r.from;
+                    if (from != destination || !tokenMatches(m->data, true))
                         continue;
                     outcome.status = 0;
-                    outcome.address = m_raw ? m->source : r.from;
+                    outcome.address = from;
                 } else {
                     if (!m_raw || m->quotedDestination != destination || !tokenMatches(m->data, false))
                         continue;

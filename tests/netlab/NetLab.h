@@ -104,18 +104,31 @@ struct Node {
     bool answersPing = true;          // a router answers echoes sent to its own address
 };
 
-// Shapes of the decoy replies a destination can send at once, ahead of its real answer, to prove
-// that a prober never takes someone else's echo reply for its own.
+// Shapes of the decoy answers a destination can send at once, ahead of its real answer, to prove
+// that a prober never takes someone else's echo reply or ICMP error for its own.
 enum class Decoy {
     None,
     WrongPayload,   // same id and sequence, one data byte changed (needs data)
     WrongSequence,  // same id and data, sequence + 1
+    // An echo reply with our id, sequence and data, but from another lab address: the
+    // destination's address with the lowest bit of its last byte flipped (.70 -> .71).
+    OtherSource,
+    // ICMP errors (Route::decoyError, from the destination) quoting another program's packet
+    // to the same destination; the quote holds the whole datagram, data included.
+    ErrorOtherIdentifier,  // our echo request with identifier + 1
+    ErrorOtherSequence,    // our echo request with sequence + 1
+    ErrorOtherData,        // our echo request with its first data byte changed (needs data)
+    // A UDP datagram whose first eight bytes read like our echo header: source port 2048
+    // (type 8, code 0), then our identifier and sequence where UDP keeps length and checksum,
+    // then our data. Only the quoted protocol tells it apart.
+    ErrorQuotingUdp,
 };
 
 struct Route {
     Node destination;                 // answer: normally Answer::echoReply()
     std::vector<Node> hops;           // routers in order; hop 1 first
     Decoy decoy = Decoy::None;        // sent by the destination for every request that arrives
+    Answer decoyError = Answer::timeExceeded();  // the ICMP type and code of the Error* decoys
 };
 
 // A hosts-file line without a route (aliases of loopback, names of local servers, ...).

@@ -98,6 +98,7 @@ void RouteEmulator::setScenario(const Scenario& scenario)
         for (const Node& hop : route.hops)
             c.hops.push_back(compile(hop));
         c.decoy = route.decoy;
+        c.decoyError = route.decoyError;
         byDestination.emplace(c.destination.address, routes.size());
         for (size_t k = 0; k < c.hops.size(); ++k)
             byHop.emplace(c.hops[k].address, std::pair{routes.size(), k});
@@ -206,6 +207,7 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
     CompiledNode node;
     bool reachesTarget = false;
     Decoy decoy = Decoy::None;
+    Answer decoyError;
     {
         std::lock_guard lock(m_mutex);
         ++m_total;
@@ -216,6 +218,7 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
             path = &m_routes[r->second].hops;
             target = m_routes[r->second].destination;
             decoy = m_routes[r->second].decoy;
+            decoyError = m_routes[r->second].decoyError;
         } else if (auto h = m_routeByHop.find(destination); h != m_routeByHop.end()) {
             // An echo to a router's own address: the routers before it, then the router itself.
             const auto& hops = m_routes[h->second.first].hops;
@@ -258,7 +261,7 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
             node.answer = Answer::silent();
     }
 
-    auto echoReply = [&](uint16_t sequenceDelta, bool spoilPayload) {
+    auto echoReply = [&](uint16_t sequenceDelta, bool spoilPayload, uint32_t from) {
         std::vector<uint8_t> reply(kIpHeader + (total - ihl));
         uint8_t* ip = reply.data();
         ip[0] = 0x45;
@@ -266,7 +269,7 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
         put16(ip + 4, m_ipId++);
         ip[8] = 64;
         ip[9] = kProtoIcmp;
-        std::memcpy(ip + 12, &destination, 4);
+        std::memcpy(ip + 12, &from, 4);
         std::memcpy(ip + 16, &source, 4);
         put16(ip + 10, checksum(ip, kIpHeader));
         uint8_t* out = ip + kIpHeader;
@@ -281,20 +284,8 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
         return reply;
     };
 
-    if (decoy == Decoy::WrongPayload)
-        schedule(now, echoReply(0, true));
-    else if (decoy == Decoy::WrongSequence)
-        schedule(now, echoReply(1, false));
-
-    switch (node.answer.kind) {
-    case Answer::Kind::Silent:
-        return;
-    case Answer::Kind::EchoReply:
-        schedule(now + node.delay, echoReply(0, false));
-        return;
-    case Answer::Kind::IcmpError: {
-        // As real routers do: the original IP header and the first 8 bytes of its payload.
-        const size_t quoted = ihl + kIcmpHeader;
+    // An ICMP error from `from` to the prober, quoting `quote` (an IP datagram, or its start).
+    auto icmpError = [&](uint32_t from, const Answer& answer, const uint8_t* quote, size_t quoted) {
         std::vector<uint8_t> error(kIpHeader + kIcmpHeader + quoted);
         uint8_t* ip = error.data();
         ip[0] = 0x45;
@@ -302,19 +293,85 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
         put16(ip + 4, m_ipId++);
         ip[8] = 64;
         ip[9] = kProtoIcmp;
-        std::memcpy(ip + 12, &node.address, 4);
+        std::memcpy(ip + 12, &from, 4);
         std::memcpy(ip + 16, &source, 4);
         put16(ip + 10, checksum(ip, kIpHeader));
         uint8_t* out = ip + kIpHeader;
-        out[0] = node.answer.type;
-        out[1] = node.answer.code;
-        if (node.answer.type == 3 && node.answer.code == 4)
+        out[0] = answer.type;
+        out[1] = answer.code;
+        if (answer.type == 3 && answer.code == 4)
             put16(out + 6, 576);  // next-hop MTU of a "fragmentation needed"
-        std::memcpy(out + kIcmpHeader, data, quoted);
+        std::memcpy(out + kIcmpHeader, quote, quoted);
         put16(out + 2, checksum(out, kIcmpHeader + quoted));
-        schedule(now + node.delay, std::move(error));
-        return;
+        return error;
+    };
+
+    // Another program's datagram to the same destination, made from our request: the whole of
+    // it, changed as the decoy says, with sound checksums so that only the change tells it apart.
+    auto othersDatagram = [&](Decoy shape) {
+        std::vector<uint8_t> other(data, data + total);
+        uint8_t* body = other.data() + ihl;
+        const size_t bodySize = total - ihl;
+        switch (shape) {
+        case Decoy::ErrorOtherIdentifier:
+            put16(body + 4, uint16_t(get16(body + 4) + 1));
+            break;
+        case Decoy::ErrorOtherSequence:
+            put16(body + 6, uint16_t(get16(body + 6) + 1));
+            break;
+        case Decoy::ErrorOtherData:
+            if (bodySize > kIcmpHeader)
+                body[kIcmpHeader] ^= 0xff;
+            break;
+        case Decoy::ErrorQuotingUdp:
+            other[9] = 17;
+            put16(body, 2048);   // reads as type 8, code 0
+            put16(body + 2, 33434);
+            break;               // length and checksum fields keep our identifier and sequence
+        default:
+            break;
+        }
+        if (shape != Decoy::ErrorQuotingUdp) {
+            put16(body + 2, 0);
+            put16(body + 2, checksum(body, bodySize));
+        }
+        put16(other.data() + 10, 0);
+        put16(other.data() + 10, checksum(other.data(), ihl));
+        return other;
+    };
+
+    switch (decoy) {
+    case Decoy::None:
+        break;
+    case Decoy::WrongPayload:
+        schedule(now, echoReply(0, true, destination));
+        break;
+    case Decoy::WrongSequence:
+        schedule(now, echoReply(1, false, destination));
+        break;
+    case Decoy::OtherSource:
+        schedule(now, echoReply(0, false, destination ^ htonl(1)));
+        break;
+    case Decoy::ErrorOtherIdentifier:
+    case Decoy::ErrorOtherSequence:
+    case Decoy::ErrorOtherData:
+    case Decoy::ErrorQuotingUdp: {
+        const auto other = othersDatagram(decoy);
+        schedule(now, icmpError(destination, decoyError, other.data(), other.size()));
+        break;
     }
+    }
+
+    switch (node.answer.kind) {
+    case Answer::Kind::Silent:
+        return;
+    case Answer::Kind::EchoReply:
+        schedule(now + node.delay, echoReply(0, false, destination));
+        return;
+    case Answer::Kind::IcmpError:
+        // As real routers do: the original IP header and the first 8 bytes of its payload.
+        schedule(now + node.delay, icmpError(node.address, node.answer, data, ihl + kIcmpHeader));
+        return;
     }
 }
 

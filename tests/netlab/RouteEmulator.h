@@ -43,6 +43,7 @@ private:
         CompiledNode destination;
         std::vector<CompiledNode> hops;
         Decoy decoy = Decoy::None;
+        Answer decoyError;
     };
     struct Pending {
         Clock::time_point due;

@@ -5,9 +5,16 @@
 #include <netdb.h>
 #include <netinet/in.h>
 
+#include <netinet/ip.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace tarvelin::netlab {
 namespace {
@@ -113,6 +120,118 @@ TEST_F(RouteEmulatorTest, UnroutedAddressesAreCountedAndDropped)
     lab().setScenario(sampleScenario());
     EXPECT_EQ(sendEcho("198.51.100.99", 64, 200).type, -1);
     EXPECT_EQ(lab().requestsTo("198.51.100.99"), 1u);
+}
+
+// What one raw ICMP socket saw after sending an echo request: every ICMP packet, in order.
+struct Seen {
+    uint8_t type;
+    uint8_t code;
+    std::string from;
+    std::vector<uint8_t> icmp;  // the ICMP message, from its header
+};
+
+std::vector<Seen> echoAndListen(const char* destination, uint16_t id, uint16_t seq,
+                                const std::vector<uint8_t>& data, int listenMs)
+{
+    std::vector<Seen> seen;
+    const int fd = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    if (fd < 0)
+        return seen;
+    std::vector<uint8_t> request = {8, 0, 0, 0, uint8_t(id >> 8), uint8_t(id), uint8_t(seq >> 8),
+                                    uint8_t(seq)};
+    request.insert(request.end(), data.begin(), data.end());
+    uint32_t sum = 0;
+    for (size_t i = 0; i + 1 < request.size(); i += 2)
+        sum += uint32_t(request[i] << 8 | request[i + 1]);
+    if (request.size() % 2)
+        sum += uint32_t(request.back()) << 8;
+    while (sum >> 16)
+        sum = (sum & 0xffff) + (sum >> 16);
+    request[2] = uint8_t(~sum >> 8);
+    request[3] = uint8_t(~sum);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    inet_pton(AF_INET, destination, &to.sin_addr);
+    sendto(fd, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(listenMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now()).count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, int(left)) <= 0)
+            break;
+        uint8_t packet[2048];
+        const ssize_t n = recv(fd, packet, sizeof packet, 0);
+        const size_t ihl = size_t(packet[0] & 0x0f) * 4;
+        if (n < ssize_t(ihl + 8))
+            continue;
+        char from[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, packet + 12, from, sizeof from);
+        if (packet[ihl] == 8)
+            continue;  // our own request, seen on its way out
+        seen.push_back({packet[ihl], packet[ihl + 1], from,
+                        std::vector<uint8_t>(packet + ihl, packet + n)});
+    }
+    close(fd);
+    return seen;
+}
+
+TEST_F(RouteEmulatorTest, DecoysComeAtOnceAheadOfTheRealAnswer)
+{
+    // Each decoy as the prober receives it: the sender, the ICMP type and code, and the packet
+    // it copies or quotes, whose header must read like our request in all but one field.
+    struct Case {
+        const char* name;
+        Decoy decoy;
+        Answer error;
+        uint8_t type, code;
+        const char* from;
+        uint8_t quotedProtocol;  // Error shapes: protocol of the quoted datagram
+        int idDelta, seqDelta;   // in the reply or the quoted header
+        bool dataChanged;
+    } cases[] = {
+        {"wrong_sequence", Decoy::WrongSequence, {}, 0, 0, "203.0.113.70", 0, 0, 1, false},
+        {"wrong_payload", Decoy::WrongPayload, {}, 0, 0, "203.0.113.70", 0, 0, 0, true},
+        {"other_source", Decoy::OtherSource, {}, 0, 0, "203.0.113.71", 0, 0, 0, false},
+        {"error_other_identifier", Decoy::ErrorOtherIdentifier, Answer::timeExceeded(), 11, 0,
+         "203.0.113.70", 1, 1, 0, false},
+        {"error_other_sequence", Decoy::ErrorOtherSequence, Answer::hostUnreachable(), 3, 1,
+         "203.0.113.70", 1, 0, 1, false},
+        {"error_other_data", Decoy::ErrorOtherData, Answer::timeExceeded(), 11, 0, "203.0.113.70",
+         1, 0, 0, true},
+        {"error_quoting_udp", Decoy::ErrorQuotingUdp, Answer::portUnreachable(), 3, 3,
+         "203.0.113.70", 17, 0, 0, false},
+    };
+    const std::vector<uint8_t> data = {'d', 'e', 'c', 'o', 'y', '!', 0, 1};
+    const uint16_t id = 0x4d21, seq = 0x0102;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        Route route{host("203.0.113.70", "", 40), {}, c.decoy};
+        route.decoyError = c.error;
+        s.routes.push_back(route);
+        lab().setScenario(s);
+        const std::vector<Seen> seen = echoAndListen("203.0.113.70", id, seq, data, 300);
+        ASSERT_EQ(seen.size(), 2u) << "the decoy and the real reply";
+        EXPECT_EQ(seen[1].type, 0);
+        EXPECT_EQ(seen[1].from, "203.0.113.70");
+        const Seen& d = seen[0];
+        EXPECT_EQ(d.type, c.type);
+        EXPECT_EQ(d.code, c.code);
+        EXPECT_EQ(d.from, c.from);
+        // The echo header and data the decoy carries: its own, or the quoted datagram's.
+        std::vector<uint8_t> echo = d.icmp;
+        if (c.quotedProtocol != 0) {
+            ASSERT_GE(d.icmp.size(), 8u + 20u + 8u);
+            EXPECT_EQ(d.icmp[8 + 9], c.quotedProtocol);
+            echo.assign(d.icmp.begin() + 8 + 20, d.icmp.end());
+            EXPECT_EQ(echo[0], 8) << "reads as an echo request";
+        }
+        ASSERT_EQ(echo.size(), 8u + data.size()) << "the whole datagram is quoted";
+        EXPECT_EQ(uint16_t(echo[4] << 8 | echo[5]), uint16_t(id + c.idDelta));
+        EXPECT_EQ(uint16_t(echo[6] << 8 | echo[7]), uint16_t(seq + c.seqDelta));
+        EXPECT_EQ(std::equal(data.begin(), data.end(), echo.begin() + 8), !c.dataChanged);
+    }
 }
 
 }  // namespace
