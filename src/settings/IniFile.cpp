@@ -6,8 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,8 +111,8 @@ bool writeAll(int fd, std::string_view data)
 {
     while (!data.empty()) {
         const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR)
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR)
                 continue;
             return false;
         }
@@ -153,7 +156,69 @@ std::string uniqueSuffix()
     return buf;
 }
 
+std::atomic<IniFile::SaveStepHook> g_saveStepHook{nullptr};
+
+bool reached(IniFile::SaveStep step)
+{
+    const IniFile::SaveStepHook hook = g_saveStepHook.load();
+    return hook == nullptr || hook(step);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); }
+
+bool allOf(std::string_view s, bool (*test)(char))
+{
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (!test(c))
+            return false;
+    return true;
+}
+
+// Whether name is one that uniqueSuffix() gives a save of base: "." base ".<pid>.<n>.<hex>.tmp".
+bool isTempNameOf(std::string_view name, std::string_view base)
+{
+    const std::string prefix = "." + std::string(base) + ".";
+    const std::string_view suffix = ".tmp";
+    if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) || !name.ends_with(suffix))
+        return false;
+    const std::string_view rest = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    const size_t first = rest.find('.');
+    const size_t second = first == rest.npos ? rest.npos : rest.find('.', first + 1);
+    return second != rest.npos && allOf(rest.substr(0, first), isDigit) &&
+           allOf(rest.substr(first + 1, second - first - 1), isDigit) && allOf(rest.substr(second + 1), isHexDigit);
+}
+
+// Removes what saves of base that died before their rename left in dir: only regular files
+// with the temporary name pattern, owned by this user and untouched for kStaleTempSeconds.
+// Without this every crash mid-save would leave a file behind for good.
+void removeStaleTemps(const std::string& dir, const std::string& base)
+{
+    struct CloseDir {
+        void operator()(DIR* d) const { ::closedir(d); }
+    };
+    std::unique_ptr<DIR, CloseDir> d(::opendir(dir.c_str()));
+    if (!d)
+        return;
+    std::vector<std::string> stale;
+    const time_t now = ::time(nullptr);
+    while (const dirent* e = ::readdir(d.get())) {
+        if (!isTempNameOf(e->d_name, base))
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(d.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && now - st.st_mtime >= IniFile::kStaleTempSeconds)
+            stale.emplace_back(e->d_name);
+    }
+    for (const std::string& name : stale)
+        ::unlinkat(::dirfd(d.get()), name.c_str(), 0);
+}
+
 }  // namespace
+
+void IniFile::setSaveStepHookForTests(SaveStepHook hook) { g_saveStepHook.store(hook); }
 
 bool IniFile::load(const std::string& path)
 {
@@ -291,7 +356,8 @@ bool IniFile::save(const std::string& path) const
     int rawFd = -1;
     for (int attempt = 0; attempt < 100 && rawFd < 0; ++attempt) {
         std::string name = (dir == "/" ? "" : dir) + "/." + base + uniqueSuffix();
-        rawFd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Private until it has the old file's mode, so that no one else reads it meanwhile.
+        rawFd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
         if (rawFd >= 0)
             temp = std::make_unique<TempFile>(std::move(name));
         else if (errno != EEXIST)
@@ -300,21 +366,31 @@ bool IniFile::save(const std::string& path) const
     if (rawFd < 0)
         return false;
     Fd fd(rawFd);
-
-    if (!writeAll(fd.get(), text()) || ::fsync(fd.get()) != 0)
+    if (!reached(SaveStep::TempCreated))
         return false;
+
+    const std::string data = text();
+    const std::string_view all(data);
+    if (!writeAll(fd.get(), all.substr(0, all.size() / 2)) || !reached(SaveStep::PartWritten) ||
+        !writeAll(fd.get(), all.substr(all.size() / 2)) || !reached(SaveStep::Written))
+        return false;
+    // The mode before the flush, so that it is on disk with the content.
     if (exists)
         ::fchmod(fd.get(), st.st_mode & 07777);  // best effort: the content matters more
-    if (!fd.reset())
+    if (::fsync(fd.get()) != 0 || !reached(SaveStep::Synced))
+        return false;
+    if (!fd.reset() || !reached(SaveStep::Closed))
         return false;
     if (::rename(temp->path().c_str(), target.c_str()) != 0)
         return false;
     temp->commit();
+    reached(SaveStep::Renamed);
 
     // Make the rename itself durable.
     Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() >= 0)
         ::fsync(dirFd.get());
+    removeStaleTemps(dir, base);
     return true;
 }
 

@@ -35,6 +35,26 @@ public:
     // that exists but is read-only is not replaced.
     bool save(const std::string& path) const;
 
+    // The points save() passes on its way; a crash before Renamed leaves the old file, one
+    // from Renamed on the new one. Tests stop a save at each of them.
+    enum class SaveStep {
+        TempCreated,  // the temporary file exists, empty
+        PartWritten,  // half the text is in it
+        Written,      // all of it
+        Synced,       // flushed to disk, with the old file's mode
+        Closed,       // about to be renamed over the old file
+        Renamed,      // in place of the old file
+    };
+    // Called at each step when set (tests only). Returning false fails the save there as a
+    // failure of that step's own call would; from Renamed on the answer is ignored.
+    using SaveStepHook = bool (*)(SaveStep);
+    static void setSaveStepHookForTests(SaveStepHook hook);
+
+    // A save leaves "." + name + ".<pid>.<n>.<stamp>.tmp" beside the file while it runs. A
+    // successful save removes such files of its own user that a crashed save left and that
+    // have not changed for this long (no save takes that long, so none is still being written).
+    static constexpr int kStaleTempSeconds = 3600;
+
     // The file's text as save() would write it.
     std::string text() const;
 
