@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets into corpus/<target>/ beside this script.
+
+Run it again after changing a seed here; the files it writes are committed. Addresses are
+documentation ones (192.0.2.0/24, 198.51.100.0/24, 203.0.113.0/24)."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def checksum(data: bytes) -> int:
+    if len(data) % 2:
+        data += b"\0"
+    s = sum(struct.unpack(f"!{len(data) // 2}H", data))
+    while s >> 16:
+        s = (s & 0xFFFF) + (s >> 16)
+    return ~s & 0xFFFF
+
+
+def addr(text: str) -> bytes:
+    return bytes(int(p) for p in text.split("."))
+
+
+def icmp(type_: int, code: int, rest: bytes, body: bytes) -> bytes:
+    msg = bytes([type_, code, 0, 0]) + rest + body
+    return msg[:2] + struct.pack("!H", checksum(msg)) + msg[4:]
+
+
+def echo(type_: int, ident: int, seq: int, data: bytes) -> bytes:
+    return icmp(type_, 0, struct.pack("!HH", ident, seq), data)
+
+
+def ip(payload: bytes, src: str, dst: str, proto: int = 1, options: bytes = b"", total=None) -> bytes:
+    ihl = 5 + len(options) // 4
+    total = 20 + len(options) + len(payload) if total is None else total
+    hdr = struct.pack("!BBHHHBBH4s4s", 0x40 | ihl, 0, total, 0x1234, 0, 64, proto, 0, addr(src), addr(dst))
+    hdr += options
+    hdr = hdr[:10] + struct.pack("!H", checksum(hdr)) + hdr[12:]
+    return hdr + payload
+
+
+US = "192.0.2.10"
+TARGET = "203.0.113.7"
+ROUTER = "198.51.100.1"
+TOKEN = bytes.fromhex("8f3ac2d4e5f60718")
+DATA32 = TOKEN + bytes(24)
+REQUEST = echo(8, 0x4a21, 0x0102, DATA32)
+REQUEST_BIG = echo(8, 0x4a21, 0x0103, TOKEN + bytes(1464))
+OPTIONS_RR = bytes([7, 11, 4]) + bytes(8) + bytes([1])  # record route, padded with a NOP
+OPTIONS_MAX = bytes([1]) * 40
+
+
+def quoted(request: bytes, length: int, options: bytes = b"") -> bytes:
+    """Our request as a router quotes it: its IP header and the first length bytes after it."""
+    return ip(request, US, TARGET, options=options)[: 20 + len(options) + length]
+
+
+def icmp_seeds():
+    udp = struct.pack("!HHHH", 40000, 33434, 40, 0) + bytes(32)
+    return {
+        "echo-reply": echo(0, 0x4a21, 0x0102, DATA32),
+        "echo-reply-empty": echo(0, 0x4a21, 0x0102, b""),
+        "echo-reply-large": echo(0, 0x4a21, 0x0103, TOKEN + bytes(1464)),
+        "echo-reply-other-seq": echo(0, 0x4a21, 0x0999, DATA32),
+        "time-exceeded-8": icmp(11, 0, bytes(4), quoted(REQUEST, 8)),
+        "time-exceeded-16": icmp(11, 0, bytes(4), quoted(REQUEST, 16)),
+        "time-exceeded-full": icmp(11, 0, bytes(4), quoted(REQUEST, len(REQUEST))),
+        "time-exceeded-options": icmp(11, 0, bytes(4), quoted(REQUEST, 40, OPTIONS_RR)),
+        "time-exceeded-options-max": icmp(11, 0, bytes(4), quoted(REQUEST, 8, OPTIONS_MAX)),
+        "time-exceeded-reassembly": icmp(11, 1, bytes(4), quoted(REQUEST, 8)),
+        "unreachable-host": icmp(3, 1, bytes(4), quoted(REQUEST, 8)),
+        "unreachable-port": icmp(3, 3, bytes(4), quoted(REQUEST, 28)),
+        "unreachable-frag-needed": icmp(3, 4, struct.pack("!HH", 0, 1400), quoted(REQUEST_BIG, 576)),
+        "unreachable-prohibited": icmp(3, 13, bytes(4), quoted(REQUEST, 8)),
+        "parameter-problem": icmp(12, 0, bytes([20, 0, 0, 0]), quoted(REQUEST, 8, OPTIONS_RR)),
+        "source-quench": icmp(4, 0, bytes(4), quoted(REQUEST, 8)),
+        # Not ours: a quoted UDP probe, a quoted echo reply, other ICMP types.
+        "foreign-udp-quoted": icmp(11, 0, bytes(4), ip(udp, US, TARGET, proto=17)[:28]),
+        "foreign-reply-quoted": icmp(3, 1, bytes(4), quoted(echo(0, 1, 2, DATA32), 8)),
+        "foreign-echo-request": echo(8, 0x4a21, 0x0102, DATA32),
+        "foreign-timestamp": icmp(13, 0, struct.pack("!HH", 7, 8), bytes(12)),
+        "foreign-redirect": icmp(5, 1, addr(ROUTER), quoted(REQUEST, 8)),
+        # Truncated: short header, quote cut inside the IP header and inside the request.
+        "truncated-header": echo(0, 0x4a21, 0x0102, b"")[:5],
+        "truncated-quote-ip": icmp(11, 0, bytes(4), quoted(REQUEST, 8))[:8 + 12],
+        "truncated-quote-request": icmp(11, 0, bytes(4), quoted(REQUEST, 8))[:8 + 20 + 5],
+        "truncated-options": icmp(11, 0, bytes(4), quoted(REQUEST, 8, OPTIONS_MAX))[:8 + 40],
+        "bad-quoted-version": icmp(11, 0, bytes(4), b"\x65" + quoted(REQUEST, 8)[1:]),
+        "bad-quoted-ihl": icmp(11, 0, bytes(4), b"\x44" + quoted(REQUEST, 8)[1:]),
+    }
+
+
+def raw_seeds():
+    seeds = {}
+    for name, msg in icmp_seeds().items():
+        if name.startswith(("echo-reply", "foreign-echo", "foreign-timestamp")):
+            src = TARGET
+        else:
+            src = ROUTER
+        seeds[name] = ip(msg, src, US)
+    reply = echo(0, 0x4a21, 0x0102, DATA32)
+    seeds["ip-options"] = ip(reply, TARGET, US, options=OPTIONS_RR)
+    seeds["ip-padding"] = ip(reply, TARGET, US) + b"\xee" * 18  # link-layer padding past the total length
+    seeds["ip-total-short"] = ip(reply, TARGET, US, total=19)
+    seeds["ip-total-long"] = ip(reply, TARGET, US, total=4000)
+    seeds["ip-not-icmp"] = ip(reply, TARGET, US, proto=17)
+    seeds["ip-version6"] = b"\x60" + ip(reply, TARGET, US)[1:]
+    seeds["ip-ihl-past-end"] = b"\x4f" + ip(b"", TARGET, US)[1:]
+    seeds["ip-truncated"] = ip(reply, TARGET, US)[:19]
+    return seeds
+
+
+INI_SEEDS = {
+    "settings": "[Options]\nTimeout=4000\nPacketSize=32\nHostName=\"  spaced  \"\n\n[Window]\nLeft=10\nTop=20\n",
+    "crlf": "[Options]\r\nTimeout=4000\r\n; comment=1\r\n\r\n[Hosts]\r\nHost0=203.0.113.7\r\n",
+    "no-final-newline": "[a]\nkey = value",
+    "duplicates": "[S]\nk=1\nK=2\n[s]\nk=3\n",
+    "odd-lines": "key before any section=1\n[ unclosed\n  x=  1  \n[]\n=empty key\n[x]y]\nz\n",
+    "nul-and-quotes": "[N]\nv=ab\0cd\nq=\"\"\nr=\"\n\tt\t=\t\"in\"\t\n",
+    "long-value": "[L]\nv=" + "x" * 300 + "\nw=\"" + "y" * 270 + "\"\n",
+    "blank-lines": "\n\n[B]\n\nk=v\n\n\n[C]\n",
+    "empty": "",
+}
+
+ROW_SEEDS = {
+    "trace-row": "\x00\x20" + "1\t203.0.113.1\thost.example\t12 ms\t0%\t4/4\t1/3\n",
+    "tab-runs": "\x00\x05" + "\t\ta\t\t\tb\t",
+    "utf8": "\x00\x0a" + "h\u00e9llo \u20ac\U0001F600 w\u00f6rld\tn\u00e4me",
+    "nine-fields": "\x01\x03" + "\t".join("f%d" % i for i in range(9)),
+    "long-cell": "\x00\x00" + "\u00e9" * 200 + "\t" + "z" * 300,
+    "bad-utf8": "\x01\x00" + "a\udcff\udc80\udc80b",  # the bytes FF 80 80: no UTF-8
+}
+
+REPORT_SEEDS = {
+    "header": "12|support@example.net|This report explains...\r\n1\t203.0.113.1\n",
+    "no-recipient": "7||body text",
+    "no-header": "just text without a bar",
+    "one-bar": "3|recipient only",
+    "big-figure": "99999999999999999999|x|y",
+    "letters-in-figure": "1a2|r|b|more|bars",
+    "reverse-name": "host-1.dsl.provider.example.",
+    "reverse-bad": "a..b.example",
+}
+
+HOSTBOX_SEEDS = {
+    "server": "Myrefall Europe (eu.game.example),1",
+    "server-negative": "Myrefall West ( us-w.game.example ),-8\nMyrefall East (us-e.game.example),-5\nTyped host",
+    "no-close": "Label (203.0.113.7",
+    "nested": "((a)b)",
+    "plain": "203.0.113.7",
+    "big-offset": "S (h),+99999999999999\nT (h2),  -70000\nU (h3),13\nV (h4),14",
+    "case": "HOST.example\nhost.EXAMPLE\nhost.example",
+}
+
+WHOIS_SEEDS = {
+    "reply-lf": "Domain Name: EXAMPLE.NET\nRegistrar: Example\n\n>>> Last update <<<\n",
+    "reply-crlf": "Domain Name: EXAMPLE.NET\r\nStatus: active\r\n",
+    "cr-runs": "a\r\r\r\nb\r\rc\r",
+    "nul": "before\0after\n",
+    "name": "host.dsl.provider.example.",
+    "dots": "..",
+}
+
+
+def write(target: str, seeds: dict):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    for old in os.listdir(folder):
+        os.remove(os.path.join(folder, old))
+    for name, data in seeds.items():
+        if isinstance(data, str):
+            data = data.encode("utf-8", "surrogateescape")
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
+def main():
+    write("IcmpDatagramFuzz", icmp_seeds())
+    write("IcmpRawFuzz", raw_seeds())
+    write("IniFileFuzz", INI_SEEDS)
+    write("RowTextFuzz", ROW_SEEDS)
+    write("ReportFuzz", REPORT_SEEDS)
+    write("HostBoxFuzz", HOSTBOX_SEEDS)
+    write("WhoisLineEndFuzz", WHOIS_SEEDS)
+
+
+if __name__ == "__main__":
+    main()
