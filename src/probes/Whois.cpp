@@ -132,12 +132,17 @@ std::string displayLineEnds(std::string_view converted)
     shown.reserve(converted.size());
     for (std::size_t i = 0; i < converted.size(); ++i) {
         if (converted[i] == '\r') {
-            const auto runEnd = converted.find_first_not_of('\r', i);
-            if (runEnd != std::string_view::npos && converted[runEnd] == '\n') {
+            // The whole run at once: looking ahead again from each of its carriage returns would
+            // take time in the square of its length (a reply of nothing else freezes the window).
+            const std::size_t runEnd = std::min(converted.find_first_not_of('\r', i), converted.size());
+            if (runEnd < converted.size() && converted[runEnd] == '\n') {
                 shown.push_back('\n');
                 i = runEnd;
-                continue;
+            } else {
+                shown.append(runEnd - i, '\r');
+                i = runEnd - 1;
             }
+            continue;
         }
         shown.push_back(converted[i]);
     }

@@ -160,6 +160,7 @@ WHOIS_SEEDS = {
     "nul": "before\0after\n",
     "name": "host.dsl.provider.example.",
     "dots": "..",
+    "cr-flood": "\r" * 4000 + "x",  # once took time in the square of its length
 }
 
 

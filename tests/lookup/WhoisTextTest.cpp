@@ -84,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"blank lines", "\n\n", "\r\n\r\n", "\n\n"},
         ConversionCase{"mixed", "a\r\nb\nc", "a\r\r\nb\r\nc", "a\nb\nc"},
         ConversionCase{"lone cr kept", "a\rb\n", "a\rb\r\n", "a\rb\n"},
+        ConversionCase{"cr runs", "\r\ra\r\r\r\nb\r\r", "\r\ra\r\r\r\r\nb\r\r", "\r\ra\nb\r\r"},
         ConversionCase{"nul ends the text", std::string("ab\0cd\n", 6),
                        std::string("ab\0cd\r\n", 7), "ab"}),
     caseName);
