@@ -56,7 +56,8 @@ std::string rowText(std::string_view templ, std::string name, std::string_view a
     };
     std::string row = format();
     if (row.size() > kMaxCellText) {
-        name.resize(name.size() - std::min(name.size(), row.size() - kMaxCellText));
+        // Cut before a whole character: half of a UTF-8 sequence would show as a broken one.
+        name = CutText(name, name.size() - std::min(name.size(), row.size() - kMaxCellText));
         row = format();
     }
     return row;
