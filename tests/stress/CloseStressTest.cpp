@@ -1,0 +1,292 @@
+// Stress of the close: the real main window closed again and again while a trace runs, while
+// polling runs and while a Link Test runs, each time at another moment, by the close box or by
+// Exit. Every close must end, end the worker, and write a whole settings file that the next
+// start reads back with every setting: typed hosts, probe options, column widths and mode.
+#include "StressWindow.h"
+
+#include "app/HostList.h"
+#include "app/StringTable.h"
+#include "linktest/UserProbeSettings.h"
+#include "poll/PollStatistics.h"
+#include "settings/IniFile.h"
+
+#include <QCoreApplication>
+
+#include <array>
+#include <optional>
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace tarvelin::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Closes per activity.
+constexpr int kClosesPerActivity = 20;
+// The moments of a close, taken in turn (in Advanced mode, then in simple mode, and so on):
+// 0 at once after the start, 1 early, 2 later or with a worker's request left waiting for the
+// window, 3 at the very end.
+constexpr int kMoments = 4;
+constexpr int kMaxSavedHosts = 10;
+
+enum class Activity { Trace, Polling, LinkTest };
+struct CloseCase {
+    Activity activity;
+    const char* name;
+    const char* key;  // of its figures
+    const char* moments[kMoments];
+};
+const CloseCase kCloseCases[] = {
+    {Activity::Trace, "trace", "trace",
+     {"at once", "after 1 to 3 rows", "with a hop waiting for the window", "with the completion queued"}},
+    {Activity::Polling, "polling", "polling",
+     {"at once", "after the first echo", "after some passes", "with a visit waiting for the window"}},
+    {Activity::LinkTest, "Link Test", "link_test",
+     {"at once", "after its Ping", "during its polling", "with its verdict box open, or after its end"}},
+};
+
+// What a close must leave in the settings file, as the next start reads it.
+struct Settings {
+    std::vector<std::string> typedHosts;  // most recent first
+    ProbeSettings probe{};
+    bool advanced = false;
+    std::array<int, column::kCount> columns{};  // pixels
+};
+
+// The user's probe settings of a cycle: different every cycle, all usable for the activities.
+ProbeSettings userSettings(int cycle)
+{
+    return {uint16_t(900 + cycle), uint16_t(60 + cycle % 4), uint16_t(cycle % 3 * 16), uint16_t(cycle % 3),
+            uint16_t(1 + cycle % 3), uint16_t(20 + cycle % 5), uint16_t(1 + cycle % 2), uint16_t(cycle % 2)};
+}
+
+std::vector<std::string> typedHosts(MainWindow& window)
+{
+    std::vector<std::string> hosts;
+    for (const HostEntry& e : window.hostEntries())
+        if (e.tag == 0 && hosts.size() < size_t(kMaxSavedHosts))
+            hosts.push_back(e.text);
+    return hosts;
+}
+
+class CloseStress : public StressWindowTest, public ::testing::WithParamInterface<CloseCase> {
+protected:
+    void SetUp() override
+    {
+        StressWindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        // The Link Test's verdict box (simple mode): answered at once, or held open until the
+        // close cancels the test, as a box the user leaves standing.
+        LinkTestUi::setMessageBoxHookForTests([this](const std::string&, const std::string&, LinkTestDialogs::Box) {
+            if (!m_holdBox.load())
+                return true;
+            m_boxHeld = true;
+            const auto end = std::chrono::steady_clock::now() + 60s;
+            while (!LinkTestCancelRequested() && !ui::uiShuttingDown() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(1ms);
+            return false;
+        });
+    }
+
+    uint32_t sent(int row)
+    {
+        uint32_t received = 0, sentCount = 0;
+        ParseNumberPair(window->cell(row, column::kPackets), received, sentCount);
+        return sentCount;
+    }
+
+    // Puts the cycle's settings in place and starts the activity; then waits for the moment.
+    void startAndReachMoment(Activity activity, int cycle, int moment, bool advanced)
+    {
+        window->rememberHost("typed-" + std::to_string(cycle) + ".netlab.test");
+        setProbeSettings(userSettings(cycle));
+        for (int c = 0; c < column::kCount; ++c)
+            window->setColumnWidth(c, 40 + 9 * c + 3 * (cycle % 7));
+
+        switch (activity) {
+        case Activity::Trace: {
+            window->rememberHost(kShortRoute);
+            command(cmd::kTraceroute);
+            ASSERT_TRUE(window->traceRunning()) << window->statusText();
+            const int rows = kShortRouteRows - (options().skipFirst() - 1);
+            if (moment == 1)
+                pumpUntil([&] { return window->rowCount() >= 1 + cycle % 3; });
+            if (moment == 2) {
+                pumpUntil([&] { return window->rowCount() >= rows - 3; });
+                std::this_thread::sleep_for(15ms);
+            }
+            if (moment == 3) {
+                pumpUntil([&] { return window->rowCount() >= rows; });
+                std::this_thread::sleep_for(20ms);
+            }
+            break;
+        }
+        case Activity::Polling:
+            for (const char* host : kPolledHosts)
+                window->addResultRow(std::string("host \t") + host + " \t \t3ms", 0);
+            command(cmd::kPoll);
+            ASSERT_TRUE(pollState().running());
+            if (moment == 1)
+                pumpUntil([&] { return sent(0) >= 1; });
+            if (moment == 2)
+                pumpUntil([&] { return sent(2) >= uint32_t(1 + cycle % 3); });
+            if (moment == 3) {
+                pumpUntil([&] { return sent(1) >= 1; });
+                std::this_thread::sleep_for(10ms);
+            }
+            break;
+        case Activity::LinkTest:
+            window->rememberHost(kLinkTestHost);
+            m_holdBox = moment == 3 && !advanced;
+            m_boxHeld = false;
+            command(cmd::kLinkTest);
+            ASSERT_TRUE(LinkTestRunning());
+            if (moment == 1)
+                pumpUntil([&] { return window->rowCount() >= 1; });
+            if (moment == 2)
+                pumpUntil([&] { return sent(0) >= uint32_t(5 + cycle % 10); });
+            if (moment == 3)
+                pumpUntil([&] { return advanced ? !LinkTestRunning() : m_boxHeld.load(); });
+            break;
+        }
+    }
+
+    // What the next start must read back.
+    Settings expectedSettings(int cycle)
+    {
+        Settings s;
+        s.typedHosts = typedHosts(*window);
+        s.probe = userSettings(cycle);
+        s.advanced = options().advanced();
+        for (int c = 0; c < column::kCount; ++c)
+            s.columns[size_t(c)] = window->columnWidth(c);
+        return s;
+    }
+
+    // The file a close wrote: every key there, the values the user had.
+    void expectWholeFile(const Settings& s, const std::string& cycle)
+    {
+        IniFile ini;
+        ASSERT_TRUE(ini.load(settingsPath())) << cycle;
+        const std::string hosts(loadString(sid::kSectionHosts));
+        const std::string opts(loadString(sid::kSectionOptions));
+        const std::string cols(loadString(sid::kSectionColumns));
+        for (size_t k = 0; k < s.typedHosts.size(); ++k)
+            EXPECT_EQ(ini.value(hosts, std::to_string(k)), s.typedHosts[k]) << cycle << ", host " << k;
+        EXPECT_EQ(ini.value(hosts, std::to_string(s.typedHosts.size())), "") << cycle;
+        for (int i = 0; i < kOptionCount; ++i) {
+            const auto id = static_cast<OptionId>(i);
+            const std::string v = ini.value(opts, optionKey(id));
+            EXPECT_NE(v, "") << cycle << ": " << optionKey(id) << " missing";
+            if (i < kProbeOptionCount) {
+                EXPECT_EQ(v, std::to_string(s.probe[size_t(i)])) << cycle << ": " << optionKey(id);
+            }
+        }
+        EXPECT_EQ(ini.value(opts, optionKey(OptionId::Advanced)), s.advanced ? "1" : "0") << cycle;
+        for (int c = 0; c < column::kCount; ++c)
+            EXPECT_NE(ini.value(cols, "Col_" + std::to_string(c)), "") << cycle << ": column " << c;
+        // Nothing but the file itself is left in its folder (no temporary file of the save).
+        EXPECT_EQ(QDir(settingsFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1)
+            << cycle << ": " << QDir(settingsFolder()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+    }
+
+    // A new window has read the file of the last close.
+    void expectReadBack(const Settings& s, const std::string& cycle)
+    {
+        EXPECT_EQ(typedHosts(*window), s.typedHosts) << cycle;
+        EXPECT_EQ(probeSettings(), s.probe) << cycle;
+        EXPECT_EQ(options().advanced(), s.advanced) << cycle;
+        // Widths travel in dialog units and may lose up to one unit's worth of pixels.
+        const DialogBase base = window->dialogBase();
+        for (int c = 0; c < column::kCount; ++c)
+            EXPECT_NEAR(window->columnWidth(c), s.columns[size_t(c)], base.width / 4 + 1) << cycle << ": column " << c;
+    }
+
+    std::atomic<bool> m_holdBox{false};
+    std::atomic<bool> m_boxHeld{false};
+};
+
+TEST_P(CloseStress, ClosingEndsTheWorkerAndKeepsEverySetting)
+{
+    const CloseCase& c = GetParam();
+    int closes = 0;
+    int byExit = 0;
+    int landed[kMoments] = {};
+    std::optional<Settings> previous;
+    for (int cycle = 0; cycle < kClosesPerActivity && !HasFailure(); ++cycle) {
+        const int moment = cycle % kMoments;
+        const bool advanced = (cycle / kMoments) % 2 == 0;  // the first close writes the Advanced size
+        const bool viaExit = cycle % 3 == 1;
+        const std::string name = std::string(c.name) + " cycle " + std::to_string(cycle) + " (" +
+                                 (advanced ? "Advanced, " : "simple, ") + c.moments[moment] +
+                                 (viaExit ? ", Exit)" : ", close box)");
+
+        options().resetToDefaults();
+        {
+            WatchedStep step(watchdog, "start of " + name);
+            buildWindow();
+        }
+        if (previous)
+            expectReadBack(*previous, name);
+        showInMode(advanced);
+        ASSERT_EQ(options().advanced(), advanced);
+
+        {
+            WatchedStep step(watchdog, "activity of " + name);
+            startAndReachMoment(c.activity, cycle, moment, advanced);
+        }
+        if (HasFailure())
+            break;
+        const Settings expected = expectedSettings(cycle);
+
+        {
+            WatchedStep step(watchdog, "close of " + name);
+            if (viaExit) {
+                command(cmd::kExit);  // queued, like the menu item
+                ASSERT_TRUE(pumpUntil([&] { return !window->isVisible(); })) << name;
+            } else {
+                window->close();
+            }
+        }
+        EXPECT_FALSE(window->isVisible()) << name;
+        EXPECT_FALSE(LinkTestRunning()) << name;
+        EXPECT_FALSE(pollState().running()) << name;
+        EXPECT_EQ(probeSettings(), userSettings(cycle)) << name << ": the Link Test's settings stayed";
+        EXPECT_FALSE(options().probeSettingsLent()) << name;
+        // The worker has ended with the close; only the poll thread waits for the window's end.
+        EXPECT_TRUE(ownThreadsBackTo(baseThreads() + 1)) << name << ": " << ownThreads() << " threads of our own left";
+        {
+            WatchedStep step(watchdog, "end of the window of " + name);
+            window.reset();
+        }
+        EXPECT_TRUE(ownThreadsBackTo(baseThreads())) << name << ": " << ownThreads() << " threads of our own left, "
+                                                     << baseThreads() << " expected";
+        expectWholeFile(expected, name);
+        previous = expected;
+        ++closes;
+        byExit += viaExit ? 1 : 0;
+        ++landed[moment];
+    }
+
+    // The last close's file is read by one more start.
+    if (previous && !HasFailure()) {
+        options().resetToDefaults();
+        buildWindow();
+        expectReadBack(*previous, std::string(c.name) + " final start");
+    }
+
+    reportFigure(std::string("closes_during_") + c.key, closes);
+    reportFigure(std::string("closes_during_") + c.key + "_by_exit", byExit);
+    for (int m = 0; m < kMoments; ++m)
+        reportFigure(std::string("closes_during_") + c.key + "_moment_" + std::to_string(m), landed[m]);
+    EXPECT_EQ(closes, kClosesPerActivity);
+}
+
+INSTANTIATE_TEST_SUITE_P(Activities, CloseStress, ::testing::ValuesIn(kCloseCases),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.key); });
+
+}  // namespace
+}  // namespace tarvelin::test

@@ -1,0 +1,133 @@
+// A second Link Test command while one runs, in the real main window: at once (a double click),
+// during the first test's polling and while its verdict box waits. One test at a time: the command
+// starts nothing, and the first test ends as it would have without it.
+#include "StressWindow.h"
+
+#include "linktest/UserProbeSettings.h"
+#include "poll/PollStatistics.h"
+
+#include <QComboBox>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <string>
+
+namespace tarvelin::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Link Tests per moment of the second command.
+constexpr int kRepeats = 2;
+// Echoes of a Link Test's basic test: its Ping and the 30 echoes polled on its row.
+constexpr uint32_t kBasicEchoes = 30;
+
+enum class When { AtOnce, DuringThePolling, WhileTheBoxWaits };
+struct SecondCommand {
+    When when;
+    const char* name;
+};
+constexpr SecondCommand kSecondCommands[] = {
+    {When::AtOnce, "at once, as a double click"},
+    {When::DuringThePolling, "during the polling"},
+    {When::WhileTheBoxWaits, "while the verdict box waits"},
+};
+
+class LinkTestStress : public StressWindowTest {
+protected:
+    uint32_t sent(int row)
+    {
+        uint32_t received = 0, sentCount = 0;
+        ParseNumberPair(window->cell(row, column::kPackets), received, sentCount);
+        return sentCount;
+    }
+
+    // Gives the Link Test command again while the first test runs; what the window showed then.
+    void secondCommand()
+    {
+        m_buttonEnabledAtSecond = window->isButtonEnabled(cmd::kLinkTest);
+        command(cmd::kLinkTest);
+        m_stillRunningAfterSecond = LinkTestRunning();
+        m_secondGiven = true;
+    }
+
+    std::atomic<When> m_when{When::AtOnce};
+    std::atomic<int> m_boxes{0};
+    std::atomic<bool> m_secondGiven{false};
+    std::atomic<bool> m_buttonEnabledAtSecond{false};
+    std::atomic<bool> m_stillRunningAfterSecond{false};
+};
+
+TEST_F(LinkTestStress, ASecondCommandWhileOneRunsStartsNothing)
+{
+    openWindow(false);  // simple mode: the verdict comes in a box
+    const int threadsWithWindow = ownThreads();
+    // The box is answered on the Link Test thread; the second command is given on the UI thread
+    // while the test waits for the answer.
+    LinkTestUi::setMessageBoxHookForTests([this](const std::string&, const std::string&, LinkTestDialogs::Box) {
+        ++m_boxes;
+        if (m_when.load() == When::WhileTheBoxWaits)
+            window->invoke([this] { secondCommand(); });
+        return true;
+    });
+
+    int runs = 0;
+    for (const SecondCommand& second : kSecondCommands) {
+        for (int repeat = 0; repeat < kRepeats; ++repeat) {
+            const std::string name = std::string(second.name) + ", run " + std::to_string(repeat);
+            WatchedStep step(watchdog, std::string("Link Test with a second command ") + name);
+            setProbeSettings(kUserSettings);
+            window->rememberHost(kLinkTestHost);
+            netlab::lab().resetCounters();
+            m_when = second.when;
+            m_boxes = 0;
+            m_secondGiven = false;
+            window->clearRows();  // the polling waited for is the new test's
+
+            command(cmd::kLinkTest);
+            ASSERT_TRUE(LinkTestRunning()) << name;
+            if (second.when == When::AtOnce)
+                secondCommand();
+            if (second.when == When::DuringThePolling) {
+                ASSERT_TRUE(pumpUntil([&] { return sent(0) >= kBasicEchoes / 3; })) << name;
+                secondCommand();
+            }
+            ASSERT_TRUE(pumpUntil([] { return !LinkTestRunning(); }, 60s)) << name;
+            // Nothing was left to start later either.
+            pumpUntil([] { return false; }, 300ms);
+            EXPECT_FALSE(LinkTestRunning()) << name;
+
+            EXPECT_TRUE(m_secondGiven.load()) << name;
+            // Right after the first command the test's thread may not have disabled the button
+            // yet; later the user cannot give the command, but the window must still refuse it.
+            if (second.when != When::AtOnce) {
+                EXPECT_FALSE(m_buttonEnabledAtSecond.load()) << name << ": the Link Test button was enabled";
+            }
+            EXPECT_TRUE(m_stillRunningAfterSecond.load()) << name;
+
+            // The first test ended normally: one verdict, its row, its echoes and no more.
+            EXPECT_EQ(m_boxes.load(), 1) << name;
+            EXPECT_EQ(window->statusText(), std::string("Link to ") + kLinkTestHost + " is excellent.  ") << name;
+            ASSERT_EQ(window->rowCount(), 1) << name;
+            EXPECT_EQ(trimmed(window->cell(0, column::kHostName)), kLinkTestHost) << name;
+            EXPECT_GE(sent(0), kBasicEchoes) << name;
+            const uint32_t echoes = netlab::lab().requestsTo(kLinkTestAddress);
+            EXPECT_GE(echoes, 1 + kBasicEchoes) << name;
+            EXPECT_LT(echoes, 2 * (1 + kBasicEchoes)) << name << ": a second test's echoes";
+
+            // The user's settings and controls are back.
+            EXPECT_EQ(probeSettings(), kUserSettings) << name;
+            EXPECT_FALSE(options().probeSettingsLent()) << name;
+            EXPECT_TRUE(window->isButtonEnabled(cmd::kLinkTest)) << name;
+            EXPECT_TRUE(window->resultList()->isEnabled()) << name;
+            EXPECT_TRUE(window->hostBox()->isEnabled()) << name;
+            EXPECT_FALSE(pollState().running()) << name;
+            EXPECT_TRUE(ownThreadsBackTo(threadsWithWindow)) << name;
+            ++runs;
+        }
+    }
+    reportFigure("link_tests_with_a_second_command", runs);
+}
+
+}  // namespace
+}  // namespace tarvelin::test
