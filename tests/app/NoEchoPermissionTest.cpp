@@ -1,12 +1,13 @@
 // Tarvelin run by an ordinary user (uid and gid 65534, no capabilities) in the test network:
-// net.ipv4.ping_group_range alone decides whether Ping works, and without it Ping and
-// Traceroute say "ICMP general failure", through the command path and in the main window.
+// net.ipv4.ping_group_range alone decides whether Ping works, and without it Ping, Traceroute
+// and the Link Test say "ICMP general failure", through the command path and in the main window.
 #include "probes/LabScenario.h"
 #include "app/CommandIds.h"
 #include "app/Options.h"
 #include "app/StringTable.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/UiThread.h"
+#include "linktest/ui/LinkTestUi.h"
 #include "netlab/NetLabTest.h"
 #include "probes/EchoSocket.h"
 #include "probes/HostCommand.h"
@@ -39,12 +40,13 @@ constexpr unsigned kUser = 65534;  // nobody / nogroup
 constexpr const char* kLabRange = "0 2147483647";
 
 // The calling thread, and the threads it starts, become the ordinary user kUser: real and
-// effective ids, no supplementary groups, hence no effective capabilities. Root stays the saved
+// effective ids, no supplementary groups but the one given (0: none), hence no effective
+// capabilities. Root stays the saved
 // id so that the thread takes its ids back at the end. Raw system calls, as the C library's
 // set*id() functions would change every thread of the process.
 class OrdinaryUser final {
 public:
-    OrdinaryUser()
+    explicit OrdinaryUser(gid_t supplementary = 0)
     {
         if (::getresuid(&m_uid[0], &m_uid[1], &m_uid[2]) != 0 || ::getresgid(&m_gid[0], &m_gid[1], &m_gid[2]) != 0)
             return;
@@ -52,7 +54,8 @@ public:
         m_groups.resize(size_t(std::max(n, 0)));
         if (n < 0 || ::getgroups(n, m_groups.data()) != n)
             return;
-        m_dropped = ::syscall(SYS_setgroups, 0, nullptr) == 0 &&
+        const gid_t extra[1] = {supplementary};
+        m_dropped = ::syscall(SYS_setgroups, supplementary != 0 ? 1 : 0, extra) == 0 &&
                     ::syscall(SYS_setresgid, kUser, kUser, m_gid[2]) == 0 &&
                     ::syscall(SYS_setresuid, kUser, kUser, m_uid[2]) == 0;
     }
@@ -126,6 +129,7 @@ struct RangeCase {
     const char* name;
     const char* range;
     EchoBackend backend;
+    gid_t supplementary;  // a further group of the user (0: none)
     bool answers;
 };
 
@@ -139,7 +143,7 @@ TEST_P(PingAsOrdinaryUser, GroupRangeAloneDecides)
     FakeWindowPort window;
     window.hostText = "game.netlab.test";
     {
-        OrdinaryUser user;
+        OrdinaryUser user(c.supplementary);
         ASSERT_TRUE(user.dropped()) << "could not become uid " << kUser << " without CAP_NET_RAW";
         RunHostCommand(window, cmd::kPing);
     }
@@ -156,11 +160,12 @@ TEST_P(PingAsOrdinaryUser, GroupRangeAloneDecides)
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, PingAsOrdinaryUser,
-    ::testing::Values(RangeCase{"no_group_allowed", "1 0", EchoBackend::Automatic, false},
-                      RangeCase{"other_groups_only", "65535 2147483647", EchoBackend::Automatic, false},
-                      RangeCase{"the_users_own_group", "65534 65534", EchoBackend::Automatic, true},
-                      RangeCase{"every_group", kLabRange, EchoBackend::Automatic, true},
-                      RangeCase{"raw_socket_only", kLabRange, EchoBackend::Raw, false}),
+    ::testing::Values(RangeCase{"no_group_allowed", "1 0", EchoBackend::Automatic, 0, false},
+                      RangeCase{"other_groups_only", "65535 2147483647", EchoBackend::Automatic, 0, false},
+                      RangeCase{"the_users_own_group", "65534 65534", EchoBackend::Automatic, 0, true},
+                      RangeCase{"a_further_group_of_the_user", "4242 4242", EchoBackend::Automatic, 4242, true},
+                      RangeCase{"every_group", kLabRange, EchoBackend::Automatic, 0, true},
+                      RangeCase{"raw_socket_only", kLabRange, EchoBackend::Raw, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- What the user sees in the main window ----
@@ -192,7 +197,7 @@ protected:
     std::unique_ptr<MainWindow> m_window;
 };
 
-TEST_F(MainWindowAsOrdinaryUser, PingAndTracerouteSayIcmpGeneralFailure)
+TEST_F(MainWindowAsOrdinaryUser, PingTracerouteAndLinkTestSayIcmpGeneralFailure)
 {
     ASSERT_EQ(generalFailure(), "ICMP general failure");
     GroupRange closed("1 0");
@@ -208,6 +213,13 @@ TEST_F(MainWindowAsOrdinaryUser, PingAndTracerouteSayIcmpGeneralFailure)
 
     m_window->setStatusText("");
     m_window->runCommand(cmd::kPing);
+    EXPECT_EQ(m_window->statusText(), "ICMP general failure");
+    EXPECT_EQ(m_window->rowCount(), 0);
+
+    // The Link Test starts with a Ping, whose outcome stays in the status line.
+    m_window->setStatusText("");
+    m_window->runCommand(cmd::kLinkTest);
+    EXPECT_TRUE(pumpUntil([] { return !LinkTestRunning(); })) << "the Link Test did not end";
     EXPECT_EQ(m_window->statusText(), "ICMP general failure");
     EXPECT_EQ(m_window->rowCount(), 0);
     EXPECT_EQ(lab().totalRequests(), 0u);
