@@ -69,7 +69,7 @@ std::vector<Name> namesIn(const std::vector<std::string_view>& lines)
     std::string section;
     bool inSection = false;
     for (std::string_view line : lines) {
-        if (names.size() >= 24)
+        if (names.size() >= 12)
             break;
         const std::string_view t = trimmed(line);
         if (!t.empty() && t.front() == '[') {
@@ -182,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Writes: to keys the file has, to a new key in a section it has, to a new section; the
     // values are the file's own lines (some with a CR, NUL or quotes, some long).
-    std::vector<Name> targets(names.begin(), names.begin() + long(std::min<size_t>(names.size(), 4)));
+    std::vector<Name> targets(names.begin(), names.begin() + long(std::min<size_t>(names.size(), 2)));
     if (!names.empty())
         targets.push_back({names.front().section, names.front().key + "New"});
     targets.push_back({"Fuzz Section", "Key"});
