@@ -448,6 +448,7 @@ TEST_P(SaveOnFullDisk, FailsWithTheOldFileWholeAndNothingLeftBehind)
     StepHook hook;
     const bool saved = fresh.save(path);
     EXPECT_EQ(saved, c.saves);
+    EXPECT_EQ(hook.passed(Step::TempCreated), !c.noInodes) << "the disk did not fill where intended";
     EXPECT_EQ(hook.passed(Step::PartWritten), c.startsWriting) << "the disk did not fill where intended";
     EXPECT_EQ(readFile(path), c.saves ? newText : oldText);
     EXPECT_TRUE(temporariesIn(mountPoint).empty()) << "a partial temporary file stays on the full disk";
