@@ -32,19 +32,25 @@ constexpr int kMoments = 4;
 constexpr int kMaxSavedHosts = 10;
 
 enum class Activity { Trace, Polling, LinkTest };
+// How a cycle closes the window, taken in turn.
+enum class CloseBy { CloseBox, Exit, ExitDuringACommand };
 struct CloseCase {
     Activity activity;
     const char* name;
     const char* key;  // of its figures
     const char* moments[kMoments];
+    // The command during which an Exit comes in: the close waits for the command's end. Only a
+    // command that serves the window while it waits lets the Exit in; the others take the
+    // plain Exit.
+    int commandForExit;
 };
 const CloseCase kCloseCases[] = {
     {Activity::Trace, "trace", "trace",
-     {"at once", "after 1 to 3 rows", "with a hop waiting for the window", "with the completion queued"}},
+     {"at once", "after 1 to 3 rows", "with a hop waiting for the window", "with the completion queued"}, 0},
     {Activity::Polling, "polling", "polling",
-     {"at once", "after the first echo", "after some passes", "with a visit waiting for the window"}},
+     {"at once", "after the first echo", "after some passes", "with a visit waiting for the window"}, cmd::kPoll},
     {Activity::LinkTest, "Link Test", "link_test",
-     {"at once", "after its Ping", "during its polling", "with its verdict box open, or after its end"}},
+     {"at once", "after its Ping", "during its polling", "with its verdict box open, or after its end"}, 0},
 };
 
 // What a close must leave in the settings file, as the next start reads it.
@@ -214,15 +220,18 @@ TEST_P(CloseStress, ClosingEndsTheWorkerAndKeepsEverySetting)
     const CloseCase& c = GetParam();
     int closes = 0;
     int byExit = 0;
+    int duringACommand = 0;
     int landed[kMoments] = {};
     std::optional<Settings> previous;
     for (int cycle = 0; cycle < kClosesPerActivity && !HasFailure(); ++cycle) {
         const int moment = cycle % kMoments;
         const bool advanced = (cycle / kMoments) % 2 == 0;  // the first close writes the Advanced size
-        const bool viaExit = cycle % 3 == 1;
+        CloseBy by = static_cast<CloseBy>(cycle % 3);
+        if (by == CloseBy::ExitDuringACommand && c.commandForExit == 0)
+            by = CloseBy::Exit;
+        const char* byName[] = {", close box)", ", Exit)", ", Exit during a command)"};
         const std::string name = std::string(c.name) + " cycle " + std::to_string(cycle) + " (" +
-                                 (advanced ? "Advanced, " : "simple, ") + c.moments[moment] +
-                                 (viaExit ? ", Exit)" : ", close box)");
+                                 (advanced ? "Advanced, " : "simple, ") + c.moments[moment] + byName[int(by)];
 
         options().resetToDefaults();
         {
@@ -244,11 +253,20 @@ TEST_P(CloseStress, ClosingEndsTheWorkerAndKeepsEverySetting)
 
         {
             WatchedStep step(watchdog, "close of " + name);
-            if (viaExit) {
+            switch (by) {
+            case CloseBy::CloseBox:
+                window->close();
+                break;
+            case CloseBy::Exit:
                 command(cmd::kExit);  // queued, like the menu item
                 ASSERT_TRUE(pumpUntil([&] { return !window->isVisible(); })) << name;
-            } else {
-                window->close();
+                break;
+            case CloseBy::ExitDuringACommand:
+                command(cmd::kExit);
+                command(c.commandForExit);  // its wait may let the queued close in; it is put off
+                EXPECT_TRUE(window->isVisible()) << name << ": closed inside a command";
+                ASSERT_TRUE(pumpUntil([&] { return !window->isVisible(); })) << name;
+                break;
             }
         }
         EXPECT_FALSE(window->isVisible()) << name;
@@ -267,7 +285,8 @@ TEST_P(CloseStress, ClosingEndsTheWorkerAndKeepsEverySetting)
         expectWholeFile(expected, name);
         previous = expected;
         ++closes;
-        byExit += viaExit ? 1 : 0;
+        byExit += by == CloseBy::Exit ? 1 : 0;
+        duringACommand += by == CloseBy::ExitDuringACommand ? 1 : 0;
         ++landed[moment];
     }
 
@@ -280,6 +299,7 @@ TEST_P(CloseStress, ClosingEndsTheWorkerAndKeepsEverySetting)
 
     reportFigure(std::string("closes_during_") + c.key, closes);
     reportFigure(std::string("closes_during_") + c.key + "_by_exit", byExit);
+    reportFigure(std::string("closes_during_") + c.key + "_by_exit_during_a_command", duringACommand);
     for (int m = 0; m < kMoments; ++m)
         reportFigure(std::string("closes_during_") + c.key + "_moment_" + std::to_string(m), landed[m]);
     EXPECT_EQ(closes, kClosesPerActivity);

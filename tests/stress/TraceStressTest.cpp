@@ -184,9 +184,9 @@ TEST_F(TraceStress, StartAndAbortCyclesLeaveOneConsistentTrace)
 TEST_F(TraceStress, PollTogglesWhileATraceAddsRowsKeepPollStateAndRows)
 {
     openWindow(true);
-    // A silent hop costs the trace one short time-out; the route's end never answers, so the
-    // trace adds rows until it is aborted.
-    options().set(OptionId::MaxTimeout, 150);
+    // The route's end never answers: the trace adds a row per time-out until it is aborted or
+    // reaches hop 255, some two minutes on, far beyond the toggles even under a sanitizer.
+    options().set(OptionId::MaxTimeout, 500);
     options().set(OptionId::PingRetries, 1);
     options().set(OptionId::MaxHops, 255);
     window->rememberHost(kEndlessRoute);
