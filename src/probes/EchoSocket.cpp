@@ -205,7 +205,8 @@ EchoOutcome EchoSocket::echo(uint32_t destination, uint16_t dataSize, uint8_t tt
     std::vector<uint8_t> data(dataSize, 0);
     const uint64_t token = randomEngine()();
     const size_t tokenSize = std::min<size_t>(dataSize, sizeof token);
-    std::memcpy(data.data(), &token, tokenSize);
+    if (tokenSize > 0)  // an echo without data has no buffer to copy into (data() may be null)
+        std::memcpy(data.data(), &token, tokenSize);
     const uint16_t sequence = ++m_sequence;
     const auto request = icmp::buildEchoRequest(m_identifier, sequence, data);
 
