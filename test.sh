@@ -41,4 +41,8 @@ set +e
 ctest --test-dir "$BUILD_DIR" --output-on-failure "$@"
 status=$?
 set -e
+if [[ "$TARVELIN_SANITIZE" == fuzz ]]; then
+    # What each fuzz target did: its seeds, runs, seconds and coverage.
+    cat "$BUILD_DIR"/tests/fuzz/work/*/stats.txt 2>/dev/null || true
+fi
 exit "$status"
