@@ -17,6 +17,7 @@
 #include "probes/ui/WhoisCommand.h"
 #include "support/GuiTestEnvironment.h"
 #include "UserProbeSettings.h"
+#include "WindowTestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -144,12 +145,7 @@ protected:
     }
     void TearDown() override
     {
-        LinkTestUi::setMessageBoxHookForTests(nullptr);
-        LinkTestUi::setResultsHookForTests(nullptr);
-        ResultsDialog::setMailHookForTests(nullptr);
-        SetHostInfoHookForTests(nullptr);
-        SetRowMenuHookForTests(nullptr);
-        setWhoisTargetForTests(std::nullopt);
+        test::clearWindowTestHooks();
         window.reset();
         options().resetToDefaults();
     }

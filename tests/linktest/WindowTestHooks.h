@@ -1,0 +1,26 @@
+// Puts back every test hook a Link Test window test may set, so that the next test starts with
+// the real message boxes, results dialog, mail program, host information window, row menu and
+// WHOIS server.
+#pragma once
+
+#include "app/ui/HostInfoDialog.h"
+#include "app/ui/RowMenu.h"
+#include "linktest/ui/LinkTestUi.h"
+#include "linktest/ui/ResultsDialog.h"
+#include "probes/ui/WhoisCommand.h"
+
+#include <optional>
+
+namespace tarvelin::test {
+
+inline void clearWindowTestHooks()
+{
+    LinkTestUi::setMessageBoxHookForTests(nullptr);
+    LinkTestUi::setResultsHookForTests(nullptr);
+    ResultsDialog::setMailHookForTests(nullptr);
+    SetHostInfoHookForTests(nullptr);
+    SetRowMenuHookForTests(nullptr);
+    setWhoisTargetForTests(std::nullopt);
+}
+
+}  // namespace tarvelin::test
