@@ -261,18 +261,24 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
             node.answer = Answer::silent();
     }
 
-    auto echoReply = [&](uint16_t sequenceDelta, bool spoilPayload, uint32_t from) {
-        std::vector<uint8_t> reply(kIpHeader + (total - ihl));
-        uint8_t* ip = reply.data();
+    // An ICMP packet from `from` to the prober: its IP header filled in, the ICMP part zeroed.
+    auto icmpPacket = [&](uint32_t from, size_t icmpSize) {
+        std::vector<uint8_t> packet(kIpHeader + icmpSize);
+        uint8_t* ip = packet.data();
         ip[0] = 0x45;
-        put16(ip + 2, uint16_t(reply.size()));
+        put16(ip + 2, uint16_t(packet.size()));
         put16(ip + 4, m_ipId++);
         ip[8] = 64;
         ip[9] = kProtoIcmp;
         std::memcpy(ip + 12, &from, 4);
         std::memcpy(ip + 16, &source, 4);
         put16(ip + 10, checksum(ip, kIpHeader));
-        uint8_t* out = ip + kIpHeader;
+        return packet;
+    };
+
+    auto echoReply = [&](uint16_t sequenceDelta, bool spoilPayload, uint32_t from) {
+        std::vector<uint8_t> reply = icmpPacket(from, total - ihl);
+        uint8_t* out = reply.data() + kIpHeader;
         std::memcpy(out, icmp, total - ihl);
         out[0] = kEchoReply;
         out[1] = 0;
@@ -286,17 +292,8 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
 
     // An ICMP error from `from` to the prober, quoting `quote` (an IP datagram, or its start).
     auto icmpError = [&](uint32_t from, const Answer& answer, const uint8_t* quote, size_t quoted) {
-        std::vector<uint8_t> error(kIpHeader + kIcmpHeader + quoted);
-        uint8_t* ip = error.data();
-        ip[0] = 0x45;
-        put16(ip + 2, uint16_t(error.size()));
-        put16(ip + 4, m_ipId++);
-        ip[8] = 64;
-        ip[9] = kProtoIcmp;
-        std::memcpy(ip + 12, &from, 4);
-        std::memcpy(ip + 16, &source, 4);
-        put16(ip + 10, checksum(ip, kIpHeader));
-        uint8_t* out = ip + kIpHeader;
+        std::vector<uint8_t> error = icmpPacket(from, kIcmpHeader + quoted);
+        uint8_t* out = error.data() + kIpHeader;
         out[0] = answer.type;
         out[1] = answer.code;
         if (answer.type == 3 && answer.code == 4)
