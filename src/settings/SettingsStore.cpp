@@ -23,7 +23,6 @@ namespace tarvelin {
 
 namespace {
 
-constexpr int kMaxSavedHosts = 10;
 constexpr int kColumnCount = 8;
 
 std::string sectionName(int id) { return std::string(loadString(id)); }

@@ -5,6 +5,9 @@
 
 namespace tarvelin {
 
+// Typed hosts the file keeps, most recent first ([Hosts] keys 0 to 9).
+inline constexpr int kMaxSavedHosts = 10;
+
 class WindowPort;
 
 // Where the settings file lives: beside the executable when a file there can be written (the

@@ -9,6 +9,7 @@
 #include "linktest/UserProbeSettings.h"
 #include "poll/PollStatistics.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsStore.h"
 
 #include <QCoreApplication>
 
@@ -29,7 +30,6 @@ constexpr int kClosesPerActivity = 20;
 // 0 at once after the start, 1 early, 2 later or with a worker's request left waiting for the
 // window, 3 at the very end.
 constexpr int kMoments = 4;
-constexpr int kMaxSavedHosts = 10;
 
 enum class Activity { Trace, Polling, LinkTest };
 // How a cycle closes the window, taken in turn.
