@@ -39,20 +39,6 @@ constexpr AbortMoment kAbortMoments[] = {
     {Moment::AfterTheEnd, "after the end", "after_the_end"},
 };
 
-// Runs the queued events one pass at a time until condition holds, so that the test stops right
-// after the event it waits for and not after whatever came behind it.
-bool serveUntil(const std::function<bool()>& condition, std::chrono::seconds bound = 30s)
-{
-    const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 class TraceStress : public StressWindowTest {
 protected:
     // The texts a trace leaves on the StatusLine when its completion has been handled.
@@ -114,14 +100,15 @@ TEST_F(TraceStress, StartAndAbortCyclesLeaveOneConsistentTrace)
         case Moment::MidRoute: {
             // After 1 to 6 rows; every other time the next hop is left waiting for the window.
             const int rows = 1 + variant % (kShortRouteRows - 1);
-            serveUntil([&] { return window->rowCount() >= rows || !window->traceRunning(); });
+            pumpUntil([&] { return window->rowCount() >= rows || !window->traceRunning(); }, 30s, Pump::OnePass);
             if (variant % 2 == 1)
                 std::this_thread::sleep_for(15ms);
             break;
         }
         case Moment::AfterTheEnd:
             // Every row is in; the worker posts its completion while the window is busy.
-            serveUntil([&] { return window->rowCount() >= kShortRouteRows || !window->traceRunning(); });
+            pumpUntil([&] { return window->rowCount() >= kShortRouteRows || !window->traceRunning(); }, 30s,
+                      Pump::OnePass);
             std::this_thread::sleep_for(20ms);
             break;
         }

@@ -35,18 +35,27 @@ private:
 [[maybe_unused]] inline ::testing::Environment* const kGuiEnvironment =
     ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
+// How pumpUntil lets queued events run between two looks at its condition.
+enum class Pump {
+    ForAWhile,  // up to 10 ms of events, also those posted meanwhile
+    OnePass,    // only what is queued now, so that the wait ends right after the awaited event
+};
+
 // Serves the UI thread until condition holds; false when the bound passed first (a generous bound
 // that only keeps a fault from hanging). The short sleep leaves the cores to the threads the test
 // waits for.
 inline bool pumpUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds bound = std::chrono::seconds(30))
+                      std::chrono::milliseconds bound = std::chrono::seconds(30), Pump pump = Pump::ForAWhile)
 {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (pump == Pump::OnePass)
+            QApplication::processEvents(QEventLoop::AllEvents);
+        else
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(pump == Pump::OnePass ? 1 : 2));
     }
     return true;
 }
