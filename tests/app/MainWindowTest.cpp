@@ -660,6 +660,38 @@ TEST_F(MainWindowTest, WaitOnTheUiThreadServesAWorkersCalls)
     EXPECT_EQ(w->rowCount(), 1);
 }
 
+// A wait inside the handler of a posted event (the queued close of Exit) must still serve a
+// worker's call that was queued behind that event before its handling began. No window here:
+// its timers would post events of their own and so hide a wait that serves nothing.
+TEST_F(MainWindowTest, WaitInsideAQueuedCallServesACallQueuedBehindIt)
+{
+    std::atomic<bool> calling{false};
+    std::atomic<bool> done{false};
+    bool servedInTheWait = false;
+    QObject context;
+    QMetaObject::invokeMethod(
+        &context,
+        [&] {
+            // Bounded, so that a wait that serves nothing fails the test instead of hanging it.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            ui::waitServing([&] { return done.load() || std::chrono::steady_clock::now() > end; });
+            servedInTheWait = done.load();
+        },
+        Qt::QueuedConnection);
+    std::thread worker([&] {
+        calling = true;
+        ui::callOnUi([] {});
+        done = true;
+    });
+    // The worker's call is queued before the events are handled (it needs far less than this).
+    while (!calling.load())
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(pumpUntil([&] { return done.load(); }, std::chrono::seconds(30)));
+    worker.join();
+    EXPECT_TRUE(servedInTheWait);
+}
+
 TEST_F(MainWindowTest, ClosingReleasesWorkersBlockedOnTheWindow)
 {
     auto w = makeWindow(1);

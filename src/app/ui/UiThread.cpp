@@ -153,8 +153,14 @@ void waitServing(const std::function<bool()>& condition)
 {
     const bool onUi = isUiThread() && QCoreApplication::instance() != nullptr;
     while (!condition()) {
-        if (onUi)
+        if (onUi) {
+            // The cross-thread calls are run here directly, not only through their posted event:
+            // inside the handler of a posted event (a queued close, say), the GLib dispatcher
+            // does not deliver events that were already queued behind it, so a worker's call
+            // queued then would never be served and the wait would never end.
+            runQueuedJobs();
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+        }
         if (condition())
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
