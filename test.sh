@@ -36,11 +36,23 @@ case "$TARVELIN_SANITIZE" in
 esac
 
 # The widget tests run on Qt's offscreen platform (each test sets it); tests that need a network
-# namespace of their own report SKIPPED without root.
+# namespace of their own report SKIPPED without root. A program is reported Skipped only when it
+# ran nothing but skips; any failed test fails it.
+#
+# TARVELIN_SKIP_FAILS=1 (set by .ci/run, which runs as root with every package): any skipped test
+# fails its program, and any test CTest did not run fails the whole run.
 set +e
-ctest --test-dir "$BUILD_DIR" --output-on-failure "$@"
-status=$?
+ctest_log="$BUILD_DIR/ctest-output.txt"
+ctest --test-dir "$BUILD_DIR" --output-on-failure "$@" 2>&1 | tee "$ctest_log"
+status=${PIPESTATUS[0]}
 set -e
+if [[ -n "${TARVELIN_SKIP_FAILS:-}" && "${TARVELIN_SKIP_FAILS}" != 0 ]] \
+    && grep -qE '\*\*\*(Skipped|Not Run)' "$ctest_log"; then
+    echo "TARVELIN_SKIP_FAILS: tests were skipped or not run (marked above): the environment lacks what they need." >&2
+    if ((status == 0)); then
+        status=1
+    fi
+fi
 if [[ "$TARVELIN_SANITIZE" == fuzz ]]; then
     # What each fuzz target did: its seeds, runs, seconds and coverage.
     cat "$BUILD_DIR"/tests/fuzz/work/*/stats.txt 2>/dev/null || true
