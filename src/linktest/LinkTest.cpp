@@ -238,8 +238,7 @@ void LinkTestRun::weedResultList()
     m_window.invoke([&] {
         int row = 0;
         while (row < m_window.rowCount()) {
-            const int icon = m_window.iconIndex(row);
-            if (icon <= kLastSatisfactory || icon >= kRatingNoReply)
+            if (!KeptInResults(m_window.iconIndex(row)))
                 m_window.deleteRow(row);
             else
                 ++row;

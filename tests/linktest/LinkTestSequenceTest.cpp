@@ -215,6 +215,38 @@ TEST_F(LinkTestSequence, ExtendedDiagnosticsWaitOnTheLastProbedRowAndKeepTheWeak
     EXPECT_EQ(window.progressMax, 4 + 15);
 }
 
+// One hop of the route rated as the case says, between a good gateway and a poor server: the
+// results list keeps it only when it is weak (3 to 6).
+struct FilterCase {
+    const char* label;
+    int rating;
+    bool kept;
+};
+
+class ResultsFilterTest : public LinkTestSequence, public testing::WithParamInterface<FilterCase> {};
+
+TEST_P(ResultsFilterTest, ListKeepsTheWeakHostsInRouteOrder)
+{
+    basicRow(4);
+    window.scripts.push_back({row("gw.example ", "192.0.2.1 ", "15 / 15", 0),
+                              row("hop.example ", "198.51.100.7 ", "15 / 15", GetParam().rating),
+                              row("game.example ", "203.0.113.10 ", "15 / 15", 4)});
+    run();
+    ASSERT_TRUE(dialogs.results.has_value()) << window.status;
+    std::vector<std::string> kept;
+    for (const test::FakeRow& r : dialogs.rowsDuringResults)
+        kept.push_back(r.cells[0]);
+    if (GetParam().kept)
+        EXPECT_EQ(kept, (std::vector<std::string>{"hop.example ", "game.example "}));
+    else
+        EXPECT_EQ(kept, (std::vector<std::string>{"game.example "}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratings, ResultsFilterTest,
+                         testing::Values(FilterCase{"AverageGoes", 2, false}, FilterCase{"BelowAverageStays", 3, true},
+                                         FilterCase{"ExtremelyPoorStays", 6, true}, FilterCase{"NoReplyGoes", 7, false}),
+                         [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.label); });
+
 TEST_F(LinkTestSequence, RouteOfSilentHopsIsNotPolled)
 {
     basicRow(4);
