@@ -9,6 +9,7 @@
 #include "app/ui/UiThread.h"
 #include "netlab/NetLabTest.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPixmap>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -46,25 +46,12 @@ protected:
         s.routes.push_back({netlab::host(kLong, "long.netlab.test"), hops});
         lab().setScenario(s);
 
-        ui::resetUiForTests();
-        options().resetToDefaults();
-        ASSERT_TRUE(m_dir.isValid());
-        m_window = std::make_unique<MainWindow>((m_dir.path() + "/TARVELIN.INI").toStdString());
-        if (!options().advanced())
-            m_window->runCommand(cmd::kAdvanced);  // the list shows
+        m_app.open(MainWindowUnderTest::Mode::Advanced);  // the list shows
         options().set(OptionId::MaxTimeout, 300);
         m_window->resize(760, 300);
-        m_window->show();
     }
 
-    void TearDown() override
-    {
-        if (m_window) {
-            m_window->close();
-            m_window.reset();
-        }
-        options().resetToDefaults();
-    }
+    void TearDown() override { m_app.close(); }
 
     void type(const char* host) { m_window->hostBox()->setEditText(QString::fromUtf8(host)); }
     bool waitForStatus(const std::string& text)
@@ -82,8 +69,8 @@ protected:
         }
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<MainWindow> m_window;
+    MainWindowUnderTest m_app;
+    std::unique_ptr<MainWindow>& m_window = m_app.window;
 };
 
 TEST_F(HostCommandWindow, PingShowsItsRow)
@@ -125,12 +112,16 @@ TEST_F(HostCommandWindow, TracerouteButtonAbortsARunningTrace)
     ASSERT_TRUE(pumpUntil([&] { return m_window->rowCount() >= 1; }));
     for (int b : kTraceButtons)
         EXPECT_FALSE(m_window->isButtonEnabled(b)) << b;
+    const int rowsAtAbort = m_window->rowCount();
     m_window->runCommand(cmd::kTraceroute);
     ASSERT_TRUE(waitForStatus("Traceroute aborted"));
     EXPECT_EQ(m_window->buttonImage(cmd::kTraceroute), image::kTraceRoute);
     for (int b : kTraceButtons)
         EXPECT_TRUE(m_window->isButtonEnabled(b)) << b;
-    EXPECT_LT(m_window->rowCount(), 7);
+    // A hop that arrives while the window aborts is given up: the list stays as it was.
+    ASSERT_EQ(m_window->rowCount(), rowsAtAbort);
+    for (int i = 0; i < rowsAtAbort; ++i)
+        EXPECT_EQ(m_window->cell(i, column::kHop), std::to_string(i + 1));
 }
 
 TEST_F(HostCommandWindow, ClosingDuringATraceEndsTheWorker)

@@ -45,11 +45,16 @@ public:
 
     bool deliverHop(const HopReport& hop, const std::function<bool()>& abortRequested) override
     {
+        bool waiting = false;
         for (;;) {
             if (m.try_lock()) {
                 OnTraceHop(*this, hop);
                 m.unlock();
                 return true;
+            }
+            if (!waiting) {
+                waiting = true;
+                ++hopsWaiting;
             }
             if (abortRequested()) {
                 ++hopsGivenUp;
@@ -123,6 +128,7 @@ public:
         return currentTrace.get();
     }
 
+    std::atomic<int> hopsWaiting{0};  // deliveries that found the window busy
     std::atomic<int> hopsGivenUp{0};
     std::vector<std::pair<int, bool>> buttonCalls;  // enableButton calls in order (lock m)
 
@@ -362,13 +368,21 @@ TEST_P(TracerouteTest, AbortInTheMiddle)
     ASSERT_TRUE(window.waitForRows(1));
     TraceRequest* running = window.trace();
     ASSERT_NE(running, nullptr);
-    const auto before = Clock::now();
-    AbortTrace(*running);
-    EXPECT_LT(Clock::now() - before, 2s) << "within one attempt's time-out";
+    size_t rowsAtAbort = 0;
+    {
+        // The window is busy with the abort: a hop arriving meanwhile is given up, never shown.
+        std::lock_guard busy(window.m);
+        rowsAtAbort = window.rows.size();
+        const auto before = Clock::now();
+        AbortTrace(*running);
+        EXPECT_LT(Clock::now() - before, 2s) << "within one attempt's time-out";
+    }
     EXPECT_EQ(window.handleCompletion(), 11022);
     EXPECT_EQ(window.status, "Traceroute aborted");
     expectIdleButtons();
-    EXPECT_LT(window.rows.size(), 7u);
+    ASSERT_EQ(window.rows.size(), rowsAtAbort) << "no hop after the abort";
+    for (size_t i = 0; i < window.rows.size(); ++i)
+        EXPECT_EQ(window.rows[i].cells[2], std::to_string(i + 1)) << "hops in order from the first";
     EXPECT_EQ(window.completionCount(), 1u);
 }
 
@@ -379,7 +393,10 @@ TEST_P(TracerouteTest, AbortWhileTheWindowIsBusyDoesNotDeadlock)
     start("long.netlab.test");
     {
         std::lock_guard busy(window.m);
-        std::this_thread::sleep_for(200ms);
+        const auto end = Clock::now() + 30s;
+        while (window.hopsWaiting.load() == 0 && Clock::now() < end)
+            std::this_thread::yield();
+        ASSERT_EQ(window.hopsWaiting.load(), 1) << "the worker never came to deliver its first hop";
         AbortTrace(*window.currentTrace);
     }
     EXPECT_EQ(window.hopsGivenUp.load(), 1);
