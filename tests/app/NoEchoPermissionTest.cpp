@@ -13,11 +13,11 @@
 #include "probes/HostCommand.h"
 #include "support/FakeWindowPort.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
@@ -177,24 +177,16 @@ protected:
         OrdinaryUserTest::SetUp();
         if (IsSkipped())
             return;
-        ui::resetUiForTests();
-        ASSERT_TRUE(m_dir.isValid());
-        m_window = std::make_unique<MainWindow>((m_dir.path() + "/TARVELIN.INI").toStdString());
-        if (!options().advanced())
-            m_window->runCommand(cmd::kAdvanced);
-        m_window->show();
+        m_app.open(test::MainWindowUnderTest::Mode::Advanced);
     }
     void TearDown() override
     {
-        if (m_window) {
-            m_window->close();
-            m_window.reset();
-        }
+        m_app.close();
         OrdinaryUserTest::TearDown();
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<MainWindow> m_window;
+    test::MainWindowUnderTest m_app;
+    std::unique_ptr<MainWindow>& m_window = m_app.window;
 };
 
 TEST_F(MainWindowAsOrdinaryUser, PingTracerouteAndLinkTestSayIcmpGeneralFailure)

@@ -17,6 +17,7 @@
 #include "netlab/NetLabTest.h"
 #include "probes/ui/WhoisCommand.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/MainWindowFixture.h"
 #include "UserProbeSettings.h"
 #include "WindowTestHooks.h"
 
@@ -31,7 +32,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QUrlQuery>
@@ -164,19 +164,15 @@ protected:
         if (IsSkipped())
             return;
         netlab::lab().setScenario(hostileScenario());
-        ASSERT_TRUE(m_dir.isValid());
-        options().resetToDefaults();
         options().set(OptionId::Advanced, 1);
         options().set(OptionId::MaxTimeout, 1000);
-        window = std::make_unique<MainWindow>(QDir(m_dir.path()).filePath("TARVELIN.INI").toStdString());
-        window->show();
+        m_app.open();
         test::pumpEvents();
     }
     void TearDown() override
     {
         test::clearWindowTestHooks();
-        window.reset();
-        options().resetToDefaults();
+        m_app.close();
     }
 
     QLabel* statusLabel() const { return window->statusLine()->findChild<QLabel*>(); }
@@ -187,10 +183,11 @@ protected:
         window->runCommand(command);
     }
 
-    std::unique_ptr<MainWindow> window;
-
 private:
-    QTemporaryDir m_dir;
+    test::MainWindowUnderTest m_app;
+
+protected:
+    std::unique_ptr<MainWindow>& window = m_app.window;
 };
 
 TEST_F(HostileNames, PingAndDnsLookupRowsShowTheNameAsPlainText)

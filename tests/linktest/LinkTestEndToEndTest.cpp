@@ -16,6 +16,7 @@
 #include "netlab/NetLabTest.h"
 #include "probes/ui/WhoisCommand.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/MainWindowFixture.h"
 #include "UserProbeSettings.h"
 #include "WindowTestHooks.h"
 
@@ -30,7 +31,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QUrlQuery>
@@ -119,9 +119,7 @@ protected:
         if (IsSkipped())
             return;
         netlab::lab().setScenario(scenario());
-        ASSERT_TRUE(m_dir.isValid());
-        window = std::make_unique<MainWindow>(QDir(m_dir.path()).filePath("TARVELIN.INI").toStdString());
-        window->show();
+        m_app.open();
         test::setProbeSettings(kUserSettings);
 
         LinkTestUi::setMessageBoxHookForTests([this](const std::string& caption, const std::string& text,
@@ -146,8 +144,7 @@ protected:
     void TearDown() override
     {
         test::clearWindowTestHooks();
-        window.reset();
-        options().resetToDefaults();
+        m_app.close();
     }
 
     void setAdvanced(bool on)
@@ -193,12 +190,15 @@ protected:
         return boxes;
     }
 
-    std::unique_ptr<MainWindow> window;
+private:
+    test::MainWindowUnderTest m_app;
+
+protected:
+    std::unique_ptr<MainWindow>& window = m_app.window;
     std::vector<BoxSeen> boxes;
     bool answer = false;
 
 private:
-    QTemporaryDir m_dir;
     std::mutex m_mutex;
 };
 

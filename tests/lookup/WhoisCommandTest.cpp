@@ -4,6 +4,7 @@
 #include "WhoisTestServer.h"
 #include "support/FakeWindowPort.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/MainWindowFixture.h"
 
 #include "app/CommandIds.h"
 #include "app/Options.h"
@@ -18,7 +19,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -95,23 +95,19 @@ protected:
         WhoisCommand::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_TRUE(m_dir.isValid());
-        options().resetToDefaults();
         options().set(OptionId::Advanced, 1);
-        m_window = std::make_unique<MainWindow>(
-            (m_dir.path() + QStringLiteral("/TARVELIN.INI")).toStdString());
-        m_window->show();
+        m_app.open();
         test::pumpEvents();
         watchHostInfo(m_window.get());
     }
     void TearDown() override
     {
-        m_window.reset();
+        m_app.close();
         WhoisCommand::TearDown();
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<MainWindow> m_window;
+    test::MainWindowUnderTest m_app;
+    std::unique_ptr<MainWindow>& m_window = m_app.window;
 };
 
 TEST_F(WhoisFromMainWindow, ToolbarButtonShowsTheReplyInTheHostInformationWindow)

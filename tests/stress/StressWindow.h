@@ -12,11 +12,11 @@
 #include "netlab/NetLabTest.h"
 #include "poll/PollEngine.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <condition_variable>
@@ -235,9 +235,6 @@ protected:
         if (IsSkipped())
             return;
         netlab::lab().setScenario(stressScenario());
-        ASSERT_TRUE(m_dir.isValid());
-        ui::resetUiForTests();
-        options().resetToDefaults();
         m_baseThreads = ownThreads();
     }
 
@@ -246,14 +243,12 @@ protected:
         LinkTestUi::setMessageBoxHookForTests(nullptr);
         if (window) {
             WatchedStep step(watchdog, "closing the window at the end of the test");
-            window->close();
-            window.reset();
+            m_app.close();
         }
-        options().resetToDefaults();
     }
 
-    std::string settingsPath() const { return QDir(m_dir.path()).filePath("TARVELIN.INI").toStdString(); }
-    QString settingsFolder() const { return m_dir.path(); }
+    std::string settingsPath() const { return m_app.settingsPath(); }
+    QString settingsFolder() const { return m_app.folder(); }
 
     // Builds the window, which reads the settings file.
     void buildWindow() { window = std::make_unique<MainWindow>(settingsPath()); }
@@ -278,10 +273,14 @@ protected:
     int baseThreads() const { return m_baseThreads; }
 
     Watchdog watchdog;
-    std::unique_ptr<MainWindow> window;
 
 private:
-    QTemporaryDir m_dir;
+    MainWindowUnderTest m_app;  // after the watchdog: the window goes first
+
+protected:
+    std::unique_ptr<MainWindow>& window = m_app.window;
+
+private:
     int m_baseThreads = 0;
 };
 
