@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -36,6 +38,9 @@
 #include <QUrl>
 
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <thread>
 
 namespace tarvelin {
@@ -574,7 +579,13 @@ TEST_F(MainWindowTest, HostInfoWindowCopiesAllAndSelectsNothing)
         QPlainTextEdit* area = d.textArea();
         EXPECT_TRUE(area->isReadOnly());
         EXPECT_EQ(area->lineWrapMode(), QPlainTextEdit::NoWrap);
-        EXPECT_TRUE(QFontInfo(area->font()).fixedPitch());
+        // Fixed pitch as drawn: every glyph as wide as the others, whatever family the system
+        // resolved (Qt's fixed-pitch flag depends on the family fontconfig picks).
+        const QFontMetricsF metrics(area->font());
+        EXPECT_GT(metrics.horizontalAdvance(QLatin1Char('m')), 0.0);
+        for (const QChar c : QStringLiteral("il.|MW0 "))
+            EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(c), metrics.horizontalAdvance(QLatin1Char('m')))
+                << "'" << QString(c).toStdString() << "' in " << QFontInfo(area->font()).family().toStdString();
         EXPECT_EQ(area->font().pointSizeF(), d.font().pointSizeF());
         EXPECT_DOUBLE_EQ(area->tabStopDistance(), std::max(1.0, applicationDialogBase().width / 4.0))
             << "one tab stop of one dialog unit";
@@ -728,6 +739,87 @@ TEST_F(MainWindowTest, HopDeliveryIsGivenUpWhenTheTraceIsAborted)
     pumpEvents();
     EXPECT_EQ(w->rowCount(), 0) << "a hop given up never becomes a row";
 }
+
+// ---- Start-up server and lamps -----------------------------------------------------------------
+
+// The game server nearest to the user's zone is the HostBox's text when the window opens.
+struct ZoneCase {
+    const char* label;
+    const char* tz;
+    const char* server;
+};
+
+class StartServerTest : public MainWindowTest, public ::testing::WithParamInterface<ZoneCase> {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (const char* tz = std::getenv("TZ"))
+            m_savedTz = tz;
+        setenv("TZ", GetParam().tz, 1);
+    }
+    void TearDown() override
+    {
+        if (m_savedTz)
+            setenv("TZ", m_savedTz->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+        MainWindowTest::TearDown();
+    }
+    std::optional<std::string> m_savedTz;
+};
+
+TEST_P(StartServerTest, NearestServerIsPreselected)
+{
+    auto w = makeWindow(0);
+    EXPECT_EQ(w->hostBox()->currentText(), GetParam().server);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, StartServerTest,
+    ::testing::Values(ZoneCase{"Pacific", "PST8PDT,M3.2.0,M11.1.0", "Pacific (pacific.myrefall.example)"},
+                      ZoneCase{"Central", "CST6CDT,M3.2.0,M11.1.0", "Great Lakes (greatlakes.myrefall.example)"},
+                      ZoneCase{"Eastern", "EST5EDT,M3.2.0,M11.1.0", "Atlantic (atlantic.myrefall.example)"},
+                      ZoneCase{"Utc", "UTC0", "Atlantic (atlantic.myrefall.example)"},
+                      // +9 is 7 hours from -8 round the ring, 9 from -6 and 10 from -5.
+                      ZoneCase{"Japan", "JST-9", "Pacific (pacific.myrefall.example)"}),
+    [](const ::testing::TestParamInfo<ZoneCase>& info) { return std::string(info.param.label); });
+
+// Each rating's lamp in the list has its own colour (sampled where the lamp's shading passes
+// through the plain colour).
+struct LampCase {
+    const char* label;
+    int rating;
+    QRgb colour;
+};
+
+class LampColourTest : public MainWindowTest, public ::testing::WithParamInterface<LampCase> {};
+
+TEST_P(LampColourTest, RowShowsTheRatingsColour)
+{
+    auto w = makeWindow(1);
+    w->addResultRow("host.example \t192.0.2.7 ", GetParam().rating);
+    const QIcon icon = w->resultList()->topLevelItem(0)->icon(0);
+    ASSERT_FALSE(icon.isNull());
+    const QImage image = icon.pixmap(QSize(16, 16), 1.0).toImage();
+    const QColor seen = image.pixelColor(9, 9);
+    const QColor wanted = QColor::fromRgb(GetParam().colour);
+    EXPECT_NEAR(seen.red(), wanted.red(), 24) << seen.name().toStdString();
+    EXPECT_NEAR(seen.green(), wanted.green(), 24) << seen.name().toStdString();
+    EXPECT_NEAR(seen.blue(), wanted.blue(), 24) << seen.name().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratings, LampColourTest,
+                         ::testing::Values(LampCase{"ExcellentBrightGreen", 0, 0x00FF00},
+                                           LampCase{"GoodPaleGreen", 1, 0xCCFFCC},
+                                           LampCase{"AverageYellow", 2, 0xFFFF00},
+                                           LampCase{"BelowAverageOlive", 3, 0xCCCC00},
+                                           LampCase{"PoorSalmon", 4, 0xFF7C80},
+                                           LampCase{"VeryPoorRed", 5, 0xFF0000},
+                                           LampCase{"ExtremelyPoorGrey", 6, 0x808080},
+                                           LampCase{"NoReplyDarkGrey", 7, 0x393939}),
+                         [](const ::testing::TestParamInfo<LampCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace tarvelin
