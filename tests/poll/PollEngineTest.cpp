@@ -230,8 +230,8 @@ TEST_F(PollEngine, StopAndRestartContinueTheCounts)
     // The second run went on from the first run's counts, losing one in three again.
     EXPECT_GE(r, firstReceived + 3);
     EXPECT_LE(r, firstReceived + (n - firstRun) - 1);
-    const double loss = 1.0 - double(r) / double(n);
-    EXPECT_EQ(m_window.cell(0, column::kLoss), std::to_string(int(100.0 * loss)) + "%");
+    // The lost share in whole percent, cut toward zero (two lost of seven: "28%").
+    EXPECT_EQ(m_window.cell(0, column::kLoss), std::to_string((n - r) * 100 / n) + "%");
     EXPECT_FALSE(bestWorst.empty());
 }
 

@@ -8,8 +8,8 @@
 #include "netlab/NetLabTest.h"
 #include "poll/PollEngine.h"
 #include "poll/PollStatistics.h"
-#include "poll/TableExport.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,26 +44,13 @@ protected:
             s.routes.push_back({netlab::host(h, "", 3), {netlab::router("192.0.2.1", "", 1)}});
         netlab::lab().setScenario(s);
 
-        ui::resetUiForTests();
-        options().resetToDefaults();
-        ASSERT_TRUE(m_dir.isValid());
-        m_window = std::make_unique<MainWindow>((m_dir.path() + "/TARVELIN.INI").toStdString());
-        if (!options().advanced())
-            m_window->runCommand(cmd::kAdvanced);  // the list and the Poll button show
+        m_app.open(test::MainWindowUnderTest::Mode::Advanced);  // the list and the Poll button show
         options().set(OptionId::MaxTimeout, 1000);
-        m_window->show();
         for (const char* h : kHosts)
             m_window->addResultRow(std::string("host \t") + h + " \t \t3ms", 0);
     }
 
-    void TearDown() override
-    {
-        if (m_window) {
-            m_window->close();
-            m_window.reset();
-        }
-        options().resetToDefaults();
-    }
+    void TearDown() override { m_app.close(); }
 
     uint32_t sent(int row)
     {
@@ -81,8 +68,8 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<MainWindow> m_window;
+    test::MainWindowUnderTest m_app;
+    std::unique_ptr<MainWindow>& m_window = m_app.window;
 };
 
 TEST_F(PollWindow, ToolbarPollRunsAndStopsWithHaltedStatus)
@@ -105,8 +92,8 @@ TEST_F(PollWindow, ToolbarPollRunsAndStopsWithHaltedStatus)
     EXPECT_TRUE(packets.startsWith(QString::number(sent(0)) + " / ")) << packets.toStdString();
     EXPECT_EQ(first->text(column::kLoss), "0%");
     EXPECT_EQ(m_window->iconIndex(0), 0);
-    pumpUntil([] { return false; }, 1s);
-    EXPECT_EQ(first->text(column::kPackets), packets);
+    EXPECT_FALSE(pumpUntil([&] { return first->text(column::kPackets) != packets; }, 1s))
+        << "the figures moved after the stop: " << first->text(column::kPackets).toStdString();
     EXPECT_EQ(m_window->statusText(), "Continuous ping halted");
 }
 
@@ -137,10 +124,22 @@ TEST_F(PollWindow, CopyPutsTheTableOnTheClipboard)
 
     m_window->runCommand(cmd::kCopy);
     const QString copied = QGuiApplication::clipboard()->text();
-    EXPECT_EQ(copied.toStdString(), ExportTable(*m_window));
-    EXPECT_TRUE(copied.startsWith("Host Name")) << copied.toStdString();
-    EXPECT_EQ(copied.count("\r\n"), 4);
-    EXPECT_TRUE(copied.contains(kHosts[2]));
+    const QStringList lines = copied.split("\r\n");
+    ASSERT_EQ(lines.size(), 5) << copied.toStdString();  // header, three rows, nothing after the last line end
+    EXPECT_EQ(lines[4], "");
+    // Every cell of the list stands under its column's title.
+    const char* const titles[] = {"Host Name", "IP Address", "Hop", "Ping Time", "Ping Avg", "% Loss", "Pkts r/s", "Ping best/worst"};
+    for (int c = 0; c < 8; ++c) {
+        const qsizetype at = lines[0].indexOf(titles[c]);
+        ASSERT_GE(at, 0) << titles[c];
+        for (int r = 0; r < 3; ++r) {
+            const QString cell = m_window->resultList()->topLevelItem(r)->text(c).trimmed();
+            EXPECT_EQ(lines[r + 1].mid(at).section(' ', 0, cell.count(' ')), cell)
+                << "row " << r << ", " << titles[c] << ": " << lines[r + 1].toStdString();
+        }
+    }
+    EXPECT_TRUE(lines[1].startsWith("host ")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[3].mid(lines[0].indexOf("IP Address")).startsWith(kHosts[2])) << lines[3].toStdString();
 }
 
 TEST_F(PollWindow, ClosingWhilePollingStopsFirst)
