@@ -171,7 +171,12 @@ INSTANTIATE_TEST_SUITE_P(Zones, UtcOffsetTest,
                          ::testing::Values(ZoneCase{28800, -8}, ZoneCase{0, 0}, ZoneCase{-3600, 1},
                                            ZoneCase{-19800, 5},   // 5 h 30 ahead
                                            ZoneCase{12600, -3},   // 3 h 30 behind
-                                           ZoneCase{-46800, 13}, ZoneCase{-50400, 14}));
+                                           ZoneCase{-46800, 13}, ZoneCase{-50400, 14}),
+                         [](const ::testing::TestParamInfo<ZoneCase>& info) {
+                             const long west = info.param.secondsWest;
+                             return west == 0 ? std::string("Utc")
+                                              : (west > 0 ? "West" : "East") + std::to_string(west > 0 ? west : -west) + "s";
+                         });
 
 TEST(UtcOffsetTest, LocalZoneFollowsTZ)
 {

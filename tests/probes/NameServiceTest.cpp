@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <arpa/inet.h>
 
 #include <thread>
@@ -44,7 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
                       DottedCase{"203.0.113.256", nullptr},
                       DottedCase{"game.netlab.test", nullptr},
                       DottedCase{"", nullptr},
-                      DottedCase{"   ", nullptr}));
+                      DottedCase{"   ", nullptr}),
+    // The case's number and its text, blanks and dots as underscores: "6_0x7f_1", "11_".
+    [](const ::testing::TestParamInfo<DottedCase>& info) {
+        std::string name = std::to_string(info.index) + "_";
+        for (const char* c = info.param.text; *c != '\0'; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
 
 TEST(NameService, EmbeddedNulIsNeitherAddressNorName)
 {
