@@ -16,13 +16,13 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -134,31 +134,49 @@ TEST(AbandonableCall, FiredSignalEndsTheWaitAndTheLateAnswerIsDropped)
 
 // ---- name lookups against a DNS server that takes every query and never answers
 
-// Lays content over target for the fixture's time (the lab's private mount namespace).
-class BoundFile final {
+// Rewrites one of the lab's own files (the unlinked files it lays over /etc inside its private
+// mount namespace, so the machine's are never touched) for the fixture's time; glibc sees the
+// change and reads it afresh.
+class RewrittenFile final {
 public:
-    BoundFile(const char* target, const std::string& content) : m_target(target)
+    RewrittenFile(const char* target, const std::string& content) : m_target(target)
     {
-        char path[] = "/tmp/tarvelin-cancel-XXXXXX";
-        const int fd = mkstemp(path);
-        if (fd < 0)
+        struct stat st{};
+        if (stat(target, &st) != 0 || st.st_nlink != 0) {
+            m_why = std::string(target) + " is not the lab's own file";
             return;
-        const bool written = fchmod(fd, 0644) == 0 &&
-                             ::write(fd, content.data(), content.size()) == ssize_t(content.size());
-        ::close(fd);
-        m_bound = written && mount(path, target, nullptr, MS_BIND, nullptr) == 0;
-        unlink(path);
+        }
+        std::ifstream in(target);
+        std::stringstream old;
+        old << in.rdbuf();
+        m_saved = old.str();
+        m_rewritten = write(content);
+        if (!m_rewritten)
+            m_why = std::string(target) + ": " + std::strerror(errno);
     }
-    ~BoundFile()
+    ~RewrittenFile()
     {
-        if (m_bound)
-            umount2(m_target, MNT_DETACH);
+        if (m_rewritten)
+            write(m_saved);
     }
-    bool bound() const { return m_bound; }
+    bool rewritten() const { return m_rewritten; }
+    const std::string& why() const { return m_why; }
 
 private:
+    bool write(const std::string& content)
+    {
+        const int fd = ::open(m_target, O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool whole = ::write(fd, content.data(), content.size()) == ssize_t(content.size());
+        ::close(fd);
+        return whole;
+    }
+
     const char* m_target;
-    bool m_bound = false;
+    std::string m_saved;
+    std::string m_why;
+    bool m_rewritten = false;
 };
 
 std::string nsswitchAskingDns()
@@ -187,10 +205,13 @@ protected:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ASSERT_EQ(::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
             << std::strerror(errno);
-        m_resolv = std::make_unique<BoundFile>(
+        m_resolv = std::make_unique<RewrittenFile>(
             "/etc/resolv.conf", "nameserver 127.0.0.1\noptions timeout:30 attempts:1\n");
-        m_nsswitch = std::make_unique<BoundFile>("/etc/nsswitch.conf", nsswitchAskingDns());
-        ASSERT_TRUE(m_resolv->bound() && m_nsswitch->bound()) << "cannot lay the lab's files over";
+        if (!m_resolv->rewritten())
+            GTEST_SKIP() << m_resolv->why();
+        m_nsswitch = std::make_unique<RewrittenFile>("/etc/nsswitch.conf", nsswitchAskingDns());
+        if (!m_nsswitch->rewritten())
+            GTEST_SKIP() << m_nsswitch->why();
     }
     void TearDown() override
     {
@@ -207,7 +228,7 @@ protected:
     }
 
     int m_socket = -1;
-    std::unique_ptr<BoundFile> m_resolv, m_nsswitch;
+    std::unique_ptr<RewrittenFile> m_resolv, m_nsswitch;
 };
 
 TEST_F(SilentDnsServer, LookupIsAbandonedAtOnceWhenTheSignalFires)
