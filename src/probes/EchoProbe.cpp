@@ -11,22 +11,22 @@ constexpr uint32_t kDnsLookupFailed = 11021;
 }
 
 bool EchoProbe(std::string_view host, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,
-               uint32_t timeoutMs, uint32_t flags, EchoResult& result)
+               uint32_t timeoutMs, uint32_t flags, EchoResult& result, const CancelSignal* cancel)
 {
     result = EchoResult{};
     try {
         uint32_t destination = 0;
         if (const auto dotted = parseDottedAddress(host)) {
             destination = *dotted;
-        } else if (const auto found = lookupName(host)) {
-            destination = found->addresses.front();
+        } else if (auto answer = lookupName(host, cancel); answer.found) {
+            destination = answer.found->addresses.front();
         } else {
-            result.Status = kDnsLookupFailed;
+            result.Status = answer.abandoned ? kStatusCancelled : kDnsLookupFailed;
         }
         if (result.Status == 0) {
             if (auto socket = EchoSocket::open()) {
-                const EchoOutcome outcome =
-                    socket->echo(destination, dataSize, uint8_t(ttl & 0xff), typeOfService, timeoutMs);
+                const EchoOutcome outcome = socket->echo(destination, dataSize, uint8_t(ttl & 0xff),
+                                                         typeOfService, timeoutMs, cancel);
                 result.Status = outcome.status;
                 result.Address = outcome.address;
                 result.RoundTripMicros = outcome.roundTripMicros;
@@ -35,8 +35,13 @@ bool EchoProbe(std::string_view host, uint16_t dataSize, uint16_t ttl, uint8_t t
                 result.Status = kStatusGeneralFailure;
             }
             // Also for a router's answer (time exceeded): the route's nodes get names too.
-            if (result.Address != 0 && (flags & kEchoNoReverseLookup) == 0)
-                result.HostName = lookupAddress(result.Address).value_or(std::string{});
+            if (result.Address != 0 && (flags & kEchoNoReverseLookup) == 0) {
+                auto answer = lookupAddress(result.Address, cancel);
+                if (answer.abandoned)
+                    result.Status = kStatusCancelled;
+                else
+                    result.HostName = std::move(answer.name).value_or(std::string{});
+            }
         }
     } catch (...) {
         // Out of memory or a failing library call: the probe still ends in a result, with

@@ -8,6 +8,8 @@
 
 namespace tarvelin {
 
+class CancelSignal;
+
 // Outcome of one echo. All fields are zeroed at the start of every probe.
 struct EchoResult {
     uint32_t Address = 0;                 // who answered, network byte order; 0 = nobody
@@ -22,7 +24,11 @@ inline constexpr uint32_t kEchoNoReverseLookup = 0x1;  // flags bit 0
 // Sends one echo request and waits for the reply or the time-out. host: a dotted address (may be
 // followed by white space) or a name. ttl: only its low 8 bits travel. Returns true exactly when
 // Address is non-zero and Status is 0; also leaves Status in the thread's last-error slot.
+// cancel: once fired, the name lookups and the echo wait end at once and Status is
+// kStatusCancelled (EchoSocket.h), whatever else the result holds; such a result is not to be
+// shown.
 bool EchoProbe(std::string_view host, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,
-               uint32_t timeoutMs, uint32_t flags, EchoResult& result);
+               uint32_t timeoutMs, uint32_t flags, EchoResult& result,
+               const CancelSignal* cancel = nullptr);
 
 }  // namespace tarvelin

@@ -3,6 +3,7 @@
 #include "probes/EchoSocket.h"
 
 #include "probes/IcmpPacket.h"
+#include "shared/CancelSignal.h"
 
 #include <algorithm>
 #include <atomic>
@@ -178,11 +179,15 @@ std::optional<EchoSocket> EchoSocket::open(EchoBackend backend)
 }
 
 EchoOutcome EchoSocket::echo(uint32_t destination, uint16_t dataSize, uint8_t ttl,
-                             uint8_t typeOfService, uint32_t timeoutMs)
+                             uint8_t typeOfService, uint32_t timeoutMs, const CancelSignal* cancel)
 {
     using Clock = std::chrono::steady_clock;
     EchoOutcome outcome;
 
+    if (cancel != nullptr && cancel->fired()) {
+        outcome.status = kStatusCancelled;  // nothing is sent for a wait already called off
+        return outcome;
+    }
     if (destination == 0 || destination == UINT32_MAX) {
         // 0.0.0.0 would quietly mean this machine; the broadcast address is nobody's.
         outcome.status = kStatusBadDestination;
@@ -291,22 +296,34 @@ EchoOutcome EchoSocket::echo(uint32_t destination, uint16_t dataSize, uint8_t tt
         return true;
     };
 
+    // Without a descriptor of its own the signal is only looked at, so the wait goes in short
+    // steps.
+    const bool cancelHasFd = cancel != nullptr && cancel->fd() >= 0;
+    constexpr int64_t kCancelLookNs = 20'000'000;
     for (bool first = true;; first = false) {
+        if (cancel != nullptr && cancel->fired()) {
+            outcome = EchoOutcome{};
+            outcome.status = kStatusCancelled;
+            return outcome;
+        }
         const auto left = deadline - Clock::now();
         if (!first && left <= Clock::duration::zero())
             break;
         // One look even with no time left: a time-out of 0 still takes an answer that is there.
-        const int64_t ns = std::max<int64_t>(
+        int64_t ns = std::max<int64_t>(
             0, std::chrono::duration_cast<std::chrono::nanoseconds>(left).count());
+        if (cancel != nullptr && !cancelHasFd)
+            ns = std::min(ns, kCancelLookNs);
         timespec wait{time_t(ns / 1000000000), long(ns % 1000000000)};
-        pollfd pfd{m_fd, POLLIN, 0};
-        const int ready = ppoll(&pfd, 1, &wait, nullptr);
+        pollfd fds[2] = {{m_fd, POLLIN, 0}, {cancelHasFd ? cancel->fd() : -1, POLLIN, 0}};
+        pollfd& pfd = fds[0];
+        const int ready = ppoll(fds, cancelHasFd ? 2 : 1, &wait, nullptr);
         if (ready < 0 && errno != EINTR) {
             outcome.status = uint32_t(errno);
             return outcome;
         }
-        if (ready <= 0)
-            continue;
+        if (ready <= 0 || pfd.revents == 0)
+            continue;  // nothing on the socket: time up, interrupted, or cancelled (seen above)
 
         Received r;
         if (!m_raw && (pfd.revents & POLLERR)) {

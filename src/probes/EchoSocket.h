@@ -9,6 +9,8 @@
 
 namespace tarvelin {
 
+class CancelSignal;
+
 enum class EchoBackend {
     Automatic,  // datagram socket, or raw where datagram ICMP sockets are not allowed
     Datagram,   // only the datagram socket
@@ -32,6 +34,10 @@ inline constexpr uint32_t kStatusTimedOut = 11010;
 inline constexpr uint32_t kStatusBadRequest = 11011;
 inline constexpr uint32_t kStatusBadDestination = 11018;
 inline constexpr uint32_t kStatusGeneralFailure = 11023;
+// The wait was cancelled (Stop Poll, Abort Trace, closing the window): no answer and no time-out
+// either. Outside the facility's and the program's codes, and without a message: a cancelled
+// result is dropped, never shown.
+inline constexpr uint32_t kStatusCancelled = 11100;
 
 class EchoSocket final {
 public:
@@ -49,9 +55,10 @@ public:
 
     // Sends one echo request (dataSize bytes of data, the TTL and type-of-service bytes) to
     // destination and waits at most timeoutMs for its reply or for an ICMP error quoting it.
-    // Answers to anyone else's echo are passed over.
+    // Answers to anyone else's echo are passed over. A fired cancel signal (also one fired
+    // before the call) ends the wait at once with kStatusCancelled.
     EchoOutcome echo(uint32_t destination, uint16_t dataSize, uint8_t ttl, uint8_t typeOfService,
-                     uint32_t timeoutMs);
+                     uint32_t timeoutMs, const CancelSignal* cancel = nullptr);
 
 private:
     EchoSocket(int fd, bool raw);

@@ -2,6 +2,8 @@
 // inet_ntop), and the per-thread last-error slot.
 #include "probes/NameService.h"
 
+#include "shared/AbandonableCall.h"
+
 #include <arpa/inet.h>
 #include <cctype>
 #include <climits>
@@ -94,6 +96,34 @@ std::optional<std::string> lookupAddress(uint32_t address)
         name[0] == '\0')
         return std::nullopt;
     return std::string(name);
+}
+
+NameLookupAnswer lookupName(std::string_view name, const CancelSignal* cancel)
+{
+    // The worker's error slot is its own: the reason travels back with the answer.
+    auto answer = runAbandonable(
+        [text = std::string(name)] {
+            auto found = lookupName(text);
+            return std::pair(std::move(found), lastError());
+        },
+        cancel);
+    if (!answer) {
+        setLastError(kDnsLookupFailed);
+        return {std::nullopt, true};
+    }
+    if (!answer->first)
+        setLastError(answer->second);
+    return {std::move(answer->first), false};
+}
+
+AddressLookupAnswer lookupAddress(uint32_t address, const CancelSignal* cancel)
+{
+    auto answer = runAbandonable([address] { return lookupAddress(address); }, cancel);
+    if (!answer) {
+        setLastError(kDnsLookupFailed);
+        return {std::nullopt, true};
+    }
+    return {std::move(*answer), false};
 }
 
 std::string dottedText(uint32_t address)

@@ -10,6 +10,8 @@
 
 namespace tarvelin {
 
+class CancelSignal;
+
 // The IPv4 address (network byte order) when text is a dotted address, also when white space
 // follows it; none otherwise.
 std::optional<uint32_t> parseDottedAddress(std::string_view text);
@@ -22,6 +24,22 @@ struct HostLookup {
 std::optional<HostLookup> lookupName(std::string_view name);
 // Reverse lookup of one IPv4 address; none when it has no name.
 std::optional<std::string> lookupAddress(uint32_t address);
+// The same lookups for a caller that may have to walk away (Stop Poll, Abort Trace, closing the
+// window): the resolver cannot be interrupted, so with a signal the lookup runs on a worker of its
+// own and a fired signal ends the wait at once with `abandoned` set (no answer; the error slot
+// then holds 11021). The abandoned lookup runs on to its end and its answer is dropped. Without a
+// signal these are the lookups above, on the calling thread.
+struct NameLookupAnswer {
+    std::optional<HostLookup> found;
+    bool abandoned = false;
+};
+NameLookupAnswer lookupName(std::string_view name, const CancelSignal* cancel);
+struct AddressLookupAnswer {
+    std::optional<std::string> name;
+    bool abandoned = false;
+};
+AddressLookupAnswer lookupAddress(uint32_t address, const CancelSignal* cancel);
+
 // Dotted decimal text; "0.0.0.0" for 0.
 std::string dottedText(uint32_t address);
 // This machine's host name.

@@ -4,6 +4,7 @@
 
 #include "probes/EchoSocket.h"
 #include "probes/NameService.h"
+#include "shared/CancelSignal.h"
 
 #include <algorithm>
 #include <sys/resource.h>
@@ -40,8 +41,16 @@ struct TraceRequest::State {
     uint32_t timeoutMs = 0;
     uint16_t retries = 0;   // echo attempts per hop
     std::atomic<uint16_t> flags{0};  // bit 0 no reverse lookups, 14 stop, 15 abort
+    // Fired after the abort bit is set, so that the worker's echo wait or name lookup ends at
+    // once instead of sitting out the hop's time-out.
+    CancelSignal cancel;
 
     bool aborted() const { return (flags.load() & kTraceAbortBit) != 0; }
+    void abort()
+    {
+        flags.fetch_or(kTraceAbortBit);
+        cancel.fire();
+    }
 };
 
 namespace {
@@ -55,10 +64,11 @@ void runTrace(TraceRequest::State& s, uint32_t& code)
     uint32_t destination = 0;
     if (const auto dotted = parseDottedAddress(s.host)) {
         destination = *dotted;
-    } else if (const auto found = lookupName(s.host)) {
-        destination = found->addresses.front();
+    } else if (auto answer = lookupName(s.host, &s.cancel); answer.found) {
+        destination = answer.found->addresses.front();
     } else {
-        code = kDnsLookupFailed;
+        // An abandoned lookup is an abort: the completion says so, not that the name failed.
+        code = answer.abandoned ? kTraceAborted : kDnsLookupFailed;
         return;
     }
     auto socket = EchoSocket::open();
@@ -77,11 +87,13 @@ void runTrace(TraceRequest::State& s, uint32_t& code)
             outcome.status = kStatusBadRequest;  // nothing may be sent: the hop cannot be probed
         for (uint16_t attempt = 0; attempt < s.retries && !s.aborted(); ++attempt) {
             outcome = socket->echo(destination, 0, uint8_t(hopNumber & 0xff), s.typeOfService,
-                                   s.timeoutMs);
+                                   s.timeoutMs, &s.cancel);
             if (outcome.status != kStatusTimedOut)
                 break;
         }
-        if (outcome.status == kStatusTimedOut)
+        // Cancelled only by an abort, whose bit is already set: the hop is not reported and the
+        // loop ends below, as it does for an abort seen after a time-out.
+        if (outcome.status == kStatusTimedOut || outcome.status == kStatusCancelled)
             outcome = EchoOutcome{kStatusTimedOut, 0, 0};
         status = outcome.status;
 
@@ -92,7 +104,7 @@ void runTrace(TraceRequest::State& s, uint32_t& code)
         hop.hopNumber = hopNumber;
         // Named before the status is judged, also a hop that ends the trace.
         if (hop.address != 0 && (s.flags.load() & kTraceNoReverseLookup) == 0)
-            hop.hostName = lookupAddress(hop.address).value_or(std::string{});
+            hop.hostName = lookupAddress(hop.address, &s.cancel).name.value_or(std::string{});
 
         if (status != 0 && !goesOn(status))
             s.flags.fetch_or(kTraceStopBit);
@@ -142,7 +154,7 @@ TraceRequest::~TraceRequest()
         m_worker.detach();
         return;
     }
-    m_state->flags.fetch_or(kTraceAbortBit);
+    m_state->abort();
     m_worker.join();
 }
 
@@ -171,7 +183,7 @@ std::unique_ptr<TraceRequest> StartTrace(TraceSink& sink, const std::string& hos
 
 void AbortTrace(TraceRequest& request)
 {
-    request.state().flags.fetch_or(kTraceAbortBit);
+    request.state().abort();
     if (request.worker().joinable() && request.worker().get_id() != std::this_thread::get_id())
         request.worker().join();
 }

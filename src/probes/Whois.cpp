@@ -4,6 +4,7 @@
 
 #include "app/StringTable.h"
 #include "probes/NameService.h"
+#include "shared/CancelSignal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -56,17 +57,29 @@ private:
     int m_fd;
 };
 
-// Waits until fd is ready for events or the deadline has passed: >0 ready, 0 time is up,
-// -1 error (errno set).
-int waitFor(int fd, short events, Clock::time_point deadline)
+constexpr int kWaitCancelled = -2;
+
+// Waits until fd is ready for events, the deadline has passed or cancel has fired: >0 ready,
+// 0 time is up, -1 error (errno set), kWaitCancelled.
+int waitFor(int fd, short events, Clock::time_point deadline, const CancelSignal* cancel)
 {
+    // A signal without a descriptor is only looked at, so the wait then goes in short steps.
+    const bool cancelHasFd = cancel != nullptr && cancel->fd() >= 0;
     for (;;) {
+        if (cancel != nullptr && cancel->fired())
+            return kWaitCancelled;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        const long long ms = std::clamp<long long>(left.count(), 0, INT_MAX);
-        pollfd entry{fd, events, 0};
-        const int ready = ::poll(&entry, 1, static_cast<int>(ms));
+        long long ms = std::clamp<long long>(left.count(), 0, INT_MAX);
+        if (cancel != nullptr && !cancelHasFd)
+            ms = std::min(ms, 20LL);
+        pollfd entries[2] = {{fd, events, 0}, {cancelHasFd ? cancel->fd() : -1, POLLIN, 0}};
+        const int ready = ::poll(entries, cancelHasFd ? 2 : 1, static_cast<int>(ms));
         if (ready < 0 && errno == EINTR)
             continue;
+        if (ready > 0 && entries[0].revents == 0)
+            continue;  // only the signal: seen at the top
+        if (ready == 0 && cancel != nullptr && !cancelHasFd && Clock::now() < deadline)
+            continue;  // one of the short steps
         return ready;
     }
 }
@@ -150,18 +163,23 @@ std::string displayLineEnds(std::string_view converted)
 }
 
 WhoisOutcome QueryWhois(std::string_view server, std::string_view host, std::string& reply,
-                        const WhoisOptions& options)
+                        const WhoisOptions& options, const CancelSignal* cancel)
 {
     WhoisOutcome outcome;
     reply.clear();
+    const auto cancelled = [&] {
+        return failed(std::move(outcome), WhoisFailure::Cancelled, ECANCELED, reply);
+    };
 
     // The name whose domain is asked about: a dotted address stands for its reverse name.
     const std::string_view hostText = trimmed(host);
     if (const auto address = parseDottedAddress(hostText)) {
-        const auto name = lookupAddress(*address);
-        if (!name)
+        auto answer = lookupAddress(*address, cancel);
+        if (answer.abandoned)
+            return cancelled();
+        if (!answer.name)
             return failed(std::move(outcome), WhoisFailure::NoReverseName, lastError(), reply);
-        outcome.name = *name;
+        outcome.name = std::move(*answer.name);
     } else {
         outcome.name = std::string(hostText);
     }
@@ -181,7 +199,10 @@ WhoisOutcome QueryWhois(std::string_view server, std::string_view host, std::str
     if (const auto dotted = parseDottedAddress(serverText)) {
         serverAddress = *dotted;
     } else {
-        const auto found = lookupName(serverText);
+        const auto answer = lookupName(serverText, cancel);
+        if (answer.abandoned)
+            return cancelled();
+        const auto& found = answer.found;
         if (!found || found->addresses.empty())
             return failed(std::move(outcome), WhoisFailure::ServerUnresolved,
                           found ? 0 : lastError(), reply);
@@ -199,7 +220,10 @@ WhoisOutcome QueryWhois(std::string_view server, std::string_view host, std::str
     if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&peer), sizeof peer) < 0) {
         if (errno != EINPROGRESS)
             return failed(std::move(outcome), WhoisFailure::Connect, errno, reply);
-        const int ready = waitFor(socket.fd(), POLLOUT, Clock::now() + options.connectLimit);
+        const int ready =
+            waitFor(socket.fd(), POLLOUT, Clock::now() + options.connectLimit, cancel);
+        if (ready == kWaitCancelled)
+            return cancelled();
         if (ready < 0)
             return failed(std::move(outcome), WhoisFailure::Connect, errno, reply);
         if (ready == 0)
@@ -219,7 +243,10 @@ WhoisOutcome QueryWhois(std::string_view server, std::string_view host, std::str
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const int ready = waitFor(socket.fd(), POLLOUT, Clock::now() + options.connectLimit);
+            const int ready =
+                waitFor(socket.fd(), POLLOUT, Clock::now() + options.connectLimit, cancel);
+            if (ready == kWaitCancelled)
+                return cancelled();
             if (ready > 0)
                 continue;
             return failed(std::move(outcome), WhoisFailure::Send, ready == 0 ? ETIMEDOUT : errno,
@@ -238,7 +265,9 @@ WhoisOutcome QueryWhois(std::string_view server, std::string_view host, std::str
     Clock::time_point readEnd{};
     char chunk[4096];
     for (;;) {
-        const int ready = waitFor(socket.fd(), POLLIN, deadline);
+        const int ready = waitFor(socket.fd(), POLLIN, deadline, cancel);
+        if (ready == kWaitCancelled)
+            return cancelled();
         if (ready == 0 && !begun)
             return failed(std::move(outcome), WhoisFailure::NoReply, 0, reply);
         if (ready == 0) {
@@ -326,6 +355,8 @@ std::string whoisFailureText(const WhoisOutcome& outcome, std::string_view host,
     case WhoisFailure::Receive:
         return formatText("Who is failed: the connection to %s broke off (%s)",
                           {server, std::strerror(outcome.error)});
+    case WhoisFailure::Cancelled:
+        return "Who is cancelled";
     }
     return "Who is failed";
 }

@@ -11,6 +11,8 @@
 
 namespace tarvelin {
 
+class CancelSignal;
+
 // The reply buffer: the reply, the carriage returns the line-end conversion adds and a
 // terminating NUL must all fit in it.
 inline constexpr std::size_t kWhoisReplySize = 32767;
@@ -45,6 +47,7 @@ enum class WhoisFailure {
     Send,              // the query line could not be sent
     NoReply,           // nothing arrived within the reply wait
     Receive,           // the connection broke before any of the reply arrived
+    Cancelled,         // the caller's cancel signal ended the query (closing the window)
 };
 
 struct WhoisOutcome {
@@ -84,9 +87,11 @@ std::string displayLineEnds(std::string_view converted);
 // Asks server (a name or a dotted address) about host's domain over TCP/IPv4. On success the
 // reply's raw bytes are in reply, cut if need be at a line end so that they, their added carriage
 // returns and a terminator fit options.bufferSize. On failure reply is empty and the thread's
-// last error holds outcome.error.
+// last error holds outcome.error. Reading stops, and the connection is closed, as soon as the
+// buffer is full. cancel: once fired, the name lookups and every wait of the query end at once
+// with WhoisFailure::Cancelled (error ECANCELED) and an empty reply.
 WhoisOutcome QueryWhois(std::string_view server, std::string_view host, std::string& reply,
-                        const WhoisOptions& options = {});
+                        const WhoisOptions& options = {}, const CancelSignal* cancel = nullptr);
 
 // The status text of a failed query, saying what went wrong.
 std::string whoisFailureText(const WhoisOutcome& outcome, std::string_view host,

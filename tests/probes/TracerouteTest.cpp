@@ -386,6 +386,41 @@ TEST_P(TracerouteTest, AbortInTheMiddle)
     EXPECT_EQ(window.completionCount(), 1u);
 }
 
+TEST_P(TracerouteTest, AbortOrCloseEndsAHopWaitAtOnceWhateverTheTimeout)
+{
+    // The slow gateway's row comes, then the worker sits in a silent hop's wait of the longest
+    // time-out; an abort (or closing the window) must not sit it out. The rows and the status
+    // are those of any abort.
+    options().set(OptionId::MaxTimeout, 65535);
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "close" : "abort");
+        lab().setScenario(traceScenario());
+        start("long.netlab.test");
+        ASSERT_TRUE(window.waitForRows(1));
+        const auto limit = Clock::now() + 10s;
+        while (lab().requestsAt("192.0.2.61") == 0 && Clock::now() < limit)
+            std::this_thread::sleep_for(2ms);
+        ASSERT_EQ(lab().requestsAt("192.0.2.61"), 1u) << "hop 2 was never probed";
+        const auto before = Clock::now();
+        if (close) {
+            std::lock_guard lock(window.m);
+            window.setCurrentTrace(nullptr);  // destroying the request aborts and joins
+        } else {
+            AbortTrace(*window.trace());
+        }
+        EXPECT_LT(Clock::now() - before, 2s);
+        EXPECT_EQ(window.handleCompletion(1s), 11022);
+        EXPECT_EQ(window.rowsNow(), 1u);
+        EXPECT_EQ(lab().requestsAt("192.0.2.61"), 1u) << "no second attempt after the abort";
+        if (!close) {
+            EXPECT_EQ(window.status, "Traceroute aborted");
+            expectIdleButtons();
+        }
+        std::lock_guard lock(window.m);
+        window.rows.clear();
+    }
+}
+
 TEST_P(TracerouteTest, AbortWhileTheWindowIsBusyDoesNotDeadlock)
 {
     // The first hop answers after 60 ms; by then the window's thread is itself in AbortTrace,
