@@ -2,11 +2,23 @@
 // the dialog font and pixels, and the centring of a window over its parent on the desktop.
 #pragma once
 
-#include "app/WindowPort.h"
-
 #include <cstdint>
 
 namespace tarvelin {
+
+// The dialog base units of the dialog font: average character width and character height, px.
+struct DialogBase {
+    int width = 0;
+    int height = 0;
+};
+
+// A rectangle in pixels.
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
 
 // Horizontal unit = a quarter of the base width, vertical unit = an eighth of the base height.
 // Values are unsigned 16-bit and converted in place; either pointer may be null. Every division

@@ -2,12 +2,12 @@
 #include "linktest/DiagnosticReport.h"
 
 #include "app/CommandIds.h"
-#include "app/DialogUnits.h"
 #include "app/StringTable.h"
-#include "app/WindowPort.h"
 #include "poll/TableExport.h"
 #include "probes/NameService.h"
+#include "results/CellText.h"
 
+#include <algorithm>
 #include <array>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -32,27 +32,6 @@ public:
 
 private:
     int m_fd;
-};
-
-// Gives the ResultList's columns back the pixel widths they had, also when the export throws.
-class ColumnWidthsGuard final {
-public:
-    explicit ColumnWidthsGuard(WindowPort& window) : m_window(window)
-    {
-        for (int c = 0; c < column::kCount; ++c)
-            m_saved[size_t(c)] = window.columnWidth(c);
-    }
-    ~ColumnWidthsGuard()
-    {
-        for (int c = 0; c < column::kCount; ++c)
-            m_window.setColumnWidth(c, m_saved[size_t(c)]);
-    }
-    ColumnWidthsGuard(const ColumnWidthsGuard&) = delete;
-    ColumnWidthsGuard& operator=(const ColumnWidthsGuard&) = delete;
-
-private:
-    WindowPort& m_window;
-    std::array<int, column::kCount> m_saved{};
 };
 
 bool hostNameChar(char c)
@@ -121,7 +100,8 @@ std::string supportDomain(std::string_view reverseName)
     return std::string(secondLast == std::string_view::npos ? reverseName : reverseName.substr(secondLast + 1));
 }
 
-std::string composeReport(WindowPort& window, int hopFigure, std::string_view ratingName, const LocalEnd& local)
+std::string composeReport(const std::vector<ResultRow>& rows, int hopFigure, std::string_view ratingName,
+                          const LocalEnd& local)
 {
     std::string report;
 
@@ -145,19 +125,17 @@ std::string composeReport(WindowPort& window, int hopFigure, std::string_view ra
         localAddress = "unknown address";
     }
 
-    window.invoke([&] {
-        const int last = window.rowCount() - 1;
-        const std::string lastName = withoutCellBlank(window.cell(last, column::kHostName));
-        const std::string lastAddress = withoutCellBlank(window.cell(last, column::kAddress));
-        report += formatText(loadString(sid::kReportRoute), {localName, localAddress, lastName, lastAddress});
+    std::string lastName;
+    std::string lastAddress;
+    if (!rows.empty()) {
+        lastName = withoutCellBlank(CellText(rows.back(), column::kHostName));
+        lastAddress = withoutCellBlank(CellText(rows.back(), column::kAddress));
+    }
+    report += formatText(loadString(sid::kReportRoute), {localName, localAddress, lastName, lastAddress});
 
-        // One request for the whole table, so the list never shows the report widths.
-        const ColumnWidthsGuard restore(window);
-        const DialogBase base = window.dialogBase();
-        for (int c = 0; c < column::kCount; ++c)
-            window.setColumnWidth(c, HorizontalUnitsToPixels(base, kReportColumnWidths[c]));
-        report += ExportTable(window);
-    });
+    std::array<int, kColumnCount> widths{};
+    std::copy(std::begin(kReportColumnWidths), std::end(kReportColumnWidths), widths.begin());
+    report += ExportTable(rows, CharsFromDialogUnits(widths));
 
     limitLength(report);
     return report;

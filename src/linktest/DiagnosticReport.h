@@ -2,14 +2,15 @@
 // names the basic test's rating, gives the route and ends with the hop table.
 #pragma once
 
+#include "results/ResultRow.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvelin {
-
-class WindowPort;
 
 // The report never grows past the 32767-byte block it was made for (terminator included).
 inline constexpr size_t kMaxReportLength = 32766;
@@ -33,11 +34,11 @@ LocalEnd findLocalEnd(uint32_t destination);
 // so that nothing from a reverse lookup can widen the recipient.
 std::string supportDomain(std::string_view reverseName);
 
-// Composes the report from the window's ResultList (all hops, before weeding): header with
-// hopFigure and "support@" the support domain (an empty recipient when there is no domain),
-// string 2051 with the rating name, string 2052 with the route, then the hop table under the
-// report column widths. The columns get their pixel widths back on every path.
-std::string composeReport(WindowPort& window, int hopFigure, std::string_view ratingName,
+// Composes the report from the results (all hops, before weeding): header with hopFigure and
+// "support@" the support domain (an empty recipient when there is no domain), string 2051 with
+// the rating name, string 2052 with the route, then the hop table under the report column
+// widths.
+std::string composeReport(const std::vector<ResultRow>& rows, int hopFigure, std::string_view ratingName,
                           const LocalEnd& local);
 
 // The three fields of a report. A text without "|" has no header: its hop figure is 0, it has

@@ -10,6 +10,8 @@
 #include "poll/PollEngine.h"
 #include "probes/HostCommand.h"
 #include "probes/NameService.h"
+#include "results/CellText.h"
+#include "results/ResultsTable.h"
 
 #include <algorithm>
 #include <atomic>
@@ -39,14 +41,12 @@ constexpr auto kTracePause = 100ms;
 constexpr auto kLookupAllowance = 10s;  // one resolver lookup at its slowest
 constexpr auto kWaitMargin = 10s;
 
-constexpr std::string_view kAddressOfSilentHop = "0.0.0.0 ";
 constexpr std::string_view kTraceTooLong = "Link Test stopped: the traceroute did not end in time.";
 constexpr std::string_view kPollTooLong = "Link Test stopped: polling did not end in time.";
 constexpr std::string_view kInternalError = "Link Test stopped after an internal error.";
 
 std::atomic<bool> g_running{false};
 std::atomic<bool> g_cancel{false};
-std::atomic<WindowPort*> g_window{nullptr};
 std::atomic<int64_t> g_waitLimitMs{0};  // tests only; 0 = no cap
 std::mutex g_threadMutex;  // guards g_thread
 std::thread g_thread;
@@ -56,21 +56,6 @@ std::string withoutCellBlank(std::string cell)
     if (!cell.empty() && cell.back() == ' ')
         cell.pop_back();
     return cell;
-}
-
-// The sent count of a "Pkts r/s" cell ("12 / 30" gives 30); 0 without a "/".
-int sentCountOf(std::string_view cell)
-{
-    const size_t slash = cell.find('/');
-    if (slash == std::string_view::npos)
-        return 0;
-    size_t i = slash + 1;
-    while (i < cell.size() && cell[i] == ' ')
-        ++i;
-    int count = 0;
-    for (; i < cell.size() && cell[i] >= '0' && cell[i] <= '9' && count < 1'000'000; ++i)
-        count = count * 10 + (cell[i] - '0');
-    return count;
 }
 
 std::chrono::milliseconds perEcho()
@@ -95,9 +80,9 @@ public:
         window.setResultListEnabled(false);
         window.setHostBoxEnabled(false);
         window.enableCommandButtons(false);
-        window.enableOptionsMenuItem(0, false);  // "&Advanced"
+        window.enableMenuItem(cmd::kAdvanced, false);
         if (advanced)
-            window.enableOptionsMenuItem(1, false);  // "&Settings..."
+            window.enableMenuItem(cmd::kSettings, false);
     }
     ~ControlsLock()
     {
@@ -105,9 +90,9 @@ public:
             m_window.enableCommandButtons(true);
             m_window.setResultListEnabled(true);
             m_window.setHostBoxEnabled(true);
-            m_window.enableOptionsMenuItem(0, true);
+            m_window.enableMenuItem(cmd::kAdvanced, true);
             if (m_advanced)
-                m_window.enableOptionsMenuItem(1, true);
+                m_window.enableMenuItem(cmd::kSettings, true);
         } catch (...) {
             // The window is going away; there is nothing left to enable.
         }
@@ -207,7 +192,8 @@ LinkTestRun::WaitEnd LinkTestRun::pollUntil(int row, int count, int offset, std:
     int sent = 0;
     return waitFor(bound, kCountPause, [&] {
         m_window.setProgressPosition(offset + sent + 1);
-        sent = sentCountOf(m_window.cell(row, column::kPackets));
+        const std::optional<ResultRow> polled = m_window.results().row(static_cast<std::size_t>(row));
+        sent = polled ? static_cast<int>(polled->counts.sent) : 0;
         return sent >= count;
     });
 }
@@ -223,27 +209,17 @@ bool LinkTestRun::endedWait(WaitEnd end, std::string_view tooLong)
 // The last row that the poll engine probes: it passes over hops that never answered.
 int LinkTestRun::lastProbedRow()
 {
-    int found = -1;
-    m_window.invoke([&] {
-        for (int row = m_window.rowCount() - 1; row >= 0 && found < 0; --row)
-            if (m_window.cell(row, column::kAddress) != kAddressOfSilentHop)
-                found = row;
-    });
-    return found;
+    const std::vector<ResultRow> rows = m_window.results().rows();
+    for (int row = static_cast<int>(rows.size()) - 1; row >= 0; --row)
+        if (rows[size_t(row)].pollable())
+            return row;
+    return -1;
 }
 
 // Keeps the weak hosts (ratings 3 to 6) in route order.
 void LinkTestRun::weedResultList()
 {
-    m_window.invoke([&] {
-        int row = 0;
-        while (row < m_window.rowCount()) {
-            if (!KeptInResults(m_window.iconIndex(row)))
-                m_window.deleteRow(row);
-            else
-                ++row;
-        }
-    });
+    m_window.results().removeIf([](const ResultRow& row) { return !KeptInResults(row.icon); });
 }
 
 void LinkTestRun::run()
@@ -259,7 +235,7 @@ void LinkTestRun::run()
 
     // Basic test: one Ping, then 30 echoes of polling on its row.
     RunHostCommand(m_window, cmd::kPing);
-    if (cancelled() || m_window.rowCount() == 0)
+    if (cancelled() || m_window.results().size() == 0)
         return;  // the StatusLine keeps the Ping's outcome
     {
         Polling polling(*this);
@@ -270,16 +246,11 @@ void LinkTestRun::run()
     }
 
     // Verdict.
-    std::string hostCell;
-    std::string addressCell;
-    int icon = -1;
-    m_window.invoke([&] {
-        hostCell = m_window.cell(0, column::kHostName);
-        addressCell = m_window.cell(0, column::kAddress);
-        icon = m_window.iconIndex(0);
-    });
-    if (cancelled())
+    const std::optional<ResultRow> tested = m_window.results().row(0);
+    if (cancelled() || !tested)
         return;
+    const std::string hostCell = CellText(*tested, column::kHostName);
+    const int icon = tested->icon;
     const int rating = normalizedRating(icon);
     const RatingEntry entry = ratingEntry(rating);
     const std::string verdict = formatText(text::kVerdict, {withoutCellBlank(hostCell), entry.name});
@@ -306,14 +277,14 @@ void LinkTestRun::run()
                         kLookupAllowance;
     const auto traceBound = hops * perHop + kLookupAllowance + kWaitMargin;
     const WaitEnd traced = waitFor(std::chrono::duration_cast<std::chrono::milliseconds>(traceBound), kTracePause, [&] {
-        m_window.setProgressPosition(m_window.rowCount());
+        m_window.setProgressPosition(static_cast<int>(m_window.results().size()));
         return !m_window.traceRunning();
     });
     if (!endedWait(traced, kTraceTooLong))
         return;
     m_window.enableCommandButtons(false);
 
-    const int found = m_window.rowCount();
+    const int found = static_cast<int>(m_window.results().size());
     options().set(OptionId::MaxHops, static_cast<uint16_t>(std::min(found, 0xFFFF)));
     if (found == 0 || cancelled())
         return;  // the StatusLine keeps the trace's outcome
@@ -332,9 +303,9 @@ void LinkTestRun::run()
     if (cancelled())
         return;
 
-    const LocalEnd local = findLocalEnd(parseDottedAddress(addressCell).value_or(0));
-    const std::string report =
-        composeReport(m_window, options().skipFirst() + options().maxHops(), entry.name, local);
+    const LocalEnd local = findLocalEnd(tested->address.v4());
+    const std::string report = composeReport(m_window.results().rows(), options().skipFirst() + options().maxHops(),
+                                             entry.name, local);
     weedResultList();
     if (cancelled())
         return;
@@ -366,7 +337,6 @@ bool StartLinkTest(WindowPort& window, LinkTestDialogs& dialogs)
     if (g_thread.joinable())
         g_thread.join();  // the last test's thread, already past its end
     g_cancel.store(false);
-    g_window.store(&window);
     try {
         g_thread = std::thread(linkTestThread, &window, &dialogs);
     } catch (...) {
@@ -388,9 +358,8 @@ void EndLinkTest()
     const std::lock_guard lock(g_threadMutex);
     if (!g_thread.joinable())
         return;
-    // The test may be inside a request to the window; on the UI thread the wait serves it.
-    if (WindowPort* window = g_window.load(); window != nullptr && g_running.load())
-        window->waitUntil([] { return !g_running.load(); });
+    // The test never waits for the UI thread but for the user's answers, and those waits end at
+    // the cancel: the join is short.
     g_thread.join();
 }
 

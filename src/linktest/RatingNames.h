@@ -9,7 +9,8 @@ namespace tarvelin {
 inline constexpr int kRatingNoReply = 7;     // the no-reply icon
 inline constexpr int kLastSatisfactory = 2;  // 0..2 satisfactory, 3 and more poor
 
-// The hosts the extended diagnostics keep in the list: rated 3 (below average) to 6 (extremely poor); satisfactory hosts and hosts without reply go.
+// The hosts the extended diagnostics keep in the list: rated 3 (below average) to 6 (extremely
+// poor); satisfactory hosts and hosts without reply go.
 inline bool KeptInResults(int iconIndex) { return iconIndex > kLastSatisfactory && iconIndex < kRatingNoReply; }
 
 struct RatingEntry {

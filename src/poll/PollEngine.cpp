@@ -1,5 +1,6 @@
-// The poll thread and TogglePolling. The thread keeps no statistics of its own: each visit reads
-// the row back from the list, sends one echo and writes the row's new figures.
+// The poll thread and TogglePolling. Each visit reads one row from the results table, sends one
+// echo and writes the row's new figures back, all without the window: the window repaints
+// what changed when it is told.
 #include "poll/PollEngine.h"
 
 #include "app/CommandIds.h"
@@ -8,6 +9,9 @@
 #include "app/WindowPort.h"
 #include "poll/PollStatistics.h"
 #include "probes/EchoProbe.h"
+#include "results/CellText.h"
+#include "results/ResultsTable.h"
+#include "shared/CancelSignal.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -23,22 +27,13 @@ namespace tarvelin {
 namespace {
 
 constexpr std::chrono::milliseconds kIdlePass{100};
-// The address cell of a hop that did not answer: never pinged.
-constexpr std::string_view kSilentHop = "0.0.0.0 ";
 
-// The one poll thread of the process. Only its own life and its sleeps are guarded by mutexes;
-// polling itself is steered by PollState alone.
+// The one poll thread of the process.
 class PollThread final {
 public:
     // At the end of the process the window may be gone already: only the thread is ended here
     // (the main window ends it properly with StopPollThread before it goes).
-    ~PollThread()
-    {
-        if (m_thread.joinable()) {
-            requestQuit();
-            m_thread.join();
-        }
-    }
+    ~PollThread() { stop(); }
 
     void start(WindowPort& window)
     {
@@ -47,7 +42,6 @@ public:
             return;
         m_window = &window;
         m_quit.store(false);
-        m_exited.store(false);
         m_thread = std::thread([this] { run(); });
     }
 
@@ -56,178 +50,165 @@ public:
         std::lock_guard lock(m_lifeMutex);
         if (!m_thread.joinable())
             return;
-        requestQuit();
-        // The thread may be waiting in a request to the window; on the UI thread the wait
-        // serves it so the thread can get to its end.
-        m_window->waitUntil([this] { return m_exited.load(); });
-        m_thread.join();
+        {
+            std::lock_guard sleep(m_sleepMutex);
+            m_quit.store(true);
+            m_cancel.fire();
+        }
+        m_wake.notify_all();
+        m_thread.join();  // its echo wakes at the cancel: quick
         m_window = nullptr;
-        // With no thread left nobody would answer a stop's handshake: leave the state idle.
         PollState& state = pollState();
         state.Mode.store(PollState::kIdle);
         state.CurrentRow.store(state.FirstRow.load());
     }
 
-    bool alive() const { return !m_exited.load(); }
-
-    // Ends a sleep early when Mode has changed: a stop need not sit out a long pause, a start
-    // need not wait for the rest of an idle pass.
-    void wake()
+    // A new polling run begins (or the running one ends): ends a sleep and an echo in flight.
+    // A stop puts CurrentRow back to the first row under the lock the thread moves it under.
+    void changed(bool started)
     {
-        { std::lock_guard lock(m_sleepMutex); }  // a sleeper is either waiting or sees the change
+        {
+            std::lock_guard lock(m_sleepMutex);
+            ++m_session;
+            if (!started) {
+                m_cancel.fire();
+                PollState& state = pollState();
+                state.CurrentRow.store(state.FirstRow.load());
+            }
+        }
         m_wake.notify_all();
     }
 
 private:
-    void requestQuit()
-    {
-        m_quit.store(true);
-        wake();
-    }
-
     void run()
     {
         // The lowest priority the platform gives a thread: polling must never slow the game.
         setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
         PollState& state = pollState();
-        while (!m_quit.load()) {
-            const bool running = state.running();
-            state.CurrentRow.store(state.FirstRow.load());
-            if (running) {
-                rowLoop(state);
-                continue;  // straight to the handshake's CurrentRow := FirstRow
+        for (;;) {
+            uint64_t session = 0;
+            {
+                // Idle: sleep until polling starts or the thread ends; no wake-ups meanwhile.
+                std::unique_lock lock(m_sleepMutex);
+                m_wake.wait(lock, [&] { return m_quit.load() || state.running(); });
+                if (m_quit.load())
+                    return;
+                session = m_session;
+                m_cancel.reset();  // a stop before this run began is over
             }
-            sleepFor(kIdlePass, [&state] { return state.running(); });
+            state.CurrentRow.store(state.FirstRow.load());
+            rowLoop(state, session);
         }
-        m_exited.store(true);
     }
 
-    // Visits rows from CurrentRow on until polling stops.
-    void rowLoop(PollState& state)
+    bool current(const PollState& state, uint64_t session)
     {
-        const auto stopped = [&state] { return !state.running(); };
-        bool echoSentThisPass = false;
-        while (!m_quit.load()) {
-            const int row = state.CurrentRow.load();
-            const Visit v = visit(state, row);
-            echoSentThisPass |= v.echoSent;
-            sleepFor(std::chrono::milliseconds(options().pingPause()), stopped);
+        if (!state.running() || m_quit.load())
+            return false;
+        std::lock_guard lock(m_sleepMutex);
+        return m_session == session;
+    }
 
-            const int next = state.CurrentRow.fetch_add(1) + 1;
-            if (!state.running())
-                return;
-            // The row count as the visit last read it: the list only grows while polling runs,
-            // so a row added since is taken in on the next pass.
-            const int last = state.LastRow.load();
-            if (next >= v.rowCount || (last != -1 && last < next)) {
-                state.CurrentRow.store(state.FirstRow.load());
-                // A pass that pinged nobody (every row a silent hop) would otherwise spin on the
-                // window with a pause of 0; it rests for one idle pass instead.
+    // Visits rows from CurrentRow on until this run of polling ends.
+    void rowLoop(PollState& state, uint64_t session)
+    {
+        const auto ended = [&] { return !current(state, session); };
+        bool echoSentThisPass = false;
+        while (!ended()) {
+            const int row = state.CurrentRow.load();
+            const Visit v = visit(state, session, row);
+            echoSentThisPass |= v.echoSent;
+            sleepFor(std::chrono::milliseconds(options().pingPause()), session);
+
+            bool wrapped = false;
+            {
+                // Moving on is decided under the lock a stop takes: once polling has stopped,
+                // CurrentRow is the stop's to set and this thread leaves it alone.
+                std::lock_guard lock(m_sleepMutex);
+                if (!state.running() || m_quit.load() || m_session != session)
+                    return;
+                const int next = state.CurrentRow.fetch_add(1) + 1;
+                // The row count as the visit read it: the list only grows while polling runs,
+                // so a row added since is taken in on the next pass.
+                const int last = state.LastRow.load();
+                if (next >= v.rowCount || (last != -1 && last < next)) {
+                    state.CurrentRow.store(state.FirstRow.load());
+                    wrapped = true;
+                }
+            }
+            if (wrapped) {
+                // A pass that pinged nobody (every row a silent hop) would otherwise spin with a
+                // pause of 0; it rests for one idle pass instead.
                 if (!echoSentThisPass)
-                    sleepFor(kIdlePass, stopped);
+                    sleepFor(kIdlePass, session);
                 echoSentThisPass = false;
             }
-            if (!state.running())
-                return;
         }
     }
 
     struct Visit {
         bool echoSent = false;  // the row was pinged
-        int rowCount = 0;       // the list's row count as last read during the visit
+        int rowCount = 0;       // the list's row count when the visit read it
     };
 
-    // One visit of one row: read it back, ping it, write its new figures.
-    Visit visit(PollState& state, int row)
+    // One visit of one row: read it, ping it, write its new figures.
+    Visit visit(PollState& state, uint64_t session, int row)
     {
         WindowPort& window = *m_window;
+        ResultsTable& table = window.results();
         Visit v;
-        std::string packets, bestWorst;
-        uint32_t total = 0;
+        const ResultsTable::RowAt at = table.rowAt(static_cast<std::size_t>(std::max(row, 0)));
+        v.rowCount = static_cast<int>(at.size);
+        if (row < 0 || !at.row || !at.row->pollable())
+            return v;
+
+        // The status text and the check that polling still runs in one batch, so a stop's
+        // "Continuous ping halted" is never overwritten by the row that was about to start.
+        const std::string address = CellText(*at.row, column::kAddress);
         bool pinging = false;
-        m_address.clear();
-        // The read-back and the status text in one request. Mode is tested in the same request
-        // as the status write, so a stop's "Continuous ping halted" is never overwritten by the
-        // row that was about to start.
-        window.invoke([&] {
-            v.rowCount = window.rowCount();
-            if (row < 0 || row >= v.rowCount)
-                return;
-            packets = window.cell(row, column::kPackets);
-            bestWorst = window.cell(row, column::kBestWorst);
-            m_address = window.cell(row, column::kAddress);
-            total = window.itemValue(row);
-            if (m_address == kSilentHop || !state.running())
+        window.batch([&] {
+            if (!current(state, session))
                 return;
             pinging = true;
-            window.setStatusText(formatText(text::kPollPinging, {m_address}));
+            window.setStatusText(formatText(text::kPollPinging, {address}));
         });
         if (!pinging)
             return v;
         v.echoSent = true;
 
-        const RowCounts before = ReadRowCounts(packets, bestWorst, total);
         // Read afresh for every echo: the Options dialog or a Link Test may have changed them.
         const Options& o = options();
-        const bool answered = EchoProbe(m_address, o.pingBuff(), o.ttl(), 0, o.maxTimeout(),
-                                        kEchoNoReverseLookup, m_echo);
-        const PollVisit result = ApplyEcho(before, answered, m_echo.RoundTripTime);
+        const bool answered = EchoProbe(at.row->address.text(), o.pingBuff(), o.ttl(), 0, o.maxTimeout(),
+                                        kEchoNoReverseLookup, m_echo, &m_cancel);
+        const PollVisit result = ApplyEcho(at.row->counts, answered, m_echo.RoundTripTime);
 
-        // The writes and the row count for the end of the visit in one request.
-        window.invoke([&] {
-            writeFigures(state, window, row, result);
-            v.rowCount = window.rowCount();
+        // Once polling has stopped (or the list was emptied) a late answer is dropped.
+        table.update(static_cast<std::size_t>(row), at.layout, [&](ResultRow& r) {
+            if (!current(state, session))
+                return false;
+            ApplyVisit(r, result);
+            return true;
         });
         return v;
     }
 
-    // Every write tests Mode afresh: once polling has stopped, the rest of the row's writes are
-    // dropped and a late answer never shows.
-    static void writeFigures(const PollState& state, WindowPort& window, int row,
-                             const PollVisit& result)
-    {
-        if (result.pingTime) {
-            if (!state.running())
-                return;
-            window.setCell(row, column::kPingTime, *result.pingTime);
-        }
-        if (!state.running())
-            return;
-        window.setCell(row, column::kLoss, result.loss);
-        if (result.average) {
-            if (!state.running())
-                return;
-            window.setCell(row, column::kPingAvg, *result.average);
-            if (!state.running())
-                return;
-            window.setCell(row, column::kBestWorst, *result.bestWorst);
-        }
-        if (!state.running())
-            return;
-        window.setCell(row, column::kPackets, result.packets);
-        if (!state.running())
-            return;
-        window.setIconAndValue(row, result.icon, result.counts.total);
-    }
-
-    // Sleeps, waking early for the end of the thread or when `early` turns true.
-    template <class Early>
-    void sleepFor(std::chrono::milliseconds duration, const Early& early)
+    // Sleeps, waking early for the end of the thread or of this run of polling.
+    void sleepFor(std::chrono::milliseconds duration, uint64_t session)
     {
         if (duration.count() <= 0)
             return;
         std::unique_lock lock(m_sleepMutex);
-        m_wake.wait_for(lock, duration, [&] { return m_quit.load() || early(); });
+        m_wake.wait_for(lock, duration, [&] { return m_quit.load() || m_session != session; });
     }
 
     std::mutex m_lifeMutex;             // start and stop of the thread
     std::thread m_thread;               // the poll thread
-    WindowPort* m_window = nullptr;     // the window whose list is polled
+    WindowPort* m_window = nullptr;     // the window whose results are polled
     std::atomic<bool> m_quit{false};    // the thread is asked to end
-    std::atomic<bool> m_exited{true};   // no thread, or it has left its loop
-    std::mutex m_sleepMutex;            // pairs with m_wake
-    std::condition_variable m_wake;     // ends a sleep early (end of the thread, Mode changed)
-    std::string m_address;              // the row's address cell, reused from visit to visit
+    std::mutex m_sleepMutex;            // guards m_session; pairs with m_wake
+    std::condition_variable m_wake;     // ends a sleep early (end of the thread, a new run)
+    uint64_t m_session = 0;             // raised at every start and stop of polling
+    CancelSignal m_cancel;              // ends an echo in flight when polling stops
     EchoResult m_echo;                  // reused from visit to visit
 };
 
@@ -236,9 +217,6 @@ PollThread& pollThread()
     static PollThread thread;
     return thread;
 }
-
-// The stop's handshake marker: any value the poll thread would not store on its own.
-int32_t markerFor(int32_t first) { return first == -2 ? -3 : -2; }
 
 }  // namespace
 
@@ -257,27 +235,27 @@ void TogglePolling(WindowPort& window)
     PollState& state = pollState();
     if (state.running()) {
         state.Mode.store(PollState::kIdle);
-        state.CurrentRow.store(markerFor(state.FirstRow.load()));
-        pollThread().wake();
+        pollThread().changed(false);
         window.setStatusText(std::string(text::kPollHalted));
         window.setButtonImage(cmd::kPoll, image::kPoll);
-        if (!pollThread().alive()) {
-            // No thread to answer the handshake (ended or never started).
-            state.CurrentRow.store(state.FirstRow.load());
-            return;
-        }
-        // CurrentRow comes back to FirstRow only through the poll thread, after the last list
-        // write of the row in progress; the wait serves the thread's requests meanwhile.
-        window.waitUntil([&state] {
-            return !state.running() && state.CurrentRow.load() == state.FirstRow.load();
-        });
         return;
     }
-    if (window.rowCount() == 0)
+    if (window.results().size() == 0)
         return;
     window.setButtonImage(cmd::kPoll, image::kStopPoll);
     state.Mode.store(PollState::kRunning);
-    pollThread().wake();
+    pollThread().changed(true);
+}
+
+void StopPolling(WindowPort& window)
+{
+    PollState& state = pollState();
+    if (!state.running())
+        return;
+    // What the Poll command does before it toggles: the whole list, then stop.
+    state.FirstRow.store(0);
+    state.LastRow.store(-1);
+    TogglePolling(window);
 }
 
 }  // namespace tarvelin

@@ -1,5 +1,5 @@
 // The poll engine: one thread that pings the listed hosts over and over and keeps each row's
-// statistics in the row itself; steered by PollState and TogglePolling.
+// figures in the results table; steered by PollState and TogglePolling.
 #pragma once
 
 #include "poll/PollState.h"
@@ -9,12 +9,16 @@ namespace tarvelin {
 class WindowPort;
 
 // Starts the poll thread once, at the lowest priority, over the given window. It lives until
-// StopPollThread (called when the program ends) or the end of the process.
+// StopPollThread (called when the program ends) or the end of the process. While polling is
+// off it sleeps without waking.
 void StartPollThread(WindowPort& window);
 void StopPollThread();
 
-// Stops polling when it runs (returns once the poll thread has let go of the list), else starts
-// it over FirstRow..LastRow when the list has rows.
+// Stops polling when it runs, else starts it over FirstRow..LastRow when the list has rows.
+// Never waits: an echo in flight is cancelled, and once stopped no figure of it is written.
 void TogglePolling(WindowPort& window);
+
+// What every command that empties the list does first: stops polling over the whole list.
+void StopPolling(WindowPort& window);
 
 }  // namespace tarvelin

@@ -1,4 +1,4 @@
-// The statistics of one poll visit: cell parsing, counts, texts, score and icon.
+// The statistics of one poll visit: counts, loss, average, score and lamp.
 #include "poll/PollStatistics.h"
 
 #include "app/RatingScale.h"
@@ -6,53 +6,6 @@
 #include <algorithm>
 
 namespace tarvelin {
-
-namespace {
-
-// The cells show every count with "%d", as the list always has.
-std::string decimal(uint32_t value) { return std::to_string(static_cast<int32_t>(value)); }
-
-std::string milliseconds(uint32_t value) { return decimal(value) + "ms"; }
-
-}  // namespace
-
-uint32_t ParseCellNumber(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    uint64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + static_cast<uint64_t>(text[i] - '0');
-        if (value > UINT32_MAX)
-            return UINT32_MAX;
-    }
-    return static_cast<uint32_t>(value);
-}
-
-bool ParseNumberPair(std::string_view text, uint32_t& before, uint32_t& after)
-{
-    const size_t slash = text.find('/');
-    if (slash == std::string_view::npos)
-        return false;
-    before = ParseCellNumber(text.substr(0, slash));
-    after = ParseCellNumber(text.substr(slash + 1));
-    return true;
-}
-
-RowCounts ReadRowCounts(std::string_view packetsCell, std::string_view bestWorstCell,
-                        uint32_t itemValue)
-{
-    RowCounts counts;
-    if (!ParseNumberPair(packetsCell, counts.received, counts.sent))
-        counts.received = counts.sent = 0;
-    if (!ParseNumberPair(bestWorstCell, counts.best, counts.worst)) {
-        counts.best = RowCounts::kNoBest;
-        counts.worst = 0;
-    }
-    counts.total = itemValue;
-    return counts;
-}
 
 PollVisit ApplyEcho(const RowCounts& before, bool answered, uint32_t roundTripMs)
 {
@@ -71,7 +24,7 @@ PollVisit ApplyEcho(const RowCounts& before, bool answered, uint32_t roundTripMs
     if (answered) {
         ++c.received;
         c.total += roundTripMs;
-        visit.pingTime = milliseconds(roundTripMs);
+        visit.pingTimeMs = roundTripMs;
         c.best = std::min(c.best, roundTripMs);
         c.worst = std::max(c.worst, roundTripMs);
     }
@@ -79,21 +32,19 @@ PollVisit ApplyEcho(const RowCounts& before, bool answered, uint32_t roundTripMs
     // Loss in double, its percentage truncated: 27 of 30 shows 9%, the product lying just
     // below 10. The score takes the fraction in single precision: 3 of 10 gives 699, not 700.
     const double loss = 1.0 - static_cast<double>(c.received) / static_cast<double>(c.sent);
-    visit.loss = std::to_string(static_cast<int>(100.0 * loss)) + "%";
+    visit.lossPercent = static_cast<int>(100.0 * loss);
     const float lossSingle = static_cast<float>(loss);
 
     if (c.received > 0) {
-        visit.average = milliseconds(c.total / c.received);
-        visit.bestWorst = milliseconds(c.best) + " / " + milliseconds(c.worst);
+        visit.averageMs = c.total / c.received;
+        visit.hasBestWorst = true;
     }
-    visit.packets = decimal(c.received) + " / " + decimal(c.sent);
 
     // A row that answered is rated by its loss and average time, also when every reply came
     // within the first millisecond (total 0): such a host is fast, not silent. Only a row that
-    // never answered gets the no-reply icon.
+    // never answered gets the no-reply lamp.
     if (c.received > 0) {
-        const auto lossTerm =
-            static_cast<uint32_t>(1000.0 * static_cast<double>(lossSingle));
+        const auto lossTerm = static_cast<uint32_t>(1000.0 * static_cast<double>(lossSingle));
         visit.score = lossTerm + c.total / c.received;
         visit.icon = RatingIcon(std::max<uint32_t>(visit.score, 1));
     } else {
@@ -101,6 +52,20 @@ PollVisit ApplyEcho(const RowCounts& before, bool answered, uint32_t roundTripMs
         visit.icon = RatingIcon(0);
     }
     return visit;
+}
+
+void ApplyVisit(ResultRow& row, const PollVisit& visit)
+{
+    row.counts = visit.counts;
+    row.polled = true;
+    if (visit.pingTimeMs)
+        row.pingTimeMs = visit.pingTimeMs;
+    if (visit.averageMs)
+        row.averageMs = visit.averageMs;
+    row.lossPercent = visit.lossPercent;
+    row.hasBestWorst = row.hasBestWorst || visit.hasBestWorst;
+    row.score = visit.score;
+    row.icon = visit.icon;
 }
 
 }  // namespace tarvelin

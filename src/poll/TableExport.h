@@ -1,13 +1,27 @@
-// The ResultList as an aligned text table (header line, one line per row, CR LF line ends).
+// The results as an aligned text table (header line, one line per row, CR LF line ends), for the
+// clipboard and the diagnostic report.
 #pragma once
 
+#include "app/DialogUnits.h"
+#include "results/ResultRow.h"
+
+#include <array>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace tarvelin {
 
-class WindowPort;
+// Each column's width in characters of a fixed-width font.
+using ColumnChars = std::array<std::size_t, kColumnCount>;
 
-// The whole table as text. Column character widths come from the columns' current widths.
-std::string ExportTable(WindowPort& window);
+// 0.4 characters per horizontal dialog unit.
+ColumnChars CharsFromDialogUnits(const std::array<int, kColumnCount>& units);
+// The same for widths in pixels of a list whose dialog font has the given base units.
+ColumnChars CharsFromPixels(const std::array<int, kColumnCount>& pixels, const DialogBase& base);
+
+// The whole table as text: every cell padded or cut to its column's width, trailing blanks and
+// tabs dropped, CR LF after every line.
+std::string ExportTable(const std::vector<ResultRow>& rows, const ColumnChars& widths);
 
 }  // namespace tarvelin

@@ -2,10 +2,11 @@
 // the pair becomes the one row of the results list.
 #include "probes/DnsLookup.h"
 
-#include "app/StringTable.h"
 #include "app/WindowPort.h"
 #include "poll/PollEngine.h"
 #include "probes/NameService.h"
+#include "results/CellText.h"
+#include "results/ResultsTable.h"
 
 namespace tarvelin {
 
@@ -13,40 +14,34 @@ namespace {
 constexpr unsigned kDnsLookupFailed = 11021;
 }
 
-unsigned LookupHost(WindowPort& window, const std::string& host)
+unsigned LookupHost(WindowPort& window, const std::string& host, const CancelSignal* cancel)
 {
-    // The list is emptied below, so the poll thread has to let go of it first (as the toolbar's
-    // Poll command stops it: over the whole list).
-    PollState& poll = pollState();
-    if (poll.running()) {
-        poll.FirstRow = 0;
-        poll.LastRow = -1;
-        TogglePolling(window);
-    }
+    // The list is emptied below, so polling stops first (as the toolbar's Poll command stops it:
+    // over the whole list).
+    StopPolling(window);
 
     std::string name;
-    std::string address;
+    IpAddress address;
     if (const auto dotted = parseDottedAddress(host)) {
-        auto found = lookupAddress(*dotted);
-        if (!found)
+        AddressLookupAnswer found = lookupAddress(*dotted, cancel);
+        if (!found.name)
             return kDnsLookupFailed;
-        name = std::move(*found);
-        address = dottedText(*dotted);
+        name = std::move(*found.name);
+        address = IpAddress::fromV4(*dotted);
     } else {
-        auto found = lookupName(host);
+        NameLookupAnswer answer = lookupName(host, cancel);
+        auto& found = answer.found;
         if (!found || found->addresses.empty())
             return kDnsLookupFailed;
         // The resolver's official name, which may differ from the text typed (an alias).
         name = found->officialName.empty() ? host : std::move(found->officialName);
-        address = dottedText(found->addresses.front());
+        address = IpAddress::fromV4(found->addresses.front());
     }
 
     // Only a lookup that succeeded replaces the rows.
-    const std::string row = formatText(text::kDnsRow, {name, address});
-    window.invoke([&] {
-        window.clearRows();
-        window.addResultRow(row, -1);
-    });
+    std::vector<ResultRow> rows;
+    rows.push_back(MakeDnsRow(name, address));
+    window.results().assign(std::move(rows));
     return 0;
 }
 

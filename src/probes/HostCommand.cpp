@@ -6,14 +6,16 @@
 #include "app/CommandIds.h"
 #include "app/HostList.h"
 #include "app/Options.h"
-#include "app/RatingScale.h"
 #include "app/RowText.h"
 #include "app/StringTable.h"
 #include "app/WindowPort.h"
 #include "poll/PollEngine.h"
 #include "probes/EchoProbe.h"
+#include "probes/EchoSocket.h"
 #include "probes/NameService.h"
 #include "probes/Traceroute.h"
+#include "results/CellText.h"
+#include "results/ResultsTable.h"
 
 #include <algorithm>
 #include <string>
@@ -31,43 +33,7 @@ constexpr int kDisabledDuringTrace[] = {cmd::kPing, cmd::kWhois, cmd::kPoll, cmd
 constexpr int kEnabledAfterTrace[] = {cmd::kWhois, cmd::kPing, cmd::kPoll, cmd::kDnsLookup,
                                       cmd::kLinkTest};
 
-// The Host Name cell's text: the reverse name, or the unknown-host marker. A control character
-// in a name from outside would split the row, so it becomes a blank.
-std::string hostCell(const std::string& name)
-{
-    if (name.empty())
-        return std::string(text::kUnknownHost);
-    std::string cell = name;
-    for (char& c : cell)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = ' ';
-    return cell;
-}
-
-// A row text from the template with the host name first. A reverse name may be as long as 255
-// characters, which would take the row past the longest text a cell can hold: the name is cut
-// so that the whole row fits.
-std::string rowText(std::string_view templ, std::string name, std::string_view address,
-                    std::string_view hop, std::string_view time)
-{
-    auto format = [&] {
-        return hop.empty() ? formatText(templ, {name, address, time})
-                           : formatText(templ, {name, address, hop, time});
-    };
-    std::string row = format();
-    if (row.size() > kMaxCellText) {
-        // Cut before a whole character: half of a UTF-8 sequence would show as a broken one.
-        name = CutText(name, name.size() - std::min(name.size(), row.size() - kMaxCellText));
-        row = format();
-    }
-    return row;
-}
-
-// The rating icon of an answered echo. A reply within the first millisecond reads 0 ms but is
-// a reply, so it gets the icon of 1 ms rather than the no-reply lamp.
-int answeredIcon(uint32_t roundTripMs) { return RatingIcon(std::max<uint32_t>(roundTripMs, 1)); }
-
-void ping(WindowPort& window, const std::string& host)
+void ping(WindowPort& window, const std::string& host, const CancelSignal* cancel)
 {
     window.setStatusText(std::string(text::kPinging));
 
@@ -77,16 +43,16 @@ void ping(WindowPort& window, const std::string& host)
     const Options& o = options();
     for (uint16_t attempt = 0; attempt < o.pingRetries(); ++attempt) {
         attempted = true;
-        success = EchoProbe(host, o.pingBuff(), o.ttl(), 0, o.maxTimeout(), o.miscFlags(), result);
+        success = EchoProbe(host, o.pingBuff(), o.ttl(), 0, o.maxTimeout(), o.miscFlags(), result, cancel);
         if (success || result.Status != kStatusTimedOut)
             break;
     }
+    if (!success && result.Status == kStatusCancelled)
+        return;  // the window is going: nothing more to show
 
     if (success) {
-        const std::string row = rowText(text::kPingRow, hostCell(result.HostName.value_or(std::string{})),
-                                        dottedText(result.Address), {},
-                                        std::to_string(result.RoundTripTime));
-        window.addResultRow(row, answeredIcon(result.RoundTripTime));
+        window.results().append(MakePingRow(result.HostName.value_or(std::string{}),
+                                            IpAddress::fromV4(result.Address), result.RoundTripTime));
         window.setStatusText(std::string(text::kPingSuccess));
     } else if (attempted) {
         window.setStatusText(std::string(statusMessage(unsigned(lastError()))));
@@ -97,11 +63,11 @@ void ping(WindowPort& window, const std::string& host)
 
 void startTrace(WindowPort& window, const std::string& host)
 {
-    // The main window is the trace's sink; a window that is none cannot receive hops.
+    // The window's state is the trace's sink; a window that is none cannot receive hops.
     auto* sink = dynamic_cast<TraceSink*>(&window);
-    // One request on the window's thread: a completion that comes at once (a host that does not
-    // resolve) is handled after the start is complete, so the state it leaves is the final one.
-    window.invoke([&] {
+    // One batch: a completion that comes at once (a host that does not resolve) lands after the
+    // start is complete, so the state it leaves is the final one.
+    window.batch([&] {
         const Options& o = options();
         std::unique_ptr<TraceRequest> trace;
         if (sink != nullptr)
@@ -121,16 +87,10 @@ void startTrace(WindowPort& window, const std::string& host)
 
 }  // namespace
 
-void RunHostCommand(WindowPort& window, int command)
+void RunHostCommand(WindowPort& window, int command, const CancelSignal* cancel)
 {
-    PollState& poll = pollState();
-    if (poll.running()) {
-        // What the Poll command does before it toggles: the whole list, then stop.
-        poll.FirstRow.store(0);
-        poll.LastRow.store(-1);
-        TogglePolling(window);
-    }
-    window.clearRows();
+    StopPolling(window);
+    window.results().clear();
 
     std::string raw = window.hostBoxText();
     if (raw.size() > kMaxCellText)
@@ -143,16 +103,13 @@ void RunHostCommand(WindowPort& window, int command)
     if (command == cmd::kTraceroute)
         startTrace(window, host);
     else
-        ping(window, host);
+        ping(window, host, cancel);
 }
 
 void OnTraceHop(WindowPort& window, const HopReport& hop)
 {
-    const std::string row = rowText(text::kHopRow, hostCell(hop.hostName), dottedText(hop.address),
-                                    std::to_string(hop.hopNumber), std::to_string(hop.roundTripTime));
-    // A hop without a reply has address 0 and time 0: the no-reply lamp.
-    const int icon = hop.address != 0 ? answeredIcon(hop.roundTripTime) : RatingIcon(0);
-    window.addResultRow(row, icon);
+    window.results().append(MakeHopRow(hop.hostName, IpAddress::fromV4(hop.address), hop.hopNumber,
+                                       hop.roundTripTime));
 }
 
 void OnTraceCompletion(WindowPort& window, uint16_t code)

@@ -5,6 +5,7 @@
 
 namespace tarvelin {
 
+class CancelSignal;
 class WindowPort;
 struct HopReport;
 
@@ -13,7 +14,8 @@ struct HopReport;
 // window's current trace. Callable on the UI thread and on the Link Test thread. A trace needs a
 // window that is also the TraceSink of its hops and completion (the main window is); with any
 // other window the start fails with "Traceroute failed...".
-void RunHostCommand(WindowPort& window, int command);
+// cancel ends the Ping's waits at once (the window is closing); nothing is shown then.
+void RunHostCommand(WindowPort& window, int command, const CancelSignal* cancel = nullptr);
 
 // The window's handling of a hop report and of a completion (on the UI thread).
 void OnTraceHop(WindowPort& window, const HopReport& hop);

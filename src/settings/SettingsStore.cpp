@@ -104,7 +104,7 @@ struct Snapshot {
     std::array<uint16_t, kColumnCount> columns{};
 };
 
-Snapshot takeSnapshot(WindowPort& window)
+Snapshot takeSnapshot(SettingsWindow& window)
 {
     Snapshot s;
     for (const HostEntry& entry : window.hostEntries()) {
@@ -220,7 +220,7 @@ std::string SettingsFilePathIn(const std::string& executableDirectory)
 
 std::string SettingsFilePath() { return SettingsFilePathIn(ExecutableDirectory()); }
 
-void LoadSettings(WindowPort& window, const std::string& path)
+void LoadSettings(SettingsWindow& window, const std::string& path)
 {
     IniFile ini;
     ini.load(path);  // a missing or unreadable file reads as empty: the defaults stay
@@ -301,7 +301,7 @@ void LoadSettings(WindowPort& window, const std::string& path)
     }
 }
 
-bool SaveSettings(WindowPort& window, const std::string& path)
+bool SaveSettings(SettingsWindow& window, const std::string& path)
 {
     const Snapshot snapshot = takeSnapshot(window);
     const std::string user = UserSettingsFilePath();

@@ -1,14 +1,33 @@
 // The settings file TARVELIN.INI: read once at start, written once at close.
 #pragma once
 
+#include "app/DialogUnits.h"
+#include "app/WindowPort.h"
+
 #include <string>
+#include <vector>
 
 namespace tarvelin {
 
 // Typed hosts the file keeps, most recent first ([Hosts] keys 0 to 9).
 inline constexpr int kMaxSavedHosts = 10;
 
-class WindowPort;
+// What the settings file needs of the main window, at start and at close on the UI thread: the
+// HostBox's list, the window's place and the column widths.
+class SettingsWindow {
+public:
+    virtual ~SettingsWindow() = default;
+    virtual std::vector<HostEntry> hostEntries() = 0;
+    virtual void appendHostEntry(const HostEntry& entry) = 0;
+    // The window's restored (normal) rectangle relative to the desktop work area, and moving and
+    // sizing it there.
+    virtual PixelRect restoredGeometry() = 0;
+    virtual void setGeometryInWorkArea(const PixelRect& rect) = 0;
+    // Column widths in pixels of a list whose dialog font has dialogBase().
+    virtual int columnWidth(int column) = 0;
+    virtual void setColumnWidth(int column, int pixels) = 0;
+    virtual DialogBase dialogBase() = 0;
+};
 
 // Where the settings file lives: beside the executable when a file there can be written (the
 // directory is writable and the file absent or writable); else the per-user file. A read-only
@@ -26,13 +45,13 @@ std::string ExecutableDirectory();
 // Fills the HostBox (built-in game servers, the file's game servers, the host history), the
 // Options record and the mode, places and sizes the window and sets the column widths.
 // A missing file or key leaves the defaults in force.
-void LoadSettings(WindowPort& window, const std::string& path);
+void LoadSettings(SettingsWindow& window, const std::string& path);
 
 // Writes the host history, the Options record (the user's own values, also while a Link Test
 // has lent the probe settings), the window's size and place, and the column widths. When path
 // cannot be written the settings go to the per-user file instead, so that a read-only
 // installation never loses them. Returns false when nothing could be written; the window is not
 // told, as the program reports nothing about its settings file.
-bool SaveSettings(WindowPort& window, const std::string& path);
+bool SaveSettings(SettingsWindow& window, const std::string& path);
 
 }  // namespace tarvelin

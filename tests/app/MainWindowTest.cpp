@@ -10,6 +10,7 @@
 #include "app/ui/RowMenu.h"
 #include "app/ui/UiThread.h"
 #include "poll/PollState.h"
+#include "support/ResultRows.h"
 #include "support/GuiTestEnvironment.h"
 
 #include <QAbstractItemView>
@@ -172,7 +173,7 @@ TEST_F(MainWindowTest, StartsInAdvancedModeForAnyNonZeroValue)
     EXPECT_EQ(w->statusText(), text::kStartMessage);
     EXPECT_EQ(w->size(), dialogSize(421, 193));
     EXPECT_EQ(w->resultList()->columnCount(), 8);
-    EXPECT_EQ(w->columnTitle(7), "Ping best/worst");
+    EXPECT_EQ(w->resultList()->headerItem()->text(7), "Ping best/worst");
     EXPECT_EQ(w->columnWidth(0), dialogSize(84, 0).width());
 
     // The first Advanced command switches to simple mode.
@@ -314,29 +315,34 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryCaptionsTooltipsAndStates)
         EXPECT_FALSE(w->isButtonEnabled(command)) << command;
     w->enableButton(cmd::kPing, true);
     EXPECT_TRUE(w->isButtonEnabled(cmd::kPing));
+    w->refreshNow();
     EXPECT_TRUE(w->button(cmd::kPing)->isEnabled());
     w->enableCommandButtons(true);
     EXPECT_TRUE(w->isButtonEnabled(cmd::kLinkTest));
     EXPECT_FALSE(w->isButtonEnabled(12345));
 
     w->setButtonImage(cmd::kTraceroute, image::kAbortTrace);
+    w->refreshNow();
     EXPECT_EQ(w->buttonImage(cmd::kTraceroute), image::kAbortTrace);
     EXPECT_EQ(w->button(cmd::kTraceroute)->accessibleName(), "Abort Trace");
     w->setButtonImage(cmd::kTraceroute, image::kTraceRoute);
+    w->refreshNow();
     EXPECT_EQ(w->button(cmd::kTraceroute)->accessibleName(), "Trace route");
 }
 
 TEST_F(MainWindowTest, OptionsMenuItemsStayDisabledAcrossMenuChanges)
 {
     auto w = makeWindow(1);
-    w->enableOptionsMenuItem(0, false);
-    w->enableOptionsMenuItem(1, false);
+    w->enableMenuItem(cmd::kAdvanced, false);
+    w->enableMenuItem(cmd::kSettings, false);
+    w->refreshNow();
     EXPECT_FALSE(w->menuAction(cmd::kAdvanced)->isEnabled());
     EXPECT_FALSE(w->menuAction(cmd::kSettings)->isEnabled());
     w->runCommand(cmd::kAdvanced);  // as if it came from elsewhere: the new menu keeps the state
     EXPECT_FALSE(w->menuAction(cmd::kAdvanced)->isEnabled());
-    w->enableOptionsMenuItem(0, true);
-    w->enableOptionsMenuItem(1, true);
+    w->enableMenuItem(cmd::kAdvanced, true);
+    w->enableMenuItem(cmd::kSettings, true);
+    w->refreshNow();
     EXPECT_TRUE(w->menuAction(cmd::kAdvanced)->isEnabled());
 }
 
@@ -355,7 +361,7 @@ TEST_F(MainWindowTest, DnsLookupWithEmptyHostDoesNothingAndRestoresTheCursor)
 {
     auto w = makeWindow(1);
     w->hostBox()->setEditText("");
-    w->runCommand(cmd::kDnsLookup);
+    EXPECT_TRUE(test::runAndWait(*w, cmd::kDnsLookup));
     EXPECT_EQ(w->statusText(), text::kStartMessage);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
@@ -372,7 +378,7 @@ TEST_F(MainWindowTest, CloseSequenceStopsPolling)
 {
     // Loopback only: the poll engine pings the row's address.
     auto w = makeWindow(1);
-    w->addResultRow("localhost \t127.0.0.1 \t \t1ms", 0);
+    test::AddShownRow(*w, "localhost \t127.0.0.1 \t \t1ms", 0);
     w->runCommand(cmd::kPoll);
     ASSERT_TRUE(pollState().running());
     EXPECT_EQ(w->buttonImage(cmd::kPoll), image::kStopPoll);
@@ -407,7 +413,9 @@ TEST_F(MainWindowTest, RememberHostMovesTheHostToTheTop)
     EXPECT_EQ(entries[0].text, "HOST.EXAMPLE");
     EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const HostEntry& e) { return e.text == "host.example"; }), 0);
     EXPECT_EQ(w->hostBoxText(), "HOST.EXAMPLE");
+    w->refreshNow();
     EXPECT_EQ(w->hostBox()->currentIndex(), 0);
+    EXPECT_EQ(w->hostBox()->currentText(), "HOST.EXAMPLE");
 
     w->rememberHost("mountain (192.0.2.10)");
     EXPECT_EQ(w->hostEntries()[0].tag, (65529u << 16) | 128u) << "a game server stays a game server";
@@ -416,8 +424,8 @@ TEST_F(MainWindowTest, RememberHostMovesTheHostToTheTop)
 TEST_F(MainWindowTest, RowsKeepCellsIconAndValue)
 {
     auto w = makeWindow(1);
-    w->addResultRow("host.example \t192.0.2.7 \t \t23ms", 0);
-    w->addResultRow("name\t\t40ms", -1);
+    test::AddShownRow(*w, "host.example \t192.0.2.7 \t \t23ms", 0);
+    test::AddShownRow(*w, "name\t\t40ms", -1);
     ASSERT_EQ(w->rowCount(), 2);
     EXPECT_EQ(w->cell(0, 0), "host.example ");
     EXPECT_EQ(w->cell(0, 2), " ");
@@ -430,23 +438,28 @@ TEST_F(MainWindowTest, RowsKeepCellsIconAndValue)
     EXPECT_FALSE(w->resultList()->topLevelItem(0)->icon(0).isNull());
     EXPECT_TRUE(w->resultList()->topLevelItem(1)->icon(0).isNull());
 
-    w->setIconAndValue(1, 7, 0xFFFFFFF0u);
-    w->setCell(1, 7, std::string(300, 'x'));
+    // A change of a row reaches its item; removed rows leave the list.
+    w->results().update(1, w->results().layout(), [](ResultRow& row) {
+        row.icon = 7;
+        row.counts.total = 0xFFFFFFF0u;
+        return true;
+    });
+    w->refreshNow();
     EXPECT_EQ(w->iconIndex(1), 7);
     EXPECT_EQ(w->itemValue(1), 0xFFFFFFF0u);
-    EXPECT_EQ(w->cell(1, 7).size(), 259u);
+    EXPECT_FALSE(w->resultList()->topLevelItem(1)->icon(0).isNull());
     EXPECT_EQ(w->resultList()->topLevelItem(1)->textAlignment(7) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
 
-    // Rows out of range are neither read nor written.
+    // Rows out of range read as nothing.
     EXPECT_EQ(w->cell(5, 0), "");
     EXPECT_EQ(w->iconIndex(5), -1);
-    w->setCell(5, 0, "x");
-    w->deleteRow(5);
-    EXPECT_EQ(w->rowCount(), 2);
-    w->deleteRow(0);
-    EXPECT_EQ(w->cell(0, 0), "name");
-    w->clearRows();
-    EXPECT_EQ(w->rowCount(), 0);
+    w->results().removeIf([](const ResultRow& row) { return row.icon == 0; });
+    w->refreshNow();
+    ASSERT_EQ(w->resultList()->topLevelItemCount(), 1);
+    EXPECT_EQ(w->resultList()->topLevelItem(0)->text(0), "name");
+    w->results().clear();
+    w->refreshNow();
+    EXPECT_EQ(w->resultList()->topLevelItemCount(), 0);
 }
 
 TEST_F(MainWindowTest, ProgressPositionStaysWithinItsRange)
@@ -454,8 +467,10 @@ TEST_F(MainWindowTest, ProgressPositionStaysWithinItsRange)
     auto w = makeWindow(0);
     w->setProgressRange(30);
     w->setProgressPosition(12);
+    w->refreshNow();
     EXPECT_EQ(w->progressBar()->value(), 12);
     w->setProgressPosition(31);
+    w->refreshNow();
     EXPECT_EQ(w->progressBar()->value(), 30);
 }
 
@@ -493,8 +508,8 @@ TEST_F(RowMenuTest, EmptyListOrNoSelectionShowsNoMenu)
     EXPECT_EQ(rightClick(*w, 0), 0);
     EXPECT_FALSE(m_shown);
 
-    w->addResultRow("a.example \t192.0.2.1 ", -1);
-    w->addResultRow("b.example \t192.0.2.2 ", -1);
+    test::AddShownRow(*w, "a.example \t192.0.2.1 ", -1);
+    test::AddShownRow(*w, "b.example \t192.0.2.2 ", -1);
     w->resultList()->setCurrentItem(w->resultList()->topLevelItem(1));
     EXPECT_EQ(rightClick(*w, 0), 1);
     w->resultList()->clearSelection();
@@ -505,8 +520,8 @@ TEST_F(RowMenuTest, EmptyListOrNoSelectionShowsNoMenu)
 TEST_F(RowMenuTest, UnknownHostRowUsesTheAddressWithoutTrailingBlank)
 {
     auto w = makeWindow(1);
-    w->addResultRow("a.example \t192.0.2.1 \t1\t5ms", 0);
-    w->addResultRow("* Unknown Host * \t198.51.100.7 \t2\t9ms", 0);
+    test::AddShownRow(*w, "a.example \t192.0.2.1 \t1\t5ms", 0);
+    test::AddShownRow(*w, "* Unknown Host * \t198.51.100.7 \t2\t9ms", 0);
     w->resultList()->setCurrentItem(w->resultList()->topLevelItem(1));
     EXPECT_EQ(rightClick(*w, 0), 1);
     EXPECT_EQ(m_items, QStringList({"&Poll...", "&Who is 198.51.100.7 ?"}));
@@ -521,8 +536,8 @@ TEST_F(RowMenuTest, UnknownHostRowUsesTheAddressWithoutTrailingBlank)
 TEST_F(RowMenuTest, HostsWithAmpersandOrOnlyBlanks)
 {
     auto w = makeWindow(1);
-    w->addResultRow("R&D.example \t192.0.2.3 ", -1);
-    w->addResultRow("   \t192.0.2.4 ", -1);
+    test::AddShownRow(*w, "R&D.example \t192.0.2.3 ", -1);
+    test::AddShownRow(*w, "   \t192.0.2.4 ", -1);
     w->resultList()->setCurrentItem(w->resultList()->topLevelItem(0));
     rightClick(*w, 0);
     EXPECT_EQ(m_items.value(1), "&Who is R&&D.example ?");
@@ -548,8 +563,8 @@ TEST_F(RowMenuTest, PollItemPollsTheRowAndStopsWhilePolling)
 {
     // Loopback only: the poll engine pings the row's address.
     auto w = makeWindow(1);
-    w->addResultRow("localhost \t127.0.0.1 \t \t1ms", 0);
-    w->addResultRow("* Unknown Host * \t0.0.0.0 \t2\t0ms", 7);
+    test::AddShownRow(*w, "localhost \t127.0.0.1 \t \t1ms", 0);
+    test::AddShownRow(*w, "* Unknown Host * \t0.0.0.0 \t2\t0ms", 7);
     w->resultList()->setCurrentItem(w->resultList()->topLevelItem(1));
     EXPECT_EQ(rightClick(*w, cmd::kRowPoll), 1);
     ASSERT_TRUE(pumpUntil([] { return pollState().running(); }));
@@ -620,124 +635,50 @@ TEST_F(MainWindowTest, HostInfoWindowWithoutTextIsEmpty)
 
 // ---- Other threads ----------------------------------------------------------------------------
 
-TEST_F(MainWindowTest, PortCallsFromAnotherThreadRunOnTheUiThread)
+TEST_F(MainWindowTest, WorkersWriteWithoutWaitingAndTheWindowShowsIt)
 {
     auto w = makeWindow(1);
-    std::atomic<bool> done{false};
-    std::string status;
-    int rows = 0;
-    std::string cell;
-    bool enabledAfter = true;
-    size_t entries = 0;
+    // The worker is joined before the UI thread serves anything: none of its calls may wait for
+    // the window.
     std::thread worker([&] {
         WindowPort& port = *w;
-        port.clearRows();
+        port.results().clear();
         for (int i = 0; i < 20; ++i)
-            port.addResultRow("host" + std::to_string(i) + " \t192.0.2." + std::to_string(i) + " ", i % 8);
+            test::AddRow(port, "host" + std::to_string(i) + " \t192.0.2." + std::to_string(i) + " ", i % 8);
         port.setStatusText("from a worker");
-        port.invoke([&] {
-            // A group of calls inside invoke runs as one request, directly.
-            port.setCell(3, 7, "grouped");
+        port.batch([&] {
             port.enableButton(cmd::kPing, false);
+            port.setProgressRange(40);
         });
-        status = port.statusText();
-        rows = port.rowCount();
-        cell = port.cell(3, 7);
-        enabledAfter = port.isButtonEnabled(cmd::kPing);
         port.appendHostEntry({"worker.example", 0});
-        entries = port.hostEntries().size();
-        done = true;
     });
-    ASSERT_TRUE(pumpUntil([&] { return done.load(); }));
     worker.join();
-    EXPECT_EQ(status, "from a worker");
-    EXPECT_EQ(rows, 20);
-    EXPECT_EQ(cell, "grouped");
-    EXPECT_FALSE(enabledAfter);
-    EXPECT_EQ(entries, static_cast<size_t>(w->hostBox()->count()));
-    EXPECT_EQ(w->statusText(), "from a worker");
+    EXPECT_EQ(w->rowCount(), 20);
+    EXPECT_FALSE(w->isButtonEnabled(cmd::kPing));
+
+    // The window catches up with its next frame, by itself.
+    ASSERT_TRUE(pumpUntil([&] { return w->resultList()->topLevelItemCount() == 20; }));
+    ASSERT_TRUE(pumpUntil([&] { return !w->button(cmd::kPing)->isEnabled(); }));
+    EXPECT_EQ(w->resultList()->topLevelItem(19)->text(0), "host19 ");
+    EXPECT_EQ(w->progressBar()->maximum(), 40);
+    EXPECT_EQ(w->hostBox()->itemText(w->hostBox()->count() - 1), "worker.example");
+    const auto labels = w->statusLine()->findChildren<QLabel*>();
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_EQ(labels.front()->text(), "from a worker");
 }
 
-TEST_F(MainWindowTest, WaitOnTheUiThreadServesAWorkersCalls)
+TEST_F(MainWindowTest, AHopLandsWhileTheUiThreadIsBusy)
 {
     auto w = makeWindow(1);
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        w->addResultRow("served \t192.0.2.9 ", 0);
-        done = true;
-    });
-    w->waitUntil([&] { return done.load(); });  // would never end if the wait served nothing
-    worker.join();
-    EXPECT_EQ(w->rowCount(), 1);
-}
-
-// A wait inside the handler of a posted event (the queued close of Exit) must still serve a
-// worker's call that was queued behind that event before its handling began. No window here:
-// its timers would post events of their own and so hide a wait that serves nothing.
-TEST_F(MainWindowTest, WaitInsideAQueuedCallServesACallQueuedBehindIt)
-{
-    std::atomic<bool> calling{false};
-    std::atomic<bool> done{false};
-    bool servedInTheWait = false;
-    QObject context;
-    QMetaObject::invokeMethod(
-        &context,
-        [&] {
-            // Bounded, so that a wait that serves nothing fails the test instead of hanging it.
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            ui::waitServing([&] { return done.load() || std::chrono::steady_clock::now() > end; });
-            servedInTheWait = done.load();
-        },
-        Qt::QueuedConnection);
-    std::thread worker([&] {
-        calling = true;
-        ui::callOnUi([] {});
-        done = true;
-    });
-    // The worker's call is queued before the events are handled (it needs far less than this).
-    while (!calling.load())
-        std::this_thread::yield();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(pumpUntil([&] { return done.load(); }, std::chrono::seconds(30)));
-    worker.join();
-    EXPECT_TRUE(servedInTheWait);
-}
-
-TEST_F(MainWindowTest, ClosingReleasesWorkersBlockedOnTheWindow)
-{
-    auto w = makeWindow(1);
-    std::atomic<bool> stop{false};
-    std::atomic<int> calls{0};
-    std::thread worker([&] {
-        while (!stop) {
-            w->setStatusText("busy");
-            ++calls;
-        }
-    });
-    ASSERT_TRUE(pumpUntil([&] { return calls.load() > 10; }));
-    // The worker is (or will be) waiting in a call the UI thread never serves again.
-    ui::shutDownUi();
-    stop = true;
-    worker.join();  // returns: the waiting call was released
-    ui::startUi();
-}
-
-TEST_F(MainWindowTest, HopDeliveryIsGivenUpWhenTheTraceIsAborted)
-{
-    auto w = makeWindow(1);
-    std::atomic<bool> abort{false};
-    std::atomic<int> delivered{-1};
     HopReport hop;
     hop.hopNumber = 3;
-    std::thread worker([&] { delivered = w->deliverHop(hop, [&] { return abort.load(); }) ? 1 : 0; });
-    // The UI thread is busy elsewhere (as in AbortTrace's join) and serves nothing.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(delivered.load(), -1);
-    abort = true;
+    std::atomic<bool> delivered{false};
+    // The UI thread serves nothing until the worker is done (as in an abort's join).
+    std::thread worker([&] { delivered = w->deliverHop(hop, [] { return false; }); });
     worker.join();
-    EXPECT_EQ(delivered.load(), 0);
-    pumpEvents();
-    EXPECT_EQ(w->rowCount(), 0) << "a hop given up never becomes a row";
+    EXPECT_TRUE(delivered.load());
+    EXPECT_EQ(w->rowCount(), 1);
+    EXPECT_EQ(w->cell(0, column::kAddress), "0.0.0.0 ") << "a hop without reply";
 }
 
 // ---- Start-up server and lamps -----------------------------------------------------------------
@@ -799,7 +740,7 @@ class LampColourTest : public MainWindowTest, public ::testing::WithParamInterfa
 TEST_P(LampColourTest, RowShowsTheRatingsColour)
 {
     auto w = makeWindow(1);
-    w->addResultRow("host.example \t192.0.2.7 ", GetParam().rating);
+    test::AddShownRow(*w, "host.example \t192.0.2.7 ", GetParam().rating);
     const QIcon icon = w->resultList()->topLevelItem(0)->icon(0);
     ASSERT_FALSE(icon.isNull());
     const QImage image = icon.pixmap(QSize(16, 16), 1.0).toImage();

@@ -141,19 +141,19 @@ TEST_P(PingAsOrdinaryUser, GroupRangeAloneDecides)
     setEchoBackend(c.backend);
     GroupRange range(c.range);
     FakeWindowPort window;
-    window.hostText = "game.netlab.test";
+    window.setHostBoxText("game.netlab.test");
     {
         OrdinaryUser user(c.supplementary);
         ASSERT_TRUE(user.dropped()) << "could not become uid " << kUser << " without CAP_NET_RAW";
         RunHostCommand(window, cmd::kPing);
     }
     if (c.answers) {
-        EXPECT_EQ(window.statusHistory, (std::vector<std::string>{"Pinging ...", "Ping Success"}));
-        EXPECT_EQ(window.rows.size(), 1u);
+        EXPECT_EQ(window.statusHistory(), (std::vector<std::string>{"Pinging ...", "Ping Success"}));
+        EXPECT_EQ(window.rows().size(), 1u);
         EXPECT_EQ(lab().requestsAt(kGame), 1u);
     } else {
-        EXPECT_EQ(window.statusHistory, (std::vector<std::string>{"Pinging ...", generalFailure()}));
-        EXPECT_TRUE(window.rows.empty());
+        EXPECT_EQ(window.statusHistory(), (std::vector<std::string>{"Pinging ...", generalFailure()}));
+        EXPECT_TRUE(window.rows().empty());
         EXPECT_EQ(lab().totalRequests(), 0u) << "nothing may be sent without an echo socket";
     }
 }
@@ -198,13 +198,13 @@ TEST_F(MainWindowAsOrdinaryUser, PingTracerouteAndLinkTestSayIcmpGeneralFailure)
     m_window->hostBox()->setEditText("game.netlab.test");
 
     // The trace's worker starts on this thread and so runs as the same user.
-    m_window->runCommand(cmd::kTraceroute);
+    EXPECT_TRUE(test::runAndWait(*m_window, cmd::kTraceroute));
     EXPECT_TRUE(pumpUntil([&] { return !m_window->traceRunning() && m_window->isButtonEnabled(cmd::kPing); }));
     EXPECT_EQ(m_window->statusText(), "ICMP general failure");
     EXPECT_EQ(m_window->rowCount(), 0);
 
     m_window->setStatusText("");
-    m_window->runCommand(cmd::kPing);
+    EXPECT_TRUE(test::runAndWait(*m_window, cmd::kPing));
     EXPECT_EQ(m_window->statusText(), "ICMP general failure");
     EXPECT_EQ(m_window->rowCount(), 0);
 

@@ -49,5 +49,28 @@ TEST(CutTextTest, NeverSplitsACharacter)
     EXPECT_EQ(CutText("short"), "short");
 }
 
+// Names from outside reach every copy of the row as the list shows them: each ill-formed piece
+// one U+FFFD, well-formed text unchanged.
+TEST(ValidUtf8Test, IllFormedPiecesBecomeOneReplacementEach)
+{
+    const std::string r = "\xEF\xBF\xBD";
+    struct {
+        const char* label;
+        std::string in, out;
+    } cases[] = {
+        {"ascii", "gw.example", "gw.example"},
+        {"wellFormed", "r\xC3\xA9seau-\xE2\x82\xAC-\xF0\x9F\x8E\xAE", "r\xC3\xA9seau-\xE2\x82\xAC-\xF0\x9F\x8E\xAE"},
+        {"strayBytes", "bad\xFF\xFE", "bad" + r + r},
+        {"truncatedBeforeAscii", "\xC3(", r + "("},
+        {"truncatedAtEnd", "x\xE2\x82", "x" + r},
+        {"overlong", "\xC0\xAF", r + r},
+        {"surrogate", "\xED\xA0\x80", r + r + r},
+        {"aboveUnicode", "\xF4\x90\x80\x80", r + r + r + r},
+        {"loneContinuation", "\x80" "a", r + "a"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ValidUtf8(c.in), c.out) << c.label;
+}
+
 }  // namespace
 }  // namespace tarvelin

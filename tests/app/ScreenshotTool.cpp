@@ -5,6 +5,7 @@
 #include "app/Options.h"
 #include "app/RatingScale.h"
 #include "app/ui/MainWindow.h"
+#include "support/ResultRows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
         };
         int hopNumber = 2;
         for (const Hop& h : hops) {
-            window.addResultRow(std::string(h.name) + " \t" + h.address + " \t" + std::to_string(hopNumber++) + "\t" +
+            tarvelin::test::AddShownRow(window, std::string(h.name) + " \t" + h.address + " \t" + std::to_string(hopNumber++) + "\t" +
                                     std::to_string(h.time) + "ms",
                                 tarvelin::RatingIcon(static_cast<uint32_t>(h.time)));
         }

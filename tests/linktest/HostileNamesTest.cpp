@@ -180,7 +180,7 @@ protected:
     void run(int command, const std::string& host)
     {
         window->hostBox()->setEditText(QString::fromStdString(host));
-        window->runCommand(command);
+        EXPECT_TRUE(test::runAndWait(*window, command));
     }
 
 private:
@@ -216,6 +216,7 @@ TEST_F(HostileNames, TracerouteRowsShowEveryHopsNameAsPlainText)
     options().set(OptionId::MaxTimeout, 500);
     run(cmd::kTraceroute, kTarget);
     ASSERT_TRUE(pumpUntil([&] { return !window->traceRunning(); }, 60s));
+    window->refreshNow();
     const auto& names = hostileNames();
     ASSERT_EQ(window->resultList()->topLevelItemCount(), int(names.size()) + 2)
         << window->statusText();
@@ -271,6 +272,8 @@ TEST_F(HostileNames, RowMenuStatusLineAndHostInformationWindowShowTheNameAsPlain
         ASSERT_TRUE(pumpUntil([&] {
             return shown.has_value() || window->statusText().rfind("Who is failed", 0) == 0;
         }, 20s));
+        ASSERT_TRUE(pumpUntil([&] { return !window->commandRunning(); }));
+        window->refreshNow();
 
         // The access key stays on "Who": an ampersand of the name is shown as one.
         const QString hostText = QString::fromStdString(host);

@@ -129,13 +129,13 @@ protected:
             for (int i = 0; i < kProbeOptionCount; ++i)
                 seen.userValues[size_t(i)] = options().userValue(static_cast<OptionId>(i));
             seen.linkTestButton = window->isButtonEnabled(cmd::kLinkTest);
-            window->invoke([&] {
-                seen.list = window->resultList()->isEnabled();
-                seen.hostBox = window->hostBox()->isEnabled();
-                seen.advancedItem = window->menuAction(cmd::kAdvanced)->isEnabled();
-                if (QAction* item = window->menuAction(cmd::kSettings))
-                    seen.settingsItem = item->isEnabled();
-            });
+            // What the window shows with its next frame (this runs on the Link Test's thread).
+            const WindowState::View view = window->state().view();
+            seen.list = view.resultListEnabled;
+            seen.hostBox = view.hostBoxEnabled;
+            seen.advancedItem = view.menuItemEnabled.count(cmd::kAdvanced) == 0 || view.menuItemEnabled.at(cmd::kAdvanced);
+            if (window->menuAction(cmd::kSettings) != nullptr)
+                seen.settingsItem = view.menuItemEnabled.count(cmd::kSettings) == 0 || view.menuItemEnabled.at(cmd::kSettings);
             const std::lock_guard lock(m_mutex);
             boxes.push_back(seen);
             return answer;
@@ -168,6 +168,7 @@ protected:
     // After every test: the user's settings, enabled controls and menu items.
     void expectRestored()
     {
+        window->refreshNow();
         EXPECT_EQ(probeSettings(), kUserSettings);
         EXPECT_FALSE(options().probeSettingsLent());
         // Simple mode hides all buttons but the Link Test's, and a hidden button reads disabled.

@@ -33,28 +33,35 @@ test::FakeRow row(const std::string& name, const std::string& address, const std
 }
 
 // Stands in for the main window: Ping and Traceroute find an empty HostBox and so probe nothing,
-// and the list takes the rows the script gives for each clearing instead.
+// and the list takes the rows the script gives for each clearing instead (the host box is read
+// right after the list is emptied).
 class ScriptedWindow final : public test::FakeWindowPort {
 public:
-    void clearRows() override
+    std::string hostBoxText() override
     {
-        std::lock_guard l(m);
-        rows = clearings < scripts.size() ? scripts[clearings] : std::vector<test::FakeRow>{};
-        ++clearings;
+        std::vector<ResultRow> next;
+        {
+            std::lock_guard l(m_script);
+            if (clearings < scripts.size())
+                for (const test::FakeRow& r : scripts[clearings])
+                    next.push_back(test::RowFromCells(r.cells, r.icon, r.value));
+            ++clearings;
+            if (countsStall.load() || clearings >= stallFromClearing)
+                for (ResultRow& r : next)
+                    r.counts = {};
+        }
+        results().assign(std::move(next));
+        return {};
     }
     bool traceRunning() override { return traceNeverEnds.load(); }
-    std::string cell(int r, int column) override
+    ResultsTable& results() override
     {
         if (throwOnRead.load())
             throw std::runtime_error("the window went wrong");
-        if (column == column::kPackets) {
-            std::lock_guard l(m);
-            if (countsStall.load() || clearings >= stallFromClearing)
-                return {};
-        }
-        return FakeWindowPort::cell(r, column);
+        return FakeWindowPort::results();
     }
 
+    std::mutex m_script;
     std::vector<std::vector<test::FakeRow>> scripts;  // rows after the 1st, 2nd, ... clearing
     size_t clearings = 0;
     size_t stallFromClearing = SIZE_MAX;  // counts stop moving from this clearing on
@@ -76,7 +83,7 @@ public:
         std::lock_guard lock(mutex);
         results = report;
         maxHopsDuringResults = options().maxHops();
-        rowsDuringResults = window->rows;
+        rowsDuringResults = window->rows();
     }
     struct Box_ {
         std::string caption;
@@ -127,13 +134,14 @@ protected:
         EXPECT_FALSE(options().probeSettingsLent());
         for (int command : cmd::kCommandButtons)
             EXPECT_TRUE(window.isButtonEnabled(command)) << command;
-        EXPECT_TRUE(window.listEnabled);
-        EXPECT_TRUE(window.hostBoxEnabled);
-        EXPECT_TRUE(window.menuItemEnabled[0]);
+        EXPECT_TRUE(window.view().resultListEnabled);
+        const WindowState::View view = window.view();
+        EXPECT_TRUE(view.hostBoxEnabled);
+        EXPECT_TRUE(view.menuItemEnabled.at(cmd::kAdvanced));
         if (options().advanced())
-            EXPECT_TRUE(window.menuItemEnabled[1]);
+            EXPECT_TRUE(view.menuItemEnabled.at(cmd::kSettings));
         else
-            EXPECT_EQ(window.menuItemEnabled.count(1), 0u) << "simple mode leaves Settings... alone";
+            EXPECT_EQ(view.menuItemEnabled.count(cmd::kSettings), 0u) << "simple mode leaves Settings... alone";
         EXPECT_FALSE(pollState().running()) << "polling the test started is stopped";
     }
 
@@ -160,7 +168,7 @@ TEST_P(VerdictTest, BoxAndStatusLine)
     basicRow(GetParam().icon);
     dialogs.answer = false;
     run();
-    EXPECT_EQ(window.status, GetParam().verdict);
+    EXPECT_EQ(window.statusText(), GetParam().verdict);
     ASSERT_EQ(dialogs.boxes.size(), GetParam().box ? 1u : 0u);
     if (GetParam().box) {
         EXPECT_EQ(dialogs.boxes[0].caption, "Link Test Results");
@@ -173,7 +181,7 @@ TEST_P(VerdictTest, BoxAndStatusLine)
             EXPECT_EQ(text, std::string(GetParam().verdict) + "\n");
         }
     }
-    EXPECT_EQ(window.rows.size(), 1u);
+    EXPECT_EQ(window.rows().size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -203,7 +211,7 @@ TEST_F(LinkTestSequence, ExtendedDiagnosticsWaitOnTheLastProbedRowAndKeepTheWeak
     run();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
 
-    ASSERT_TRUE(dialogs.results.has_value()) << window.status;
+    ASSERT_TRUE(dialogs.results.has_value()) << window.statusText();
     const ReportParts parts = parseReport(*dialogs.results);
     EXPECT_EQ(parts.hopFigure, 2 + 4);
     EXPECT_NE(dialogs.results->find("rating of below average,"), std::string::npos);
@@ -212,7 +220,7 @@ TEST_F(LinkTestSequence, ExtendedDiagnosticsWaitOnTheLastProbedRowAndKeepTheWeak
     ASSERT_EQ(dialogs.rowsDuringResults.size(), 2u);
     EXPECT_EQ(dialogs.rowsDuringResults[0].cells[0], "core.example ");
     EXPECT_EQ(dialogs.rowsDuringResults[1].cells[0], "game.example ");
-    EXPECT_EQ(window.progressMax, 4 + 15);
+    EXPECT_EQ(window.view().progressMaximum, 4 + 15);
 }
 
 // One hop of the route rated as the case says, between a good gateway and a poor server: the
@@ -232,7 +240,7 @@ TEST_P(ResultsFilterTest, ListKeepsTheWeakHostsInRouteOrder)
                               row("hop.example ", "198.51.100.7 ", "15 / 15", GetParam().rating),
                               row("game.example ", "203.0.113.10 ", "15 / 15", 4)});
     run();
-    ASSERT_TRUE(dialogs.results.has_value()) << window.status;
+    ASSERT_TRUE(dialogs.results.has_value()) << window.statusText();
     std::vector<std::string> kept;
     for (const test::FakeRow& r : dialogs.rowsDuringResults)
         kept.push_back(r.cells[0]);
@@ -253,7 +261,7 @@ TEST_F(LinkTestSequence, RouteOfSilentHopsIsNotPolled)
     window.scripts.push_back({row("* Unknown Host * ", "0.0.0.0 ", "", 7), row("* Unknown Host * ", "0.0.0.0 ", "", 7)});
     window.countsStall = false;
     run();
-    ASSERT_TRUE(dialogs.results.has_value()) << window.status;
+    ASSERT_TRUE(dialogs.results.has_value()) << window.statusText();
     EXPECT_EQ(parseReport(*dialogs.results).hopFigure, 4);
     EXPECT_TRUE(dialogs.rowsDuringResults.empty());
 }
@@ -265,7 +273,7 @@ TEST_F(LinkTestSequence, TraceWithoutRowsEndsTheTestWithItsOutcome)
     // that no longer resolves.
     run();
     EXPECT_FALSE(dialogs.results.has_value());
-    EXPECT_EQ(window.rows.size(), 0u);
+    EXPECT_EQ(window.rows().size(), 0u);
 }
 
 TEST_F(LinkTestSequence, BasicPollThatNeverCountsEndsBounded)
@@ -273,7 +281,7 @@ TEST_F(LinkTestSequence, BasicPollThatNeverCountsEndsBounded)
     basicRow(0);
     window.countsStall = true;
     run();
-    EXPECT_EQ(window.status, "Link Test stopped: polling did not end in time.");
+    EXPECT_EQ(window.statusText(), "Link Test stopped: polling did not end in time.");
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
@@ -283,7 +291,7 @@ TEST_F(LinkTestSequence, TraceThatNeverEndsEndsBounded)
     window.scripts.push_back({row("gw.example ", "192.0.2.1 ", "15 / 15", 0)});
     window.traceNeverEnds = true;
     run();
-    EXPECT_EQ(window.status, "Link Test stopped: the traceroute did not end in time.");
+    EXPECT_EQ(window.statusText(), "Link Test stopped: the traceroute did not end in time.");
     EXPECT_FALSE(dialogs.results.has_value());
 }
 
@@ -293,7 +301,7 @@ TEST_F(LinkTestSequence, HopPollThatNeverCountsEndsBounded)
     window.scripts.push_back({row("gw.example ", "192.0.2.1 ", "15 / 15", 0)});
     window.stallFromClearing = 2;  // the trace's rows never count
     run();
-    EXPECT_EQ(window.status, "Link Test stopped: polling did not end in time.");
+    EXPECT_EQ(window.statusText(), "Link Test stopped: polling did not end in time.");
     EXPECT_FALSE(dialogs.results.has_value());
 }
 
@@ -318,7 +326,7 @@ TEST_F(LinkTestSequence, AWindowThatThrowsStillGetsEverythingBack)
     basicRow(0);
     window.throwOnRead = true;
     run();
-    EXPECT_EQ(window.status, "Link Test stopped after an internal error.");
+    EXPECT_EQ(window.statusText(), "Link Test stopped after an internal error.");
 }
 
 }  // namespace

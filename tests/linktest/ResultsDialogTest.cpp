@@ -44,11 +44,11 @@ class ResultsDialogTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        window.hostText = "Atlantic (atlantic.myrefall.example)";
-        window.rows = {
+        window.setHostBoxText("Atlantic (atlantic.myrefall.example)");
+        window.setRows({
             {{"slow-core.isp.example ", "198.51.100.7 ", "5", "420ms"}, 3, 0},
             {{"* Unknown Host * ", "192.0.2.44 ", "6", "700ms"}, 6, 0},
-        };
+        });
     }
     void TearDown() override
     {
@@ -58,7 +58,7 @@ protected:
 
     std::unique_ptr<ResultsDialog> open(const std::string& report)
     {
-        auto dialog = std::make_unique<ResultsDialog>(&mainWindow, window, report);
+        auto dialog = std::make_unique<ResultsDialog>(&mainWindow, window, report, window.base);
         dialog->show();
         return dialog;
     }
@@ -115,7 +115,7 @@ TEST_F(ResultsDialogTest, SmallDialogUnitsGrowTheDialogInsteadOfClippingItsTexts
 
 TEST_F(ResultsDialogTest, TopSentenceNamesTheHostAsTheHostBoxHoldsIt)
 {
-    window.rows.clear();  // no weak host: the list is empty, the rest works as usual
+    window.results().clear();  // no weak host: the list is empty, the rest works as usual
     const auto dialog = open("15|support@isp.example|" + kBody);
     EXPECT_EQ(dialog->hostList()->topLevelItemCount(), 0);
     const QString top = dialog->topSentence()->text();
@@ -127,7 +127,7 @@ TEST_F(ResultsDialogTest, TopSentenceNamesTheHostAsTheHostBoxHoldsIt)
 
 TEST_F(ResultsDialogTest, HostTextIsNeverReadAsMarkup)
 {
-    window.hostText = "<b>bold</b>.example";
+    window.setHostBoxText("<b>bold</b>.example");
     const auto dialog = open("15|support@isp.example|" + kBody);
     EXPECT_TRUE(dialog->topSentence()->text().contains("<b>bold</b>.example"));
     EXPECT_EQ(dialog->topSentence()->textFormat(), Qt::PlainText);
@@ -314,8 +314,8 @@ TEST(ShowResults, RunsModallyOnTheUiThreadWhileTheCallerWaits)
 {
     QMainWindow mainWindow;
     test::FakeWindowPort port;
-    port.hostText = "game.example";
-    port.rows = {{{"slow.example ", "203.0.113.10 ", "4"}, 4, 0}};
+    port.setHostBoxText("game.example");
+    port.setRows({{{"slow.example ", "203.0.113.10 ", "4"}, 4, 0}});
     LinkTestUi dialogs(&mainWindow, port);
 
     std::atomic<bool> shownModal{false};

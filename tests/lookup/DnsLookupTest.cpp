@@ -43,8 +43,8 @@ TEST_P(DnsLookupFound, ReplacesTheRowsWithTheOneDnsRow)
 {
     const FoundCase& c = GetParam();
     EXPECT_EQ(LookupHost(m_window, c.host), 0u);
-    ASSERT_EQ(m_window.rows.size(), 1u);
-    const test::FakeRow& row = m_window.rows[0];
+    ASSERT_EQ(m_window.rows().size(), 1u);
+    const test::FakeRow row = m_window.rows()[0];
     EXPECT_EQ(row.cells[0], c.name);
     EXPECT_EQ(row.cells[1], c.address);
     for (size_t column = 2; column < row.cells.size(); ++column)
@@ -69,9 +69,9 @@ class DnsLookupFailed : public DnsLookup, public testing::WithParamInterface<con
 TEST_P(DnsLookupFailed, KeepsTheRows)
 {
     EXPECT_EQ(LookupHost(m_window, GetParam()), 11021u);
-    ASSERT_EQ(m_window.rows.size(), 2u);
-    EXPECT_EQ(m_window.rows[0].cells[0], "first.netlab.test ");
-    EXPECT_EQ(m_window.rows[1].cells[3], "9ms");
+    ASSERT_EQ(m_window.rows().size(), 2u);
+    EXPECT_EQ(m_window.rows()[0].cells[0], "first.netlab.test ");
+    EXPECT_EQ(m_window.rows()[1].cells[3], "9ms");
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, DnsLookupFailed,

@@ -10,6 +10,7 @@
 #include "app/ui/HostInfoDialog.h"
 #include "netlab/NetLabTest.h"
 #include "probes/Whois.h"
+#include "app/ui/BackgroundTask.h"
 #include "probes/ui/WhoisCommand.h"
 
 #include <QGuiApplication>
@@ -195,12 +196,14 @@ TEST_P(HostileWhois, HostInformationWindowShowsPlainTextCutAtTheFirstNul)
     test::FakeWindowPort mainWindow;
     QWidget asker;
     const auto start = Clock::now();
-    WhoIs(&asker, mainWindow, "www.example.com");
+    BackgroundTask task;
+    WhoIs(&asker, mainWindow, task, "www.example.com");
+    ASSERT_TRUE(test::pumpUntil([&] { return !task.running(); }));
     EXPECT_LT(Clock::now() - start, bound(c.options));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    ASSERT_EQ(mainWindow.statusHistory.size(), 2u);
-    EXPECT_EQ(mainWindow.statusHistory[1].rfind(c.ok ? "Query successful" : "Who is failed:", 0), 0u)
-        << mainWindow.statusHistory[1];
+    ASSERT_EQ(mainWindow.statusHistory().size(), 2u);
+    EXPECT_EQ(mainWindow.statusHistory()[1].rfind(c.ok ? "Query successful" : "Who is failed:", 0), 0u)
+        << mainWindow.statusHistory()[1];
     EXPECT_EQ(opened, c.ok) << "every reply here has bytes";
     if (!opened)
         return;

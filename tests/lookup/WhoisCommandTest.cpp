@@ -2,6 +2,7 @@
 // menu of the main window, against a WHOIS server of the test's own on port 43; the status line,
 // the wait cursor and the host information window with the reply.
 #include "WhoisTestServer.h"
+#include "support/ResultRows.h"
 #include "support/FakeWindowPort.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
@@ -12,6 +13,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/RowMenu.h"
 #include "netlab/NetLabTest.h"
+#include "app/ui/BackgroundTask.h"
 #include "probes/ui/WhoisCommand.h"
 
 #include <QAction>
@@ -115,6 +117,7 @@ TEST_F(WhoisFromMainWindow, ToolbarButtonShowsTheReplyInTheHostInformationWindow
     WhoisTestServer server(kWhoisPort, answer(kCrLfReply));
     m_window->hostBox()->setEditText(QStringLiteral("www.example.org"));
     m_window->button(cmd::kWhois)->click();
+    ASSERT_TRUE(test::pumpUntil([&] { return !m_window->commandRunning(); }));
 
     EXPECT_EQ(server.queries(), std::vector<std::string>{"WHOIS example.org\r\n"});
     ASSERT_TRUE(m_shown.opened);
@@ -131,7 +134,7 @@ TEST_F(WhoisFromMainWindow, ToolbarButtonShowsTheReplyInTheHostInformationWindow
 TEST_F(WhoisFromMainWindow, RowMenuAsksAboutTheClickedRowsHost)
 {
     WhoisTestServer server(kWhoisPort, answer("Domain Name: EXAMPLE.ORG\n"));
-    m_window->addResultRow("* Unknown Host * \t203.0.113.10 \t \t1ms", 7);
+    test::AddShownRow(*m_window, "* Unknown Host * \t203.0.113.10 \t \t1ms", 7);
     m_window->resultList()->setCurrentItem(m_window->resultList()->topLevelItem(0));
     bool offered = false;
     SetRowMenuHookForTests([&](QMenu& menu) -> QAction* {
@@ -188,11 +191,13 @@ TEST_P(WhoisOutcomes, StatusLineSaysWhatHappened)
     QWidget asker;
     watchHostInfo(nullptr);
 
-    WhoIs(&asker, mainWindow, c.host);
+    BackgroundTask task;
+    WhoIs(&asker, mainWindow, task, c.host);
+    ASSERT_TRUE(test::pumpUntil([&] { return !task.running(); }));
 
-    ASSERT_EQ(mainWindow.statusHistory.size(), 2u);
-    EXPECT_EQ(mainWindow.statusHistory[0], std::string("Getting information on ") + c.host + " ...");
-    EXPECT_EQ(mainWindow.statusHistory[1].rfind(c.finalStatus, 0), 0u) << mainWindow.statusHistory[1];
+    ASSERT_EQ(mainWindow.statusHistory().size(), 2u);
+    EXPECT_EQ(mainWindow.statusHistory()[0], std::string("Getting information on ") + c.host + " ...");
+    EXPECT_EQ(mainWindow.statusHistory()[1].rfind(c.finalStatus, 0), 0u) << mainWindow.statusHistory()[1];
     EXPECT_EQ(m_shown.opened, c.windowOpens);
     if (c.windowOpens) {
         EXPECT_EQ(m_shown.owner, &asker);
@@ -221,8 +226,10 @@ TEST_F(WhoisCommand, EmptyHostDoesNothing)
 {
     test::FakeWindowPort mainWindow;
     watchHostInfo(nullptr);
-    WhoIs(nullptr, mainWindow, "");
-    EXPECT_TRUE(mainWindow.statusHistory.empty());
+    BackgroundTask task;
+    WhoIs(nullptr, mainWindow, task, "");
+    EXPECT_FALSE(task.running());
+    EXPECT_TRUE(mainWindow.statusHistory().empty());
     EXPECT_FALSE(m_shown.opened);
 }
 

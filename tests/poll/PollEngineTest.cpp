@@ -75,18 +75,16 @@ protected:
         m_window.addResultRow("host \t" + address + " \t \t1ms", 0);
     }
 
-    // Sent count of a row, as the Link Test reads it.
+    // Sent and received counts of a row, as the Link Test reads them.
     uint32_t sent(int row)
     {
-        uint32_t received = 0, sentCount = 0;
-        ParseNumberPair(m_window.cell(row, column::kPackets), received, sentCount);
-        return sentCount;
+        const auto r = m_window.results().row(size_t(row));
+        return r ? r->counts.sent : 0;
     }
     uint32_t received(int row)
     {
-        uint32_t receivedCount = 0, sentCount = 0;
-        ParseNumberPair(m_window.cell(row, column::kPackets), receivedCount, sentCount);
-        return receivedCount;
+        const auto r = m_window.results().row(size_t(row));
+        return r ? r->counts.received : 0;
     }
 
     void pollRange(int first, int last)
@@ -103,8 +101,7 @@ protected:
         TogglePolling(m_window);
         EXPECT_FALSE(pollState().running());
         EXPECT_EQ(m_window.statusText(), "Continuous ping halted");
-        std::lock_guard lock(m_window.m);
-        EXPECT_EQ(m_window.buttonImage[cmd::kPoll], image::kPoll);
+        EXPECT_EQ(m_window.view().buttonImage[cmd::kPoll], image::kPoll);
     }
 
     // The emulator saw every counted echo, and at most `stops` more: an echo that was under
@@ -118,9 +115,8 @@ protected:
 
     std::vector<std::string> pingStatuses()
     {
-        std::lock_guard lock(m_window.m);
         std::vector<std::string> out;
-        for (const std::string& s : m_window.statusHistory)
+        for (const std::string& s : m_window.statusHistory())
             if (s.rfind("Pinging ", 0) == 0)
                 out.push_back(s);
         return out;
@@ -134,10 +130,7 @@ TEST_F(PollEngine, PollsTheWholeListInOrderAndKeepsEachRowsFigures)
     for (const char* h : kHosts)
         addHostRow(h);
     pollRange(0, -1);
-    {
-        std::lock_guard lock(m_window.m);
-        EXPECT_EQ(m_window.buttonImage[cmd::kPoll], image::kStopPoll);
-    }
+    EXPECT_EQ(m_window.view().buttonImage[cmd::kPoll], image::kStopPoll);
     ASSERT_TRUE(waitFor([&] { return sent(2) >= 3; }));
     stopPolling();
 
@@ -169,7 +162,7 @@ TEST_F(PollEngine, HopWithoutAnswerIsNeverPingedButPaced)
     addHostRow(kHosts[0]);
     m_window.addResultRow("* Unknown Host * \t0.0.0.0 \t2\t*", 7);  // a hop that did not answer
     addHostRow(kHosts[1]);
-    const test::FakeRow silentBefore = m_window.rows[1];
+    const test::FakeRow silentBefore = m_window.rows()[1];
     options().set(OptionId::PingPause, 300);
 
     const auto start = Clock::now();
@@ -181,10 +174,9 @@ TEST_F(PollEngine, HopWithoutAnswerIsNeverPingedButPaced)
     // The pause follows the skipped row too: five pauses come before the second echo of the
     // last row (row 0, skip, row 2, row 0, skip), not four.
     EXPECT_GE(elapsed, 5 * 300ms);
-    std::lock_guard lock(m_window.m);
-    EXPECT_EQ(m_window.rows[1].cells, silentBefore.cells);
-    EXPECT_EQ(m_window.rows[1].icon, 7);
-    for (const std::string& s : m_window.statusHistory)
+    EXPECT_EQ(m_window.rows()[1].cells, silentBefore.cells);
+    EXPECT_EQ(m_window.rows()[1].icon, 7);
+    for (const std::string& s : m_window.statusHistory())
         EXPECT_EQ(s.find("0.0.0.0"), std::string::npos) << s;
 }
 
@@ -320,9 +312,8 @@ TEST(PollEngineIdle, ToggleOnAnEmptyListDoesNothing)
     TogglePolling(window);
     EXPECT_FALSE(pollState().running());
     {
-        std::lock_guard lock(window.m);
-        EXPECT_TRUE(window.statusHistory.empty());
-        EXPECT_TRUE(window.buttonImage.empty());
+        EXPECT_TRUE(window.statusHistory().empty());
+        EXPECT_TRUE(window.view().buttonImage.empty());
     }
     StopPollThread();
 }

@@ -8,6 +8,7 @@
 #include "netlab/NetLabTest.h"
 #include "poll/PollEngine.h"
 #include "poll/PollStatistics.h"
+#include "support/ResultRows.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 
@@ -47,16 +48,15 @@ protected:
         m_app.open(test::MainWindowUnderTest::Mode::Advanced);  // the list and the Poll button show
         options().set(OptionId::MaxTimeout, 1000);
         for (const char* h : kHosts)
-            m_window->addResultRow(std::string("host \t") + h + " \t \t3ms", 0);
+            test::AddShownRow(*m_window, std::string("host \t") + h + " \t \t3ms", 0);
     }
 
     void TearDown() override { m_app.close(); }
 
     uint32_t sent(int row)
     {
-        uint32_t received = 0, sentCount = 0;
-        ParseNumberPair(m_window->cell(row, column::kPackets), received, sentCount);
-        return sentCount;
+        const auto r = m_window->results().row(size_t(row));
+        return r ? r->counts.sent : 0;
     }
 
     void clickPoll()
@@ -66,6 +66,7 @@ protected:
         ASSERT_TRUE(poll->isVisible());
         poll->click();
         QCoreApplication::processEvents();
+        m_window->refreshNow();
     }
 
     test::MainWindowUnderTest m_app;
@@ -86,6 +87,7 @@ TEST_F(PollWindow, ToolbarPollRunsAndStopsWithHaltedStatus)
     EXPECT_EQ(m_window->buttonImage(cmd::kPoll), image::kPoll);
 
     // The list shows the figures the engine wrote, and nothing moves after the stop.
+    m_window->refreshNow();
     const QTreeWidgetItem* first = m_window->resultList()->topLevelItem(0);
     ASSERT_NE(first, nullptr);
     const QString packets = first->text(column::kPackets);
@@ -111,6 +113,7 @@ TEST_F(PollWindow, StopFromAnotherThreadWhileTheWindowServes)
     const bool returned = pumpUntil([&] { return done.load(); });
     stopper.join();
     ASSERT_TRUE(returned);
+    m_window->refreshNow();
     EXPECT_FALSE(pollState().running());
     EXPECT_EQ(m_window->statusText(), "Continuous ping halted");
     EXPECT_EQ(m_window->buttonImage(cmd::kPoll), image::kPoll);
@@ -124,6 +127,7 @@ TEST_F(PollWindow, CopyPutsTheTableOnTheClipboard)
 
     m_window->runCommand(cmd::kCopy);
     const QString copied = QGuiApplication::clipboard()->text();
+    m_window->refreshNow();
     const QStringList lines = copied.split("\r\n");
     ASSERT_EQ(lines.size(), 5) << copied.toStdString();  // header, three rows, nothing after the last line end
     EXPECT_EQ(lines[4], "");
@@ -183,9 +187,9 @@ TEST_F(PollWindow, DISABLED_Screenshot)
     }
     netlab::lab().setScenario(s);
 
-    m_window->clearRows();
+    m_window->results().clear();
     for (const Node& n : nodes)
-        m_window->addResultRow(std::string(n.name) + " \t" + n.address + " \t \t0ms", 7);
+        test::AddShownRow(*m_window, std::string(n.name) + " \t" + n.address + " \t \t0ms", 7);
     // Wide enough to read every column, as a user would drag them.
     m_window->resize(860, 300);
     const int widths[] = {190, 110, 40, 75, 75, 60, 75, 120};

@@ -19,6 +19,12 @@ std::string padded(const std::string& text, size_t width)
     return s;
 }
 
+// The window's rows exported at its column widths, as the Copy command does.
+std::string ExportTable(FakeWindowPort& window)
+{
+    return tarvelin::ExportTable(window.results().rows(), CharsFromPixels(window.widths, window.base));
+}
+
 const std::string kDefaultHeader = padded("Host Name", 33) + padded("IP Address", 18) +
                                    padded("Hop", 7) + padded("Ping Time", 12) +
                                    padded("Ping Avg", 11) + padded("% Loss", 10) +
@@ -33,11 +39,7 @@ TEST(TableExport, EmptyListGivesTheHeaderLineAtDefaultWidths)
 TEST(TableExport, RowsLineUpUnderTheHeader)
 {
     FakeWindowPort window;
-    window.addResultRow("gw.example \t192.0.2.1 \t1\t12ms", 0);
-    window.rows[0].cells[4] = "13ms";
-    window.rows[0].cells[5] = "0%";
-    window.rows[0].cells[6] = "3 / 3";
-    window.rows[0].cells[7] = "11ms / 15ms";
+    window.setRows({{{"gw.example ", "192.0.2.1 ", "1", "12ms", "13ms", "0%", "3 / 3", "11ms / 15ms"}, 0, 0}});
     window.addResultRow("dns.example \t198.51.100.7 ", -1);  // DNS lookup row: two cells
 
     const std::string expected =
@@ -100,13 +102,12 @@ TEST(TableExport, LongCellIsCutAndTheNextColumnFollowsWithoutBlank)
 TEST(TableExport, TrailingBlanksAndTabsLeaveTheLineButInnerOnesStay)
 {
     FakeWindowPort window;
-    window.addResultRow("", -1);
-    window.rows[0].cells = {"h \t", "", "", "", "", "", "", " \t \t"};
-    window.addResultRow("", -1);  // all cells empty
-    window.addResultRow("", -1);
-    window.rows[2].cells = {" ", " ", " ", " ", " ", " ", " ", "\t"};  // all blank
-    window.addResultRow("", -1);
-    window.rows[3].cells = {"", "", "", "", "", "", "", "\tx"};
+    window.setRows({
+        {{"h \t", "", "", "", "", "", "", " \t \t"}, -1, 0},
+        {{}, -1, 0},  // all cells empty
+        {{" ", " ", " ", " ", " ", " ", " ", "\t"}, -1, 0},  // all blank
+        {{"", "", "", "", "", "", "", "\tx"}, -1, 0},
+    });
 
     const std::string table = ExportTable(window);
     const std::string expected = kDefaultHeader + "h\r\n" + "\r\n" + "\r\n" +

@@ -112,16 +112,16 @@ TEST_P(ForgedAnswerTest, PingTakesOnlyItsOwnAnswer)
 {
     forEachCase(true, [&](bool answers) {
         FakeWindowPort window;
-        window.hostText = kTarget;
+        window.setHostBoxText(kTarget);
         RunHostCommand(window, cmd::kPing);
         if (answers) {
-            ASSERT_EQ(window.rows.size(), 1u);
-            EXPECT_EQ(window.rows[0].cells[1], std::string(kTarget) + " ");
-            EXPECT_GE(std::stoi(window.rows[0].cells[3]), kDelayMs) << "the forgery came at once";
+            ASSERT_EQ(window.rows().size(), 1u);
+            EXPECT_EQ(window.rows()[0].cells[1], std::string(kTarget) + " ");
+            EXPECT_GE(std::stoi(window.rows()[0].cells[3]), kDelayMs) << "the forgery came at once";
             EXPECT_EQ(window.statusText(), "Ping Success");
             EXPECT_EQ(lab().requestsAt(kTarget), 1u);
         } else {
-            EXPECT_TRUE(window.rows.empty());
+            EXPECT_TRUE(window.rows().empty());
             EXPECT_EQ(window.statusText(), "Request timed out");
             EXPECT_EQ(lab().requestsAt(kTarget), 2u) << "every attempt timed out";
         }
@@ -200,7 +200,7 @@ TEST_P(ForgedAnswerTest, PollingCountsOnlyItsOwnAnswers)
     FakeWindowPort window;
     StartPollThread(window);
     forEachCase(true, [&](bool answers) {
-        window.clearRows();
+        window.results().clear();
         window.addResultRow(std::string("forged \t") + kTarget + " \t \t1ms", 0);
         pollState().FirstRow.store(0);
         pollState().LastRow.store(0);
@@ -211,10 +211,11 @@ TEST_P(ForgedAnswerTest, PollingCountsOnlyItsOwnAnswers)
         const auto end = Clock::now() + 30s;
         while (sent < 3 && Clock::now() < end) {
             std::this_thread::sleep_for(10ms);
-            ParseNumberPair(window.cell(0, column::kPackets), received, sent);
+            sent = window.results().row(0)->counts.sent;
         }
         TogglePolling(window);
-        ParseNumberPair(window.cell(0, column::kPackets), received, sent);
+        received = window.results().row(0)->counts.received;
+        sent = window.results().row(0)->counts.sent;
         ASSERT_GE(sent, 3u);
         if (answers) {
             EXPECT_EQ(received, sent);

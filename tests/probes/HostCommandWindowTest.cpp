@@ -56,12 +56,15 @@ protected:
     void type(const char* host) { m_window->hostBox()->setEditText(QString::fromUtf8(host)); }
     bool waitForStatus(const std::string& text)
     {
-        return pumpUntil([&] { return m_window->statusText() == text; });
+        const bool seen = pumpUntil([&] { return m_window->statusText() == text; });
+        m_window->refreshNow();
+        return seen;
     }
     void screenshot(const char* file)
     {
         const char* dir = std::getenv("TARVELIN_SCREENSHOTS");
         QApplication::processEvents();
+        m_window->refreshNow();
         const QPixmap shot = m_window->grab();
         EXPECT_FALSE(shot.isNull());
         if (dir != nullptr && *dir != '\0') {
@@ -76,7 +79,7 @@ protected:
 TEST_F(HostCommandWindow, PingShowsItsRow)
 {
     type("game.netlab.test");
-    m_window->runCommand(cmd::kPing);
+    EXPECT_TRUE(test::runAndWait(*m_window, cmd::kPing));
     EXPECT_EQ(m_window->statusText(), "Ping Success");
     ASSERT_EQ(m_window->rowCount(), 1);
     EXPECT_EQ(m_window->cell(0, column::kHostName), "game.netlab.test ");
@@ -89,8 +92,7 @@ TEST_F(HostCommandWindow, PingShowsItsRow)
 TEST_F(HostCommandWindow, TraceFillsTheListAndGivesTheButtonsBack)
 {
     type("game.netlab.test");
-    m_window->runCommand(cmd::kTraceroute);
-    EXPECT_EQ(m_window->buttonImage(cmd::kTraceroute), image::kAbortTrace);
+    EXPECT_TRUE(test::runAndWait(*m_window, cmd::kTraceroute));
     ASSERT_TRUE(waitForStatus("Traceroute successful"));
     ASSERT_EQ(m_window->rowCount(), 3);
     const char* names[] = {"gw.netlab.test ", "core.netlab.test ", "game.netlab.test "};
@@ -108,12 +110,14 @@ TEST_F(HostCommandWindow, TraceFillsTheListAndGivesTheButtonsBack)
 TEST_F(HostCommandWindow, TracerouteButtonAbortsARunningTrace)
 {
     type("long.netlab.test");
-    m_window->runCommand(cmd::kTraceroute);
+    EXPECT_TRUE(test::runAndWait(*m_window, cmd::kTraceroute));
     ASSERT_TRUE(pumpUntil([&] { return m_window->rowCount() >= 1; }));
     for (int b : kTraceButtons)
         EXPECT_FALSE(m_window->isButtonEnabled(b)) << b;
+    m_window->refreshNow();
+    EXPECT_EQ(m_window->buttonImage(cmd::kTraceroute), image::kAbortTrace);
     const int rowsAtAbort = m_window->rowCount();
-    m_window->runCommand(cmd::kTraceroute);
+    EXPECT_TRUE(test::runAndWait(*m_window, cmd::kTraceroute));
     ASSERT_TRUE(waitForStatus("Traceroute aborted"));
     EXPECT_EQ(m_window->buttonImage(cmd::kTraceroute), image::kTraceRoute);
     for (int b : kTraceButtons)
@@ -127,7 +131,7 @@ TEST_F(HostCommandWindow, TracerouteButtonAbortsARunningTrace)
 TEST_F(HostCommandWindow, ClosingDuringATraceEndsTheWorker)
 {
     type("long.netlab.test");
-    m_window->runCommand(cmd::kTraceroute);
+    EXPECT_TRUE(test::runAndWait(*m_window, cmd::kTraceroute));
     ASSERT_TRUE(pumpUntil([&] { return m_window->rowCount() >= 1; }));
     ASSERT_TRUE(m_window->traceRunning());
     const auto before = std::chrono::steady_clock::now();

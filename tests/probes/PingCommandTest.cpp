@@ -42,11 +42,11 @@ protected:
 
     void ping(const std::string& hostBoxText)
     {
-        window.hostText = hostBoxText;
+        window.setHostBoxText(hostBoxText);
         RunHostCommand(window, cmd::kPing);
     }
     // The status texts the command set, in order.
-    std::vector<std::string> statuses() const { return window.statusHistory; }
+    std::vector<std::string> statuses() { return window.statusHistory(); }
 
     FakeWindowPort window;
 };
@@ -56,10 +56,10 @@ int timeOf(const std::string& cell) { return std::stoi(cell); }
 
 TEST_P(PingCommandTest, SuccessAddsOneRow)
 {
-    window.rows.resize(3);  // an earlier command's rows
+    window.setRows({{}, {}, {}});  // an earlier command's rows
     ping("game.netlab.test");
-    ASSERT_EQ(window.rows.size(), 1u);
-    const FakeRow& row = window.rows[0];
+    ASSERT_EQ(window.rows().size(), 1u);
+    const FakeRow row = window.rows()[0];
     EXPECT_EQ(row.cells[0], "game.netlab.test ");
     EXPECT_EQ(row.cells[1], "203.0.113.10 ");
     EXPECT_EQ(row.cells[2], " ") << "the Hop cell stays blank";
@@ -71,16 +71,16 @@ TEST_P(PingCommandTest, SuccessAddsOneRow)
     for (size_t c = 4; c < 8; ++c)
         EXPECT_EQ(row.cells[c], "");
     EXPECT_EQ(statuses(), (std::vector<std::string>{"Pinging ...", "Ping Success"}));
-    EXPECT_EQ(window.remembered, (std::vector<std::string>{"game.netlab.test"}));
+    EXPECT_EQ(window.remembered(), (std::vector<std::string>{"game.netlab.test"}));
     EXPECT_EQ(lab().requestsAt(kGame), 1u);
 }
 
 TEST_P(PingCommandTest, GameServerEntryPingsTheHostInParentheses)
 {
     ping("Atlantic (game.netlab.test)");
-    ASSERT_EQ(window.rows.size(), 1u);
-    EXPECT_EQ(window.rows[0].cells[1], "203.0.113.10 ");
-    EXPECT_EQ(window.remembered, (std::vector<std::string>{"Atlantic (game.netlab.test)"}))
+    ASSERT_EQ(window.rows().size(), 1u);
+    EXPECT_EQ(window.rows()[0].cells[1], "203.0.113.10 ");
+    EXPECT_EQ(window.remembered(), (std::vector<std::string>{"Atlantic (game.netlab.test)"}))
         << "the raw text is remembered";
 }
 
@@ -101,10 +101,10 @@ TEST_P(PingCommandTest, FailuresShowTheLastStatusAndAddNoRow)
     };
     for (const Case& c : cases) {
         lab().resetCounters();
-        window.statusHistory.clear();
+        window.clearStatusHistory();
         options().set(OptionId::TTL, c.ttl);
         ping(c.host);
-        EXPECT_TRUE(window.rows.empty()) << c.name;
+        EXPECT_TRUE(window.rows().empty()) << c.name;
         EXPECT_EQ(statuses(), (std::vector<std::string>{"Pinging ...", c.status})) << c.name;
         EXPECT_EQ(lab().requestsTo(c.counted), c.requests) << c.name;
     }
@@ -113,8 +113,8 @@ TEST_P(PingCommandTest, FailuresShowTheLastStatusAndAddNoRow)
 TEST_P(PingCommandTest, NameThatDoesNotResolveIsTriedOnce)
 {
     ping("nowhere.netlab.test");
-    EXPECT_TRUE(window.rows.empty());
-    EXPECT_EQ(window.status, "DNS lookup failed");
+    EXPECT_TRUE(window.rows().empty());
+    EXPECT_EQ(window.statusText(), "DNS lookup failed");
     EXPECT_EQ(lab().totalRequests(), 0u);
 }
 
@@ -122,7 +122,7 @@ TEST_P(PingCommandTest, NoRetriesIsAPingError)
 {
     options().set(OptionId::PingRetries, 0);
     ping("game.netlab.test");
-    EXPECT_TRUE(window.rows.empty());
+    EXPECT_TRUE(window.rows().empty());
     EXPECT_EQ(statuses(), (std::vector<std::string>{"Pinging ...", "Ping error"}));
     EXPECT_EQ(lab().totalRequests(), 0u);
 }
@@ -133,41 +133,41 @@ TEST_P(PingCommandTest, AnswerOnTheSecondAttempt)
     s.routes[0].destination.loss = netlab::Loss::of({1});
     lab().setScenario(s);
     ping("game.netlab.test");
-    ASSERT_EQ(window.rows.size(), 1u);
+    ASSERT_EQ(window.rows().size(), 1u);
     EXPECT_EQ(lab().requestsAt(kGame), 2u);
-    EXPECT_EQ(window.status, "Ping Success");
+    EXPECT_EQ(window.statusText(), "Ping Success");
 }
 
 TEST_P(PingCommandTest, NoReverseLookupShowsTheUnknownHostMarker)
 {
     options().set(OptionId::MiscFlags, 1);
     ping("203.0.113.10");
-    ASSERT_EQ(window.rows.size(), 1u);
-    EXPECT_EQ(window.rows[0].cells[0], "* Unknown Host * ");
-    EXPECT_EQ(window.rows[0].cells[1], "203.0.113.10 ");
+    ASSERT_EQ(window.rows().size(), 1u);
+    EXPECT_EQ(window.rows()[0].cells[0], "* Unknown Host * ");
+    EXPECT_EQ(window.rows()[0].cells[1], "203.0.113.10 ");
 }
 
 TEST_P(PingCommandTest, AddressWithoutNameShowsTheUnknownHostMarker)
 {
     ping(kNameless);
-    ASSERT_EQ(window.rows.size(), 1u);
-    EXPECT_EQ(window.rows[0].cells[0], "* Unknown Host * ");
+    ASSERT_EQ(window.rows().size(), 1u);
+    EXPECT_EQ(window.rows()[0].cells[0], "* Unknown Host * ");
 }
 
 TEST_P(PingCommandTest, ReplyWithinTheFirstMillisecondIsRatedAsAReply)
 {
     ping("127.0.0.1");
-    ASSERT_EQ(window.rows.size(), 1u);
-    const int t = timeOf(window.rows[0].cells[3]);
-    EXPECT_EQ(window.rows[0].icon, RatingIcon(uint32_t(std::max(t, 1))));
-    EXPECT_NE(window.rows[0].icon, kNoReplyIcon) << "a 0 ms reply is a reply";
+    ASSERT_EQ(window.rows().size(), 1u);
+    const int t = timeOf(window.rows()[0].cells[3]);
+    EXPECT_EQ(window.rows()[0].icon, RatingIcon(uint32_t(std::max(t, 1))));
+    EXPECT_NE(window.rows()[0].icon, kNoReplyIcon) << "a 0 ms reply is a reply";
 }
 
 TEST_P(PingCommandTest, LongReverseNameIsCutSoTheRowFits)
 {
     ping(kLongNamed);
-    ASSERT_EQ(window.rows.size(), 1u);
-    const auto& cells = window.rows[0].cells;
+    ASSERT_EQ(window.rows().size(), 1u);
+    const auto cells = window.rows()[0].cells;
     const size_t rowLength = cells[0].size() + 1 + cells[1].size() + 1 + cells[2].size() + 1 + cells[3].size();
     EXPECT_LE(rowLength, 259u);
     EXPECT_GT(cells[0].size(), 200u) << "only what does not fit is cut";
@@ -178,12 +178,12 @@ TEST_P(PingCommandTest, LongReverseNameIsCutSoTheRowFits)
 
 TEST_P(PingCommandTest, EmptyHostBoxOnlyEmptiesTheList)
 {
-    window.rows.resize(2);
-    window.status = "before";
+    window.setRows({{}, {}});
+    window.statusText() = "before";
     ping("");
-    EXPECT_TRUE(window.rows.empty());
-    EXPECT_TRUE(window.statusHistory.empty());
-    EXPECT_TRUE(window.remembered.empty());
+    EXPECT_TRUE(window.rows().empty());
+    EXPECT_TRUE(window.statusHistory().empty());
+    EXPECT_TRUE(window.remembered().empty());
     EXPECT_EQ(lab().totalRequests(), 0u);
 }
 
@@ -204,7 +204,7 @@ TEST_P(PingCommandTest, NoEchoFacilityIsAGeneralFailureAfterOneAttempt)
 {
     PingGroupRange closed("1 0");
     withoutRawCapability([this] { ping("game.netlab.test"); });
-    EXPECT_TRUE(window.rows.empty());
+    EXPECT_TRUE(window.rows().empty());
     EXPECT_EQ(statuses(), (std::vector<std::string>{"Pinging ...", "ICMP general failure"}));
     EXPECT_EQ(lab().totalRequests(), 0u);
 }

@@ -40,8 +40,8 @@ TEST_P(TraceHopRow, Row)
 {
     FakeWindowPort window;
     OnTraceHop(window, GetParam().report);
-    ASSERT_EQ(window.rows.size(), 1u);
-    const FakeRow& row = window.rows[0];
+    ASSERT_EQ(window.rows().size(), 1u);
+    const FakeRow row = window.rows()[0];
     for (size_t c = 0; c < 4; ++c)
         EXPECT_EQ(row.cells[c], GetParam().cells[c]) << "cell " << c;
     EXPECT_EQ(row.icon, GetParam().icon);
@@ -68,8 +68,8 @@ TEST(TraceEvents, LongNameIsCutSoTheRowFits)
                              std::string(63, 'c') + "." + std::string(61, 'd');
     FakeWindowPort window;
     OnTraceHop(window, hop("198.51.100.200", name, 65535, 255));
-    ASSERT_EQ(window.rows.size(), 1u);
-    const auto& cells = window.rows[0].cells;
+    ASSERT_EQ(window.rows().size(), 1u);
+    const auto cells = window.rows()[0].cells;
     EXPECT_EQ(cells[0].size() + 1 + cells[1].size() + 1 + cells[2].size() + 1 + cells[3].size(), 259u);
     EXPECT_EQ(name.substr(0, cells[0].size() - 1) + " ", cells[0]);
     EXPECT_EQ(cells[1], "198.51.100.200 ");
@@ -89,10 +89,10 @@ TEST(TraceEvents, CompletionTextsImageAndButtons)
     for (const Case& c : cases) {
         FakeWindowPort window;
         window.enableCommandButtons(false);
-        window.buttonImage[cmd::kTraceroute] = image::kAbortTrace;
+        window.view().buttonImage[cmd::kTraceroute] = image::kAbortTrace;
         OnTraceCompletion(window, c.code);
-        EXPECT_EQ(window.status, c.status) << c.code;
-        EXPECT_EQ(window.buttonImage[cmd::kTraceroute], image::kTraceRoute);
+        EXPECT_EQ(window.statusText(), c.status) << c.code;
+        EXPECT_EQ(window.view().buttonImage[cmd::kTraceroute], image::kTraceRoute);
         for (int b : {cmd::kWhois, cmd::kPing, cmd::kPoll, cmd::kDnsLookup, cmd::kLinkTest})
             EXPECT_TRUE(window.isButtonEnabled(b)) << b;
         EXPECT_FALSE(window.isButtonEnabled(cmd::kTraceroute))

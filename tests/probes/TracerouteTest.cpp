@@ -27,74 +27,37 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kTraceButtons[] = {cmd::kPing, cmd::kWhois, cmd::kPoll, cmd::kDnsLookup, cmd::kLinkTest};
 
-// A window over plain data that is also the trace's sink, as the main window is: a hop is
-// handled under the window's lock (its "UI thread") unless an abort comes first; a completion
-// is queued and handled later by the test, as the window handles it from its queue.
-class TraceWindow final : public FakeWindowPort, public TraceSink {
+// A window without widgets that is the trace's sink, as the main window's state is: hops land
+// in its results table, the completion sets its status and buttons. It records the completion
+// codes and button calls so tests can wait for them and read their order.
+class TraceWindow final : public FakeWindowPort {
 public:
-    ~TraceWindow() override
-    {
-        // Ends a trace still running before this window's parts go.
-        std::unique_ptr<TraceRequest> trace;
-        {
-            std::lock_guard lock(m);
-            trace = std::move(currentTrace);
-        }
-        trace.reset();
-    }
-
-    bool deliverHop(const HopReport& hop, const std::function<bool()>& abortRequested) override
-    {
-        bool waiting = false;
-        for (;;) {
-            if (m.try_lock()) {
-                OnTraceHop(*this, hop);
-                m.unlock();
-                return true;
-            }
-            if (!waiting) {
-                waiting = true;
-                ++hopsWaiting;
-            }
-            if (abortRequested()) {
-                ++hopsGivenUp;
-                return false;
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-    }
+    ~TraceWindow() override { dropTrace(); }  // ends a trace still running before the parts go
 
     void enableButton(int command, bool on) override
     {
-        std::lock_guard lock(m);
-        buttonCalls.emplace_back(command, on);
+        {
+            std::lock_guard lock(m_queueMutex);
+            m_buttonCalls.emplace_back(command, on);
+        }
         FakeWindowPort::enableButton(command, on);
     }
 
     void postCompletion(uint16_t code) override
     {
+        FakeWindowPort::postCompletion(code);
         std::lock_guard lock(m_queueMutex);
         m_posted.push_back(code);
         m_queued.notify_all();
     }
 
-    // Waits for the next completion and handles it: the status, buttons and image, then the
-    // window drops its current trace.
+    // Waits for the next completion and returns its code; the state has handled it by then.
     std::optional<uint16_t> handleCompletion(Clock::duration limit = 30s)
     {
         std::unique_lock lock(m_queueMutex);
         if (!m_queued.wait_for(lock, limit, [this] { return m_handled < m_posted.size(); }))
             return std::nullopt;
-        const uint16_t code = m_posted[m_handled++];
-        lock.unlock();
-        std::unique_ptr<TraceRequest> ended;
-        {
-            std::lock_guard window(m);
-            OnTraceCompletion(*this, code);
-            ended = std::move(currentTrace);
-        }
-        ended.reset();  // joins the worker, which has posted and is ending
-        return code;
+        return m_posted[m_handled++];
     }
 
     bool completionPosted(Clock::duration limit)
@@ -107,36 +70,28 @@ public:
         std::lock_guard lock(m_queueMutex);
         return m_posted.size();
     }
-    size_t rowsNow()
-    {
-        std::lock_guard lock(m);
-        return rows.size();
-    }
     bool waitForRows(size_t n, Clock::duration limit = 10s)
     {
         const auto end = Clock::now() + limit;
-        while (rowsNow() < n) {
+        while (results().size() < n) {
             if (Clock::now() > end)
                 return false;
             std::this_thread::sleep_for(2ms);
         }
         return true;
     }
-    TraceRequest* trace()
+    std::vector<std::pair<int, bool>> buttonCalls()
     {
-        std::lock_guard lock(m);
-        return currentTrace.get();
+        std::lock_guard lock(m_queueMutex);
+        return m_buttonCalls;
     }
-
-    std::atomic<int> hopsWaiting{0};  // deliveries that found the window busy
-    std::atomic<int> hopsGivenUp{0};
-    std::vector<std::pair<int, bool>> buttonCalls;  // enableButton calls in order (lock m)
 
 private:
     std::mutex m_queueMutex;
     std::condition_variable m_queued;
     std::deque<uint16_t> m_posted;
     size_t m_handled = 0;
+    std::vector<std::pair<int, bool>> m_buttonCalls;  // enableButton calls in order
 };
 
 // Routes of the trace tests (besides the game server's: gw 1, core 2, game 3).
@@ -187,7 +142,7 @@ protected:
 
     void start(const std::string& host)
     {
-        window.hostText = host;
+        window.setHostBoxText(host);
         RunHostCommand(window, cmd::kTraceroute);
     }
     // Runs a whole trace and handles its completion.
@@ -202,7 +157,7 @@ protected:
     {
         for (int b : kTraceButtons)
             EXPECT_TRUE(window.isButtonEnabled(b)) << "button " << b;
-        EXPECT_EQ(window.buttonImage[cmd::kTraceroute], image::kTraceRoute);
+        EXPECT_EQ(window.view().buttonImage[cmd::kTraceroute], image::kTraceRoute);
         EXPECT_FALSE(window.traceRunning());
     }
 
@@ -240,23 +195,22 @@ void expectRows(const std::vector<FakeRow>& rows, const std::vector<ExpectedRow>
 
 TEST_P(TracerouteTest, WholeRouteInHopOrder)
 {
-    window.rows.resize(2);
+    window.setRows({{}, {}});
     start("game.netlab.test");
-    {
-        std::lock_guard lock(window.m);
-        EXPECT_EQ(window.status, "Performing traceroute ...");
+    window.batch([&] {
+        EXPECT_EQ(window.statusText(), "Performing traceroute ...");
         for (int b : kTraceButtons)
             EXPECT_FALSE(window.isButtonEnabled(b)) << "button " << b;
-        EXPECT_EQ(window.buttonImage[cmd::kTraceroute], image::kAbortTrace);
+        EXPECT_EQ(window.view().buttonImage[cmd::kTraceroute], image::kAbortTrace);
         EXPECT_TRUE(window.traceRunning());
-        EXPECT_EQ(window.remembered, (std::vector<std::string>{"game.netlab.test"}));
-    }
+        EXPECT_EQ(window.remembered(), (std::vector<std::string>{"game.netlab.test"}));
+    });
     EXPECT_EQ(window.handleCompletion(), 0);
-    expectRows(window.rows, {{"gw.netlab.test", kGateway, "1", true},
+    expectRows(window.rows(), {{"gw.netlab.test", kGateway, "1", true},
                              {"core.netlab.test", kCore, "2", true},
                              {"game.netlab.test", kGame, "3", true}});
-    EXPECT_GE(std::stoi(window.rows[2].cells[3]), 5) << "the destination's 5 ms";
-    EXPECT_EQ(window.status, "Traceroute successful");
+    EXPECT_GE(std::stoi(window.rows()[2].cells[3]), 5) << "the destination's 5 ms";
+    EXPECT_EQ(window.statusText(), "Traceroute successful");
     expectIdleButtons();
     EXPECT_EQ(lab().requestsAt(kGateway), 1u);
     EXPECT_EQ(lab().requestsAt(kCore), 1u);
@@ -266,7 +220,7 @@ TEST_P(TracerouteTest, WholeRouteInHopOrder)
         {cmd::kPing, false},  {cmd::kWhois, false}, {cmd::kPoll, false},  {cmd::kDnsLookup, false},
         {cmd::kLinkTest, false}, {cmd::kWhois, true}, {cmd::kPing, true},   {cmd::kPoll, true},
         {cmd::kDnsLookup, true}, {cmd::kLinkTest, true}};
-    EXPECT_EQ(window.buttonCalls, order);
+    EXPECT_EQ(window.buttonCalls(), order);
 }
 
 TEST_P(TracerouteTest, HopLimits)
@@ -287,10 +241,10 @@ TEST_P(TracerouteTest, HopLimits)
         options().set(OptionId::SkipFirst, c.skipFirst);
         options().set(OptionId::MaxHops, c.maxHops);
         EXPECT_EQ(trace("game.netlab.test"), c.code) << c.name;
-        ASSERT_EQ(window.rows.size(), c.hops.size()) << c.name;
+        ASSERT_EQ(window.rows().size(), c.hops.size()) << c.name;
         for (size_t i = 0; i < c.hops.size(); ++i)
-            EXPECT_EQ(window.rows[i].cells[2], c.hops[i]) << c.name;
-        EXPECT_EQ(window.status, c.code == 0 ? "Traceroute successful" : "Maximum hops exceeded") << c.name;
+            EXPECT_EQ(window.rows()[i].cells[2], c.hops[i]) << c.name;
+        EXPECT_EQ(window.statusText(), c.code == 0 ? "Traceroute successful" : "Maximum hops exceeded") << c.name;
         EXPECT_EQ(lab().requestsAt(kGateway), c.skipFirst == 1 ? 1u : 0u) << c.name;
     }
 }
@@ -303,14 +257,14 @@ TEST_P(TracerouteTest, HopNumbersStopAtTheLastTtl)
     options().set(OptionId::MaxTimeout, 1);
     options().set(OptionId::PingRetries, 1);
     EXPECT_EQ(trace("203.0.113.250"), 11020);
-    ASSERT_EQ(window.rows.size(), 6u);
-    EXPECT_EQ(window.rows.back().cells[2], "255");
+    ASSERT_EQ(window.rows().size(), 6u);
+    EXPECT_EQ(window.rows().back().cells[2], "255");
 }
 
 TEST_P(TracerouteTest, SilentHopGetsAnEmptyRowAndTheTraceGoesOn)
 {
     EXPECT_EQ(trace("far.netlab.test"), 0);
-    expectRows(window.rows, {{"gw.netlab.test", kGateway, "1", true},
+    expectRows(window.rows(), {{"gw.netlab.test", kGateway, "1", true},
                              {"* Unknown Host *", "0.0.0.0", "2", false},
                              {"core2.netlab.test", "198.51.100.8", "3", true},
                              {"far.netlab.test", kFar, "4", true}});
@@ -321,7 +275,7 @@ TEST_P(TracerouteTest, SilentHopGetsAnEmptyRowAndTheTraceGoesOn)
 TEST_P(TracerouteTest, HopAnsweredOnTheSecondAttempt)
 {
     EXPECT_EQ(trace("flakyend.netlab.test"), 0);
-    expectRows(window.rows, {{"flaky.netlab.test", kFlaky, "1", true},
+    expectRows(window.rows(), {{"flaky.netlab.test", kFlaky, "1", true},
                              {"flakyend.netlab.test", kFlakyEnd, "2", true}});
     EXPECT_EQ(lab().requestsAt(kFlaky), 2u);
 }
@@ -329,8 +283,8 @@ TEST_P(TracerouteTest, HopAnsweredOnTheSecondAttempt)
 TEST_P(TracerouteTest, StoppingStatusEndsTheTraceWithoutItsRow)
 {
     EXPECT_EQ(trace("refused.netlab.test"), 11003);
-    expectRows(window.rows, {{"gw.netlab.test", kGateway, "1", true}});
-    EXPECT_EQ(window.status, "Destination host unreachable");
+    expectRows(window.rows(), {{"gw.netlab.test", kGateway, "1", true}});
+    EXPECT_EQ(window.statusText(), "Destination host unreachable");
     expectIdleButtons();
     EXPECT_EQ(lab().requestsAt("192.0.2.5"), 1u) << "a stopping answer is not tried again";
 }
@@ -338,8 +292,8 @@ TEST_P(TracerouteTest, StoppingStatusEndsTheTraceWithoutItsRow)
 TEST_P(TracerouteTest, NameThatDoesNotResolve)
 {
     EXPECT_EQ(trace("nowhere.netlab.test"), 11021);
-    EXPECT_TRUE(window.rows.empty());
-    EXPECT_EQ(window.status, "DNS lookup failed");
+    EXPECT_TRUE(window.rows().empty());
+    EXPECT_EQ(window.statusText(), "DNS lookup failed");
     expectIdleButtons();
     EXPECT_EQ(lab().totalRequests(), 0u);
 }
@@ -348,8 +302,8 @@ TEST_P(TracerouteTest, NoReverseLookups)
 {
     options().set(OptionId::MiscFlags, 1);
     EXPECT_EQ(trace("game.netlab.test"), 0);
-    ASSERT_EQ(window.rows.size(), 3u);
-    for (const auto& row : window.rows)
+    ASSERT_EQ(window.rows().size(), 3u);
+    for (const auto& row : window.rows())
         EXPECT_EQ(row.cells[0], "* Unknown Host * ");
 }
 
@@ -357,8 +311,8 @@ TEST_P(TracerouteTest, NoRetriesSendsNothing)
 {
     options().set(OptionId::PingRetries, 0);
     EXPECT_EQ(trace("game.netlab.test"), 11011);
-    EXPECT_TRUE(window.rows.empty());
-    EXPECT_EQ(window.status, "Bad request");
+    EXPECT_TRUE(window.rows().empty());
+    EXPECT_EQ(window.statusText(), "Bad request");
     EXPECT_EQ(lab().totalRequests(), 0u);
 }
 
@@ -366,23 +320,19 @@ TEST_P(TracerouteTest, AbortInTheMiddle)
 {
     start("long.netlab.test");
     ASSERT_TRUE(window.waitForRows(1));
-    TraceRequest* running = window.trace();
-    ASSERT_NE(running, nullptr);
-    size_t rowsAtAbort = 0;
-    {
-        // The window is busy with the abort: a hop arriving meanwhile is given up, never shown.
-        std::lock_guard busy(window.m);
-        rowsAtAbort = window.rows.size();
-        const auto before = Clock::now();
-        AbortTrace(*running);
-        EXPECT_LT(Clock::now() - before, 2s) << "within one attempt's time-out";
-    }
+    ASSERT_TRUE(window.traceRunning());
+    const size_t rowsAtAbort = window.rows().size();
+    const auto before = Clock::now();
+    window.abortTrace();
+    EXPECT_LT(Clock::now() - before, 2s) << "within one attempt's time-out";
     EXPECT_EQ(window.handleCompletion(), 11022);
-    EXPECT_EQ(window.status, "Traceroute aborted");
+    EXPECT_EQ(window.statusText(), "Traceroute aborted");
     expectIdleButtons();
-    ASSERT_EQ(window.rows.size(), rowsAtAbort) << "no hop after the abort";
-    for (size_t i = 0; i < window.rows.size(); ++i)
-        EXPECT_EQ(window.rows[i].cells[2], std::to_string(i + 1)) << "hops in order from the first";
+    // Hops in order from the first; none after the abort's completion.
+    const auto rows = window.rows();
+    ASSERT_GE(rows.size(), rowsAtAbort);
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].cells[2], std::to_string(i + 1)) << "hops in order from the first";
     EXPECT_EQ(window.completionCount(), 1u);
 }
 
@@ -402,53 +352,41 @@ TEST_P(TracerouteTest, AbortOrCloseEndsAHopWaitAtOnceWhateverTheTimeout)
             std::this_thread::sleep_for(2ms);
         ASSERT_EQ(lab().requestsAt("192.0.2.61"), 1u) << "hop 2 was never probed";
         const auto before = Clock::now();
-        if (close) {
-            std::lock_guard lock(window.m);
-            window.setCurrentTrace(nullptr);  // destroying the request aborts and joins
-        } else {
-            AbortTrace(*window.trace());
-        }
+        if (close)
+            window.dropTrace();  // destroying the request aborts and joins
+        else
+            window.abortTrace();
         EXPECT_LT(Clock::now() - before, 2s);
         EXPECT_EQ(window.handleCompletion(1s), 11022);
-        EXPECT_EQ(window.rowsNow(), 1u);
+        EXPECT_EQ(window.results().size(), 1u);
         EXPECT_EQ(lab().requestsAt("192.0.2.61"), 1u) << "no second attempt after the abort";
         if (!close) {
-            EXPECT_EQ(window.status, "Traceroute aborted");
+            EXPECT_EQ(window.statusText(), "Traceroute aborted");
             expectIdleButtons();
         }
-        std::lock_guard lock(window.m);
-        window.rows.clear();
+        window.results().clear();
     }
 }
 
-TEST_P(TracerouteTest, AbortWhileTheWindowIsBusyDoesNotDeadlock)
+TEST_P(TracerouteTest, HopsLandWhileTheWindowHoldsItsState)
 {
-    // The first hop answers after 60 ms; by then the window's thread is itself in AbortTrace,
-    // so the worker's delivery must give up rather than wait for it.
+    // The worker never waits for the window: with the window's values held (as the UI thread
+    // holds them while it repaints), the first hop still lands in the table, and an abort from
+    // there returns.
     start("long.netlab.test");
-    {
-        std::lock_guard busy(window.m);
-        const auto end = Clock::now() + 30s;
-        while (window.hopsWaiting.load() == 0 && Clock::now() < end)
-            std::this_thread::yield();
-        ASSERT_EQ(window.hopsWaiting.load(), 1) << "the worker never came to deliver its first hop";
-        AbortTrace(*window.currentTrace);
-    }
-    EXPECT_EQ(window.hopsGivenUp.load(), 1);
+    window.batch([&] { EXPECT_TRUE(window.waitForRows(1)); });
+    window.abortTrace();
     EXPECT_EQ(window.handleCompletion(), 11022);
-    EXPECT_TRUE(window.rows.empty());
-    EXPECT_EQ(window.status, "Traceroute aborted");
+    EXPECT_EQ(window.statusText(), "Traceroute aborted");
 }
 
 TEST_P(TracerouteTest, AbortOnAnEndedTraceReturnsAtOnce)
 {
     start("game.netlab.test");
     ASSERT_TRUE(window.completionPosted(30s));
-    TraceRequest* ended = window.trace();
-    ASSERT_NE(ended, nullptr) << "the window still holds it until it handles the completion";
     const auto before = Clock::now();
-    AbortTrace(*ended);
-    AbortTrace(*ended);
+    window.abortTrace();  // the ended trace the window still holds
+    window.abortTrace();
     EXPECT_LT(Clock::now() - before, 1s);
     EXPECT_EQ(window.handleCompletion(), 0) << "its code was already made";
     EXPECT_EQ(window.completionCount(), 1u);
@@ -458,45 +396,31 @@ TEST_P(TracerouteTest, ClosingTheWindowDuringATraceWaitsForTheWorker)
 {
     start("long.netlab.test");
     ASSERT_TRUE(window.waitForRows(1));
-    {
-        std::lock_guard lock(window.m);
-        window.setCurrentTrace(nullptr);  // destroying the request aborts and joins
-    }
+    window.dropTrace();  // destroying the request aborts and joins
     EXPECT_EQ(window.completionCount(), 1u);
     EXPECT_EQ(window.handleCompletion(1s), 11022);
 }
 
 TEST_P(TracerouteTest, EmptyHostBoxStartsNothing)
 {
-    window.rows.resize(2);
-    window.status = "before";
+    window.setRows({{}, {}});
+    window.setStatusText("before");
     start("");
-    EXPECT_TRUE(window.rows.empty());
-    EXPECT_EQ(window.status, "before");
+    EXPECT_TRUE(window.rows().empty());
+    EXPECT_EQ(window.statusText(), "before");
     EXPECT_FALSE(window.traceRunning());
     EXPECT_FALSE(window.completionPosted(200ms));
-}
-
-TEST_P(TracerouteTest, WindowThatTakesNoHopsCannotStartATrace)
-{
-    FakeWindowPort plain;
-    plain.hostText = "game.netlab.test";
-    RunHostCommand(plain, cmd::kTraceroute);
-    EXPECT_EQ(plain.status, "Traceroute failed...");
-    EXPECT_FALSE(plain.traceRunning());
-    EXPECT_TRUE(plain.isButtonEnabled(cmd::kPing));
-    EXPECT_EQ(lab().totalRequests(), 0u);
 }
 
 TEST_P(TracerouteTest, ImmediateCompletionOfAStartOnAnotherThreadIsTheFinalState)
 {
     // The Link Test starts traces from its own thread; a host that does not resolve completes
     // at once, while the start may still be setting the running state.
-    window.hostText = "nowhere.netlab.test";
+    window.setHostBoxText("nowhere.netlab.test");
     std::thread linkTest([this] { RunHostCommand(window, cmd::kTraceroute); });
     EXPECT_EQ(window.handleCompletion(), 11021);
     linkTest.join();
-    EXPECT_EQ(window.status, "DNS lookup failed");
+    EXPECT_EQ(window.statusText(), "DNS lookup failed");
     expectIdleButtons();
 }
 

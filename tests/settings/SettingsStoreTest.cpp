@@ -14,7 +14,6 @@
 
 namespace tarvelin {
 
-bool operator==(const HostEntry& a, const HostEntry& b) { return a.text == b.text && a.tag == b.tag; }
 void PrintTo(const HostEntry& e, std::ostream* os) { *os << "{\"" << e.text << "\", 0x" << std::hex << e.tag << "}"; }
 bool operator==(const PixelRect& a, const PixelRect& b)
 {

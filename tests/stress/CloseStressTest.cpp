@@ -3,6 +3,7 @@
 // Exit. Every close must end, end the worker, and write a whole settings file that the next
 // start reads back with every setting: typed hosts, probe options, column widths and mode.
 #include "StressWindow.h"
+#include "support/ResultRows.h"
 
 #include "app/HostList.h"
 #include "app/StringTable.h"
@@ -99,9 +100,8 @@ protected:
 
     uint32_t sent(int row)
     {
-        uint32_t received = 0, sentCount = 0;
-        ParseNumberPair(window->cell(row, column::kPackets), received, sentCount);
-        return sentCount;
+        const auto r = window->results().row(size_t(row));
+        return r ? r->counts.sent : 0;
     }
 
     // Puts the cycle's settings in place and starts the activity; then waits for the moment.
@@ -132,7 +132,7 @@ protected:
         }
         case Activity::Polling:
             for (const char* host : kPolledHosts)
-                window->addResultRow(std::string("host \t") + host + " \t \t3ms", 0);
+                test::AddShownRow(*window, std::string("host \t") + host + " \t \t3ms", 0);
             command(cmd::kPoll);
             ASSERT_TRUE(pollState().running());
             if (moment == 1)

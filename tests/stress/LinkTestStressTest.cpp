@@ -2,6 +2,7 @@
 // during the first test's polling and while its verdict box waits. One test at a time: the command
 // starts nothing, and the first test ends as it would have without it.
 #include "StressWindow.h"
+#include "support/ResultRows.h"
 
 #include "linktest/UserProbeSettings.h"
 #include "poll/PollStatistics.h"
@@ -37,9 +38,8 @@ class LinkTestStress : public StressWindowTest {
 protected:
     uint32_t sent(int row)
     {
-        uint32_t received = 0, sentCount = 0;
-        ParseNumberPair(window->cell(row, column::kPackets), received, sentCount);
-        return sentCount;
+        const auto r = window->results().row(size_t(row));
+        return r ? r->counts.sent : 0;
     }
 
     // Gives the Link Test command again while the first test runs; what the window showed then.
@@ -67,7 +67,7 @@ TEST_F(LinkTestStress, ASecondCommandWhileOneRunsStartsNothing)
     LinkTestUi::setMessageBoxHookForTests([this](const std::string&, const std::string&, LinkTestDialogs::Box) {
         ++m_boxes;
         if (m_when.load() == When::WhileTheBoxWaits)
-            window->invoke([this] { secondCommand(); });
+            QMetaObject::invokeMethod(window.get(), [this] { secondCommand(); }, Qt::BlockingQueuedConnection);
         return true;
     });
 
@@ -82,7 +82,7 @@ TEST_F(LinkTestStress, ASecondCommandWhileOneRunsStartsNothing)
             m_when = second.when;
             m_boxes = 0;
             m_secondGiven = false;
-            window->clearRows();  // the polling waited for is the new test's
+            window->results().clear();  // the polling waited for is the new test's
 
             command(cmd::kLinkTest);
             ASSERT_TRUE(LinkTestRunning()) << name;

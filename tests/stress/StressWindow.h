@@ -267,7 +267,13 @@ protected:
     }
 
     // Runs a command as the toolbar or a menu would.
-    void command(int id) { window->runCommand(id); }
+    // Gives a command as the user would and waits while it waits on the network (Ping, a trace's
+    // start or abort); the window serves its events meanwhile.
+    void command(int id)
+    {
+        window->runCommand(id);
+        pumpUntil([&] { return !window->commandRunning(); }, std::chrono::seconds(60));
+    }
 
     // The program's own threads before the first window: the route emulator and the watchdog.
     int baseThreads() const { return m_baseThreads; }

@@ -49,6 +49,7 @@ protected:
     // the state every completion leaves. Appends what is wrong to faults.
     void checkShortRouteTrace(const std::string& cycle, std::vector<std::string>& faults)
     {
+        window->refreshNow();  // the widgets as the next frame shows them
         const int rows = window->rowCount();
         if (rows > kShortRouteRows)
             faults.push_back(cycle + ": " + std::to_string(rows) + " rows");
@@ -238,10 +239,11 @@ TEST_F(TraceStress, PollTogglesWhileATraceAddsRowsKeepPollStateAndRows)
             EXPECT_EQ(packets.back(), "") << "silent hop " << row << " was polled";
             continue;
         }
-        uint32_t received = 0, sent = 0;
         if (packets.back().empty())
             continue;  // came in after the last poll pass
-        EXPECT_TRUE(ParseNumberPair(packets.back(), received, sent)) << packets.back();
+        const RowCounts counts = window->results().row(size_t(row))->counts;
+        const uint32_t received = counts.received, sent = counts.sent;
+        EXPECT_EQ(packets.back(), std::to_string(received) + " / " + std::to_string(sent));
         EXPECT_LE(received, sent) << "row " << row;
         echoes += sent;
     }

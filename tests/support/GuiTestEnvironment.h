@@ -60,6 +60,18 @@ inline bool pumpUntil(const std::function<bool()>& condition,
     return true;
 }
 
+// Runs a command of a main window and serves the UI thread until the command (Ping, DNS lookup,
+// Who is, a trace's start) has ended and the window shows its outcome. False when it did not
+// end within the bound.
+template <class Window>
+bool runAndWait(Window& window, int command, std::chrono::milliseconds bound = std::chrono::seconds(60))
+{
+    window.runCommand(command);
+    const bool ended = pumpUntil([&] { return !window.commandRunning(); }, bound);
+    window.refreshNow();
+    return ended;
+}
+
 // Lets what is already queued run: shows, layouts, paints.
 inline void pumpEvents()
 {

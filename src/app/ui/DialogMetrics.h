@@ -2,7 +2,7 @@
 // units as pixels, and centring a window over its parent within the desktop's work area.
 #pragma once
 
-#include "app/WindowPort.h"
+#include "app/DialogUnits.h"
 
 #include <QRect>
 #include <QSize>

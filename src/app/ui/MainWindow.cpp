@@ -1,5 +1,5 @@
-// The main window: start-up, the command table, the modes and layout, the WindowPort calls
-// marshalled onto the UI thread, and the traceroute events.
+// The main window: start-up, the command table, the modes and layout, and the repaints that
+// show the window's state.
 #include "app/ui/MainWindow.h"
 
 #include "app/CommandIds.h"
@@ -9,17 +9,19 @@
 #include "app/RowText.h"
 #include "app/StringTable.h"
 #include "app/ui/AboutBox.h"
+#include "app/ui/BackgroundTask.h"
 #include "app/ui/Artwork.h"
 #include "app/ui/DialogMetrics.h"
 #include "app/ui/ResultList.h"
 #include "app/ui/RowMenu.h"
 #include "app/ui/UiThread.h"
-#include "app/ui/WaitCursor.h"
 #include "linktest/LinkTest.h"
 #include "poll/PollEngine.h"
+#include "poll/TableExport.h"
 #include "poll/ui/Clipboard.h"
 #include "probes/DnsLookup.h"
 #include "probes/HostCommand.h"
+#include "results/CellText.h"
 #include "probes/ui/WhoisCommand.h"
 #include "settings/SettingsStore.h"
 #include "settings/ui/OptionsDialog.h"
@@ -37,6 +39,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -44,7 +47,7 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
+#include <atomic>
 #include <mutex>
 
 namespace tarvelin {
@@ -81,15 +84,18 @@ constexpr int kProgressHeightUnits = 10;
 constexpr int kHostGapSeparators = 30;
 constexpr int kHostMargin = 4;
 
-// One hop on its way from a worker to the UI thread.
-struct HopDelivery {
-    enum State { Waiting, Handling, Handled, GivenUp };
-    std::mutex mutex;
-    std::condition_variable changed;
-    State state = Waiting;
-};
+// The shortest time between two repaints of the window's state: one frame.
+constexpr int kFrameMs = 16;
 
 }  // namespace
+
+// The change notices of the state's writers reach the window through this, also while it goes:
+// once window is null they are dropped.
+struct ChangeNotice {
+    std::mutex mutex;
+    MainWindow* window = nullptr;     // guarded by mutex
+    std::atomic<bool> pending{false}; // a repaint is posted and has not started yet
+};
 
 void MainWindow::setUrlOpenerForTests(std::function<void(const QUrl&)> opener) { urlOpener() = std::move(opener); }
 
@@ -99,10 +105,35 @@ void MainWindow::setUrlOpenerForTests(std::function<void(const QUrl&)> opener) {
 MainWindow::MainWindow(std::optional<std::string> settingsPath)
     : m_settingsPath(settingsPath ? std::move(*settingsPath) : SettingsFilePath()),
       m_base(applicationDialogBase()),
+      m_shownRows(std::make_unique<ShownRows>()),
+      m_notice(std::make_shared<ChangeNotice>()),
       m_linkTestUi(this, *this)
 {
-    // Cross-thread calls are served from here on, also after an earlier window's shut-down.
+    // Cross-thread calls (the Link Test's questions) are served from here on, also after an
+    // earlier window's shut-down.
     ui::startUi();
+
+    m_notice->window = this;
+    m_state.setListener([notice = m_notice] {
+        if (notice->pending.exchange(true))
+            return;  // a repaint is on its way and will see this change too
+        const std::lock_guard lock(notice->mutex);
+        if (MainWindow* window = notice->window)
+            QMetaObject::invokeMethod(window, [window] { window->scheduleRefresh(); }, Qt::QueuedConnection);
+    });
+    m_refreshTimer = new QTimer(this);
+    m_refreshTimer->setSingleShot(true);
+    connect(m_refreshTimer, &QTimer::timeout, this, &MainWindow::refresh);
+    m_sinceRefresh.start();
+
+    m_task = new BackgroundTask(this);
+    connect(m_task, &BackgroundTask::workDone, this, &MainWindow::refreshNow);
+    connect(m_task, &BackgroundTask::ended, this, [this] {
+        if (m_closePending) {
+            m_closePending = false;
+            close();
+        }
+    });
 
     setWindowTitle(fromText(text::kMainCaption));
     setWindowIcon(art::windowIcon());
@@ -136,9 +167,10 @@ MainWindow::MainWindow(std::optional<std::string> settingsPath)
     // The settings helper fills the HostBox (built-in game servers first), the Options record,
     // the window's place and the column widths.
     LoadSettings(*this, m_settingsPath);
+    refreshNow();
 
     pollState().Mode.store(PollState::kIdle);
-    StartPollThread(*this);
+    StartPollThread(m_state);
 
     m_advancedRect = geometry();
     applyMode(std::string(text::kStartMessage));
@@ -147,12 +179,17 @@ MainWindow::MainWindow(std::optional<std::string> settingsPath)
 
 MainWindow::~MainWindow()
 {
-    *m_alive = false;
+    {
+        const std::lock_guard lock(m_notice->mutex);
+        m_notice->window = nullptr;
+    }
     // Release every thread that waits for this window, then end them before the widgets go.
     ui::shutDownUi();
     EndLinkTest();
     StopPollThread();
-    m_trace.reset();
+    delete std::exchange(m_task, nullptr);  // cancels the running command and waits for it
+    m_state.dropTrace();
+    m_state.setListener({});
     // Nothing uses this window any more. Windows and dialogs built later (tests build several)
     // are served again; what was queued for this one stays dropped.
     ui::startUi();
@@ -166,9 +203,10 @@ void MainWindow::pickDefaultServer()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // A command that waits (a stopping poll, a Ping) finishes first; the close comes after it.
-    if (m_commandDepth > 0) {
+    // A command still waiting on the network is told to end; the close comes after it.
+    if (m_task && m_task->running()) {
         m_closePending = true;
+        m_task->cancel();
         event->ignore();
         return;
     }
@@ -185,10 +223,9 @@ void MainWindow::closeSequence()
     // A Link Test still running would go on toggling polling and probing while the window goes:
     // it is told to end (it restores the user's settings and its controls) and awaited.
     EndLinkTest();
-    if (pollState().running())
-        runCommand(cmd::kPoll);
-    if (m_trace)
-        AbortTrace(*m_trace);
+    StopPolling(m_state);
+    m_state.abortTrace();
+    refreshNow();
 }
 
 bool MainWindow::event(QEvent* event)
@@ -228,7 +265,7 @@ QAction* MainWindow::addCommandButton(int command, int image, int tooltipId)
     connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
     if (QWidget* w = m_toolBar->widgetForAction(action))
         w->setAccessibleName(art::toolbarCaption(image));
-    m_buttons[command] = ToolbarButton{action, image};
+    m_buttons[command] = ToolbarButton{action, image, image};
     return action;
 }
 
@@ -266,6 +303,9 @@ void MainWindow::createToolbar()
     gapLayout->addWidget(m_hostBox, 1, Qt::AlignVCenter);
     // A chosen entry shows from its start (its label), not scrolled to its end.
     connect(m_hostBox, &QComboBox::currentIndexChanged, this, [this] { m_hostBox->lineEdit()->home(false); });
+    // The commands read the host from the state, on whatever thread they run.
+    connect(m_hostBox, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { m_state.setHostBoxText(text.toStdString()); });
     m_toolBar->addWidget(m_hostGap);
 
     addCommandButton(cmd::kDnsLookup, image::kDns, kTooltipDns);          // slot 32
@@ -325,10 +365,14 @@ void MainWindow::buildMenu(bool advanced)
         add(m_optionsMenu, "&Settings...", cmd::kSettings);
     add(bar, "&About", cmd::kAbout);
 
-    const QList<QAction*> items = m_optionsMenu->actions();
-    for (int i = 0; i < items.size() && i < 2; ++i)
-        items[i]->setEnabled(m_optionsItemEnabled[i]);
     setMenuBar(bar);  // the old menu bar goes
+    // Items a Link Test has disabled stay so in the new menu.
+    const WindowState::View view = m_state.view();
+    for (int command : {cmd::kAdvanced, cmd::kSettings}) {
+        const auto it = view.menuItemEnabled.find(command);
+        if (QAction* item = menuAction(command); item && it != view.menuItemEnabled.end())
+            item->setEnabled(it->second);
+    }
 }
 
 void MainWindow::createStatusLine(bool sizeGrip, const std::string& text)
@@ -376,6 +420,8 @@ void MainWindow::applyMode(const std::optional<std::string>& text)
 
     const std::string keep = text ? *text : CutText(statusText());
     createStatusLine(advanced, keep);
+    if (text)
+        setStatusText(keep);
 
     for (int command : kAdvancedButtons)
         m_buttons[command].action->setVisible(advanced);
@@ -444,35 +490,26 @@ void MainWindow::layoutBody()
 
 void MainWindow::runCommand(int id)
 {
-    ++m_commandDepth;
-    struct Leave {
-        MainWindow* w;
-        ~Leave()
-        {
-            if (--w->m_commandDepth == 0 && w->m_closePending) {
-                w->m_closePending = false;
-                QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
-            }
-        }
-    } leave{this};
+    // While a command waits on the network no other one is taken, as a window busy with it
+    // would have refused it; Exit still asks to close (which ends the command).
+    if (m_task->running() && id != cmd::kExit)
+        return;
 
     PollState& poll = pollState();
     switch (id) {
     case cmd::kLinkTest:
-        StartLinkTest(*this, m_linkTestUi);  // nothing happens while one runs
+        StartLinkTest(m_state, m_linkTestUi);  // nothing happens while one runs
         break;
-    case cmd::kPing: {
-        WaitCursor wait;
-        RunHostCommand(*this, cmd::kPing);
+    case cmd::kPing:
+        ping();
         break;
-    }
     case cmd::kTraceroute:
         traceroute();
         break;
     case cmd::kPoll:
         poll.FirstRow.store(0);
         poll.LastRow.store(-1);
-        TogglePolling(*this);
+        TogglePolling(m_state);
         break;
     case cmd::kRowPoll:
         if (poll.running()) {
@@ -482,24 +519,28 @@ void MainWindow::runCommand(int id)
             poll.FirstRow.store(m_contextRow);
             poll.LastRow.store(m_contextRow);
         }
-        TogglePolling(*this);
+        TogglePolling(m_state);
         break;
     case cmd::kDnsLookup:
         dnsLookup();
         break;
     case cmd::kWhois:
         m_hostBuffer = ReadHostBox(hostBoxText());
-        WhoIs(this, *this, m_hostBuffer);
+        whois(m_hostBuffer);
         break;
     case cmd::kRowWhois:
-        WhoIs(this, *this, m_hostBuffer);
+        whois(m_hostBuffer);
         break;
     case cmd::kExit:
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         break;
-    case cmd::kCopy:
-        CopyTableToClipboard(*this);
+    case cmd::kCopy: {
+        std::array<int, column::kCount> widths{};
+        for (int c = 0; c < column::kCount; ++c)
+            widths[size_t(c)] = m_list->columnWidth(c);
+        CopyTableToClipboard(results().rows(), CharsFromPixels(widths, m_base));
         break;
+    }
     case cmd::kSettings:
         RunOptionsDialog(this);
         break;
@@ -516,32 +557,52 @@ void MainWindow::runCommand(int id)
     default:
         break;  // not a command of this window
     }
+    // What the command changed shows now, not a frame later.
+    refreshNow();
+}
+
+bool MainWindow::commandRunning() const { return m_task && m_task->running(); }
+
+bool MainWindow::runInBackground(std::function<void(const CancelSignal&)> work, std::function<void()> finished)
+{
+    return m_task->start(std::move(work), std::move(finished));
+}
+
+void MainWindow::ping()
+{
+    runInBackground([this](const CancelSignal& cancel) { RunHostCommand(m_state, cmd::kPing, &cancel); });
 }
 
 void MainWindow::traceroute()
 {
-    if (m_trace) {
+    if (m_state.traceRunning()) {
         setStatusText(std::string(text::kTraceAborting));
         enableButton(cmd::kTraceroute, false);
-        if (QToolButton* b = button(cmd::kTraceroute))
-            b->repaint();  // the wait below blocks painting
-        AbortTrace(*m_trace);
-        enableButton(cmd::kTraceroute, true);
+        // The worker ends within its current wait; the window goes on meanwhile.
+        runInBackground([this](const CancelSignal&) { m_state.abortTrace(); },
+                        [this] { enableButton(cmd::kTraceroute, true); });
         return;
     }
-    WaitCursor wait;
-    RunHostCommand(*this, cmd::kTraceroute);
+    runInBackground([this](const CancelSignal&) { RunHostCommand(m_state, cmd::kTraceroute); });
 }
 
 void MainWindow::dnsLookup()
 {
-    WaitCursor wait;
     m_hostBuffer = ReadHostBox(hostBoxText());
     if (m_hostBuffer.empty())
         return;
     setStatusText(std::string(text::kDnsRunning));
-    const unsigned code = LookupHost(*this, m_hostBuffer);
-    setStatusText(std::string(code != 0 ? text::kDnsFailed : text::kDnsSuccessful));
+    runInBackground([this, host = m_hostBuffer](const CancelSignal& cancel) {
+        const unsigned code = LookupHost(m_state, host, &cancel);
+        if (cancel.fired())
+            return;  // the window is going
+        setStatusText(std::string(code != 0 ? text::kDnsFailed : text::kDnsSuccessful));
+    });
+}
+
+void MainWindow::whois(std::string host)
+{
+    WhoIs(this, m_state, *m_task, std::move(host));
 }
 
 void MainWindow::openWebSite()
@@ -610,344 +671,139 @@ QAction* MainWindow::menuAction(int command) const
 }
 
 // ---------------------------------------------------------------------------------------------
-// WindowPort: each call is carried out on the UI thread.
+// Repaints: the widgets follow the state, at most once a frame.
 
-void MainWindow::invoke(const std::function<void()>& fn)
+void MainWindow::scheduleRefresh()
 {
-    if (ui::isUiThread()) {
-        fn();
+    if (m_refreshTimer->isActive())
         return;
-    }
-    // A worker's group of calls: the UI thread is not blocked behind them (see setStatusText).
-    ui::callOnUi([&] {
-        ++m_servingWorker;
-        try {
-            fn();
-        } catch (...) {
-            --m_servingWorker;
-            throw;
-        }
-        --m_servingWorker;
-    });
+    const qint64 since = m_sinceRefresh.elapsed();
+    if (since >= kFrameMs)
+        refresh();
+    else
+        m_refreshTimer->start(static_cast<int>(kFrameMs - since));
 }
 
-void MainWindow::waitUntil(const std::function<bool()>& condition) { ui::waitServing(condition); }
-
-int MainWindow::rowCount()
+void MainWindow::refreshNow()
 {
-    return ui::callOnUiFor([this] { return m_list->topLevelItemCount(); });
+    m_refreshTimer->stop();
+    refresh();
 }
+
+void MainWindow::refresh()
+{
+    // Cleared before reading: a change from now on posts the next repaint.
+    m_notice->pending.store(false);
+    m_sinceRefresh.restart();
+
+    const WindowState::View view = m_state.view();
+    const ResultsTable::Snapshot table = m_state.results().snapshot();
+    ShowRows(m_list, table.rows, table.layout, *m_shownRows);
+
+    if (view.statusVersion != m_shownStatus && m_statusLabel) {
+        m_shownStatus = view.statusVersion;
+        m_statusLabel->setText(fromText(view.statusText));
+    }
+    if (view.hostListVersion != m_shownHostList)
+        showHostEntries(view);
+
+    const auto enabled = [](const std::map<int, bool>& states, int command) {
+        const auto it = states.find(command);
+        return it == states.end() || it->second;
+    };
+    for (auto& [command, button] : m_buttons) {
+        button.action->setEnabled(enabled(view.buttonEnabled, command));
+        const auto image = view.buttonImage.find(command);
+        const int wanted = image != view.buttonImage.end() ? image->second : button.ownImage;
+        if (wanted != button.image && wanted >= 0 && wanted < art::kToolbarImageCount) {
+            button.image = wanted;
+            button.action->setIcon(QIcon(art::toolbarImage(wanted)));
+            button.action->setText(art::toolbarCaption(wanted));
+            if (QWidget* w = m_toolBar->widgetForAction(button.action))
+                w->setAccessibleName(art::toolbarCaption(wanted));
+        }
+    }
+    m_webButton->setEnabled(enabled(view.buttonEnabled, cmd::kWebSite));
+    for (int command : {cmd::kAdvanced, cmd::kSettings})
+        if (QAction* item = menuAction(command))
+            item->setEnabled(enabled(view.menuItemEnabled, command));
+
+    m_hostBox->setEnabled(view.hostBoxEnabled);
+    m_list->setEnabled(view.resultListEnabled);
+    if (m_progress->maximum() != view.progressMaximum)
+        m_progress->setRange(0, view.progressMaximum);
+    if (m_progress->value() != view.progressPosition)
+        m_progress->setValue(view.progressPosition);
+}
+
+void MainWindow::showHostEntries(const WindowState::View& view)
+{
+    m_shownHostList = view.hostListVersion;
+    const QString typed = m_hostBox->currentText();
+    {
+        const QSignalBlocker quiet(m_hostBox);
+        m_hostBox->clear();
+        for (const HostEntry& e : view.hostEntries)
+            m_hostBox->addItem(fromText(e.text), QVariant::fromValue<uint>(e.tag));
+        // A remembered host is the list's first entry and the box shows it; else the box keeps
+        // what it showed.
+        if (view.hostSelected >= 0 && view.hostSelected < m_hostBox->count())
+            m_hostBox->setCurrentIndex(view.hostSelected);
+        else if (!typed.isEmpty() || m_hostBox->count() == 0)
+            m_hostBox->setEditText(typed);
+    }
+    m_state.setHostBoxText(m_hostBox->currentText().toStdString());
+    m_hostBox->lineEdit()->home(false);
+    fitHostListWidth();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tests: the rows as data
+
+int MainWindow::rowCount() { return static_cast<int>(results().size()); }
 
 std::string MainWindow::cell(int row, int column)
 {
-    return ui::callOnUiFor([&]() -> std::string {
-        const QTreeWidgetItem* item = m_list->topLevelItem(row);
-        return item && column >= 0 && column < column::kCount ? CutText(item->text(column).toStdString())
-                                                               : std::string{};
-    });
+    const std::optional<ResultRow> r = row >= 0 ? results().row(size_t(row)) : std::nullopt;
+    return r && column >= 0 && column < column::kCount ? CellText(*r, column) : std::string{};
 }
 
 int MainWindow::iconIndex(int row)
 {
-    return ui::callOnUiFor([&] {
-        const QTreeWidgetItem* item = m_list->topLevelItem(row);
-        return item ? RowIcon(item) : -1;
-    });
+    const std::optional<ResultRow> r = row >= 0 ? results().row(size_t(row)) : std::nullopt;
+    return r ? r->icon : -1;
 }
 
 uint32_t MainWindow::itemValue(int row)
 {
-    return ui::callOnUiFor([&] {
-        const QTreeWidgetItem* item = m_list->topLevelItem(row);
-        return item ? RowValue(item) : 0u;
-    });
+    const std::optional<ResultRow> r = row >= 0 ? results().row(size_t(row)) : std::nullopt;
+    return r ? r->itemValue() : 0;
 }
 
-void MainWindow::setCell(int row, int column, const std::string& text)
-{
-    ui::callOnUiFor([&] {
-        if (QTreeWidgetItem* item = m_list->topLevelItem(row); item && column >= 0 && column < column::kCount)
-            SetCellText(item, column, text);
-    });
-}
+// ---------------------------------------------------------------------------------------------
+// SettingsWindow (UI thread)
 
-void MainWindow::setIconAndValue(int row, int icon, uint32_t value)
-{
-    ui::callOnUiFor([&] {
-        if (QTreeWidgetItem* item = m_list->topLevelItem(row)) {
-            SetRowIcon(item, icon);
-            item->setData(0, kItemValueRole, value);
-        }
-    });
-}
-
-void MainWindow::addResultRow(const std::string& rowText, int icon)
-{
-    ui::callOnUiFor([&] { AddResultRow(m_list, rowText, icon); });
-}
-
-void MainWindow::deleteRow(int row)
-{
-    ui::callOnUiFor([&] {
-        if (row >= 0 && row < m_list->topLevelItemCount())
-            const std::unique_ptr<QTreeWidgetItem> gone(m_list->takeTopLevelItem(row));
-    });
-}
-
-void MainWindow::clearRows()
-{
-    ui::callOnUiFor([this] { m_list->clear(); });
-}
-
-std::string MainWindow::columnTitle(int column)
-{
-    return std::string(column >= 0 && column < column::kCount ? loadString(sid::kColumnTitleFirst + column)
-                                                              : std::string_view{});
-}
-
-int MainWindow::columnWidth(int column)
-{
-    return ui::callOnUiFor([&] { return column >= 0 && column < column::kCount ? m_list->columnWidth(column) : 0; });
-}
+int MainWindow::columnWidth(int column) { return column >= 0 && column < column::kCount ? m_list->columnWidth(column) : 0; }
 
 void MainWindow::setColumnWidth(int column, int pixels)
 {
-    ui::callOnUiFor([&] {
-        if (column >= 0 && column < column::kCount)
-            m_list->setColumnWidth(column, std::max(0, pixels));
-    });
-}
-
-void MainWindow::setResultListEnabled(bool on)
-{
-    ui::callOnUiFor([&] { m_list->setEnabled(on); });
-}
-
-std::string MainWindow::hostBoxText()
-{
-    return ui::callOnUiFor([this] { return CutText(m_hostBox->currentText().toStdString()); });
-}
-
-void MainWindow::rememberHost(const std::string& text)
-{
-    ui::callOnUiFor([&] {
-        std::vector<HostEntry> entries = hostEntries();
-        RememberHost(entries, CutText(text));
-        const QSignalBlocker quiet(m_hostBox);
-        m_hostBox->clear();
-        for (const HostEntry& e : entries)
-            m_hostBox->addItem(fromText(e.text), QVariant::fromValue<uint>(e.tag));
-        m_hostBox->setCurrentIndex(0);
-        m_hostBox->lineEdit()->home(false);
-        fitHostListWidth();
-    });
-}
-
-std::vector<HostEntry> MainWindow::hostEntries()
-{
-    return ui::callOnUiFor([this] {
-        std::vector<HostEntry> entries;
-        entries.reserve(static_cast<size_t>(m_hostBox->count()));
-        for (int i = 0; i < m_hostBox->count(); ++i)
-            entries.push_back({m_hostBox->itemText(i).toStdString(), m_hostBox->itemData(i).toUInt()});
-        return entries;
-    });
-}
-
-void MainWindow::appendHostEntry(const HostEntry& entry)
-{
-    ui::callOnUiFor([&] {
-        m_hostBox->addItem(fromText(CutText(entry.text)), QVariant::fromValue<uint>(entry.tag));
-        fitHostListWidth();
-    });
-}
-
-void MainWindow::setHostBoxEnabled(bool on)
-{
-    ui::callOnUiFor([&] { m_hostBox->setEnabled(on); });
-}
-
-void MainWindow::setStatusText(const std::string& text)
-{
-    // On the UI thread a long operation (Ping, a lookup) may follow at once and block painting,
-    // so the text is painted there and then. A worker's text is painted with the next update:
-    // the UI thread is free, and the poll thread sets one text per visit.
-    const bool paintNow = ui::isUiThread() && m_servingWorker == 0;
-    ui::callOnUiFor([&] {
-        if (!m_statusLabel)
-            return;
-        m_statusLabel->setText(fromText(text));
-        if (paintNow && m_statusLabel->isVisible())
-            m_statusLabel->repaint();
-    });
-}
-
-std::string MainWindow::statusText()
-{
-    return ui::callOnUiFor([this] { return m_statusLabel ? m_statusLabel->text().toStdString() : std::string{}; });
-}
-
-void MainWindow::enableButton(int command, bool on)
-{
-    ui::callOnUiFor([&] {
-        if (command == cmd::kWebSite)
-            m_webButton->setEnabled(on);
-        else if (ToolbarButton* b = findButton(command))
-            b->action->setEnabled(on);
-    });
-}
-
-bool MainWindow::isButtonEnabled(int command)
-{
-    return ui::callOnUiFor([&] {
-        if (command == cmd::kWebSite)
-            return m_webButton->isEnabled();
-        const ToolbarButton* b = findButton(command);
-        return b && b->action->isEnabled();
-    });
-}
-
-void MainWindow::setButtonImage(int command, int image)
-{
-    ui::callOnUiFor([&] {
-        ToolbarButton* b = findButton(command);
-        if (!b || image < 0 || image >= art::kToolbarImageCount)
-            return;
-        b->image = image;
-        b->action->setIcon(QIcon(art::toolbarImage(image)));
-        b->action->setText(art::toolbarCaption(image));
-        if (QWidget* w = m_toolBar->widgetForAction(b->action))
-            w->setAccessibleName(art::toolbarCaption(image));
-    });
-}
-
-void MainWindow::enableCommandButtons(bool on)
-{
-    ui::callOnUiFor([&] {
-        for (int command : cmd::kCommandButtons)
-            enableButton(command, on);
-    });
-}
-
-void MainWindow::setProgressRange(uint16_t maximum)
-{
-    ui::callOnUiFor([&] { m_progress->setRange(0, maximum); });
-}
-
-void MainWindow::setProgressPosition(int position)
-{
-    // A position beyond the range stops at its end instead of being ignored.
-    ui::callOnUiFor([&] { m_progress->setValue(std::clamp(position, m_progress->minimum(), m_progress->maximum())); });
-}
-
-void MainWindow::enableOptionsMenuItem(int position, bool on)
-{
-    ui::callOnUiFor([&] {
-        if (position < 0 || position > 1)
-            return;
-        m_optionsItemEnabled[position] = on;
-        const QList<QAction*> items = m_optionsMenu ? m_optionsMenu->actions() : QList<QAction*>{};
-        if (position < items.size())
-            items[position]->setEnabled(on);
-    });
-}
-
-void MainWindow::setCurrentTrace(std::unique_ptr<TraceRequest> trace)
-{
-    if (!trace)
-        return;
-    // The request moves to the UI thread inside the call; if the UI no longer serves, it is
-    // dropped here (aborted and joined) instead.
-    auto owned = std::make_shared<std::unique_ptr<TraceRequest>>(std::move(trace));
-    ui::callOnUiFor([&] {
-        if (m_unclaimedCompletions > 0) {
-            // Its completion has been handled already: the trace is over.
-            --m_unclaimedCompletions;
-            owned->reset();
-            return;
-        }
-        m_trace = std::move(*owned);
-    });
-}
-
-bool MainWindow::traceRunning()
-{
-    return ui::callOnUiFor([this] { return m_trace != nullptr; });
+    if (column >= 0 && column < column::kCount)
+        m_list->setColumnWidth(column, std::max(0, pixels));
 }
 
 PixelRect MainWindow::restoredGeometry()
 {
-    return ui::callOnUiFor([this] {
-        const QRect r = (isMaximized() || isFullScreen()) ? normalGeometry() : geometry();
-        const QRect area = screen() ? screen()->availableGeometry() : QRect();
-        return PixelRect{r.x() - area.x(), r.y() - area.y(), r.width(), r.height()};
-    });
+    const QRect r = (isMaximized() || isFullScreen()) ? normalGeometry() : geometry();
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    return PixelRect{r.x() - area.x(), r.y() - area.y(), r.width(), r.height()};
 }
 
 void MainWindow::setGeometryInWorkArea(const PixelRect& rect)
 {
-    ui::callOnUiFor([&] {
-        const QRect area = screen() ? screen()->availableGeometry() : QRect();
-        setGeometry(area.x() + rect.left, area.y() + rect.top, std::max(0, rect.width), std::max(0, rect.height));
-    });
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    setGeometry(area.x() + rect.left, area.y() + rect.top, std::max(0, rect.width), std::max(0, rect.height));
 }
 
 DialogBase MainWindow::dialogBase() { return m_base; }
-
-// ---------------------------------------------------------------------------------------------
-// TraceSink
-
-bool MainWindow::deliverHop(const HopReport& hop, const std::function<bool()>& abortRequested)
-{
-    if (ui::isUiThread()) {
-        OnTraceHop(*this, hop);
-        return true;
-    }
-    auto delivery = std::make_shared<HopDelivery>();
-    ui::postToUi([this, alive = m_alive, delivery, hop] {
-        {
-            std::lock_guard lock(delivery->mutex);
-            if (!*alive || delivery->state != HopDelivery::Waiting)
-                return;  // the worker has given the hop up
-            delivery->state = HopDelivery::Handling;
-        }
-        OnTraceHop(*this, hop);
-        {
-            std::lock_guard lock(delivery->mutex);
-            delivery->state = HopDelivery::Handled;
-        }
-        delivery->changed.notify_all();
-    });
-
-    std::unique_lock lock(delivery->mutex);
-    for (;;) {
-        if (delivery->state == HopDelivery::Handled)
-            return true;
-        // A hop already in the window's hands is awaited; one still queued is given up at once
-        // when the trace is aborted, since the window may be blocked waiting for this worker.
-        if (delivery->state == HopDelivery::Waiting && (abortRequested() || ui::uiShuttingDown())) {
-            delivery->state = HopDelivery::GivenUp;
-            return false;
-        }
-        delivery->changed.wait_for(lock, std::chrono::milliseconds(10));
-    }
-}
-
-void MainWindow::postCompletion(uint16_t code)
-{
-    ui::postToUi([this, alive = m_alive, code] {
-        if (*alive)
-            handleTraceCompletion(code);
-    });
-}
-
-void MainWindow::handleTraceCompletion(uint16_t code)
-{
-    OnTraceCompletion(*this, code);
-    if (m_trace)
-        m_trace.reset();  // its worker has posted this and is ending: the join is short
-    else
-        ++m_unclaimedCompletions;
-}
 
 }  // namespace tarvelin

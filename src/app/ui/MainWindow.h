@@ -1,18 +1,24 @@
 // The main window: toolbar with the HostBox and the web-site button, the ResultList, the
 // progress bar and the StatusLine, the two modes, and the command table every command ends in.
-// It is the WindowPort of the core's operations (each call carried out on the UI thread) and the
-// TraceSink of the traceroute workers; it owns the current trace.
 //
-// Tests drive it like a user: construct, show(), runCommand(id), then read the state through the
-// WindowPort methods and the few accessors below. Everything here runs on the UI thread except
-// the WindowPort and TraceSink methods, which may be called from any thread.
+// The window's values live in its WindowState, which the core's workers (poll thread, trace
+// worker, Link Test, the commands that wait on the network) write without ever waiting for the
+// UI thread. A change notice makes the window repaint what changed, at most once a frame. The
+// window is a WindowPort and TraceSink itself only by handing every call to that state.
+//
+// Tests drive it like a user: construct, show(), runCommand(id), wait while commandRunning(),
+// then read the state through the WindowPort methods and the accessors below.
 #pragma once
 
 #include "app/WindowPort.h"
+#include "app/WindowState.h"
+#include "shared/CancelSignal.h"
+#include "settings/SettingsStore.h"
 #include "linktest/ui/LinkTestUi.h"
 #include "probes/Traceroute.h"
 
 #include <QMainWindow>
+#include <QElapsedTimer>
 #include <QRect>
 
 #include <functional>
@@ -29,12 +35,16 @@ class QProgressBar;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class QTimer;
 class QTreeWidget;
 class QUrl;
 
 namespace tarvelin {
 
-class MainWindow final : public QMainWindow, public WindowPort, public TraceSink {
+class BackgroundTask;
+struct ShownRows;
+
+class MainWindow final : public QMainWindow, public WindowPort, public TraceSink, public SettingsWindow {
     Q_OBJECT
 public:
     // Builds the window in start-up order: icon, toolbar, ResultList, settings file, poll
@@ -73,48 +83,52 @@ public:
     // function restores the desktop.
     static void setUrlOpenerForTests(std::function<void(const QUrl&)> opener);
 
-    // ---- WindowPort (any thread) ----
-    void invoke(const std::function<void()>& fn) override;
-    void waitUntil(const std::function<bool()>& condition) override;
-    int rowCount() override;
-    std::string cell(int row, int column) override;
-    int iconIndex(int row) override;
-    uint32_t itemValue(int row) override;
-    void setCell(int row, int column, const std::string& text) override;
-    void setIconAndValue(int row, int icon, uint32_t value) override;
-    void addResultRow(const std::string& rowText, int icon) override;
-    void deleteRow(int row) override;
-    void clearRows() override;
-    std::string columnTitle(int column) override;
-    int columnWidth(int column) override;
-    void setColumnWidth(int column, int pixels) override;
-    void setResultListEnabled(bool on) override;
-    std::string hostBoxText() override;
-    void rememberHost(const std::string& text) override;
-    std::vector<HostEntry> hostEntries() override;
-    void appendHostEntry(const HostEntry& entry) override;
-    void setHostBoxEnabled(bool on) override;
-    void setStatusText(const std::string& text) override;
-    std::string statusText() override;
-    void enableButton(int command, bool on) override;
-    bool isButtonEnabled(int command) override;
-    void setButtonImage(int command, int image) override;
-    void enableCommandButtons(bool on) override;
-    void setProgressRange(uint16_t maximum) override;
-    void setProgressPosition(int position) override;
-    void enableOptionsMenuItem(int position, bool on) override;
-    // Every trace whose worker reports to this window must be registered exactly once; the
-    // window drops it (joining its worker) when it handles the completion, also when the
-    // completion came before the registration. A null trace changes nothing.
-    void setCurrentTrace(std::unique_ptr<TraceRequest> trace) override;
-    bool traceRunning() override;
+    // A command that waits on the network (Ping, DNS lookup, Who is, a trace's start or abort)
+    // is running; no other command is taken meanwhile.
+    bool commandRunning() const;
+    // Shows what changed in the state now instead of with the next frame.
+    void refreshNow();
+
+    // The list's rows as data, and the values behind the window.
+    WindowState& state() { return m_state; }
+    // Tests: the table's row count, a cell as the list shows it, a row's lamp and item value.
+    int rowCount();
+    std::string cell(int row, int column);
+    int iconIndex(int row);
+    uint32_t itemValue(int row);
+
+    // ---- WindowPort and TraceSink (any thread): handed to the state ----
+    ResultsTable& results() override { return m_state.results(); }
+    void batch(const std::function<void()>& fn) override { m_state.batch(fn); }
+    std::string hostBoxText() override { return m_state.hostBoxText(); }
+    void rememberHost(const std::string& text) override { m_state.rememberHost(text); }
+    std::vector<HostEntry> hostEntries() override { return m_state.hostEntries(); }
+    void appendHostEntry(const HostEntry& entry) override { m_state.appendHostEntry(entry); }
+    void setHostBoxEnabled(bool on) override { m_state.setHostBoxEnabled(on); }
+    void setResultListEnabled(bool on) override { m_state.setResultListEnabled(on); }
+    void setStatusText(const std::string& text) override { m_state.setStatusText(text); }
+    std::string statusText() override { return m_state.statusText(); }
+    void enableButton(int command, bool on) override { m_state.enableButton(command, on); }
+    bool isButtonEnabled(int command) override { return m_state.isButtonEnabled(command); }
+    void setButtonImage(int command, int image) override { m_state.setButtonImage(command, image); }
+    void enableCommandButtons(bool on) override { m_state.enableCommandButtons(on); }
+    void enableMenuItem(int command, bool on) override { m_state.enableMenuItem(command, on); }
+    void setProgressRange(uint16_t maximum) override { m_state.setProgressRange(maximum); }
+    void setProgressPosition(int position) override { m_state.setProgressPosition(position); }
+    void setCurrentTrace(std::unique_ptr<TraceRequest> trace) override { m_state.setCurrentTrace(std::move(trace)); }
+    bool traceRunning() override { return m_state.traceRunning(); }
+    bool deliverHop(const HopReport& hop, const std::function<bool()>& abortRequested) override
+    {
+        return m_state.deliverHop(hop, abortRequested);
+    }
+    void postCompletion(uint16_t code) override { m_state.postCompletion(code); }
+
+    // ---- SettingsWindow (UI thread) ----
     PixelRect restoredGeometry() override;
     void setGeometryInWorkArea(const PixelRect& rect) override;
+    int columnWidth(int column) override;
+    void setColumnWidth(int column, int pixels) override;
     DialogBase dialogBase() override;
-
-    // ---- TraceSink (worker threads) ----
-    bool deliverHop(const HopReport& hop, const std::function<bool()>& abortRequested) override;
-    void postCompletion(uint16_t code) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -125,7 +139,8 @@ protected:
 private:
     struct ToolbarButton {
         QAction* action = nullptr;
-        int image = -1;
+        int image = -1;     // the image shown
+        int ownImage = -1;  // the image it was made with
     };
 
     void createToolbar();
@@ -139,16 +154,26 @@ private:
     int separatorWidth() const;
     void pickDefaultServer();
     void closeSequence();
-    void handleTraceCompletion(uint16_t code);
     void showContextMenu(const QPoint& pos);
+    // Runs work on the command thread; false when a command is running already.
+    bool runInBackground(std::function<void(const CancelSignal&)> work, std::function<void()> finished = {});
+    void ping();
     void dnsLookup();
     void traceroute();
+    void whois(std::string host);
     void openWebSite();
+    // A change notice from any thread: a repaint is due.
+    void changed();
+    void scheduleRefresh();
+    void refresh();
+    void showHostEntries(const WindowState::View& view);
     ToolbarButton* findButton(int command);
     const ToolbarButton* findButton(int command) const;
 
     std::string m_settingsPath;
     DialogBase m_base;
+    // What every thread writes and the widgets show; the destructor ends the writers first.
+    WindowState m_state;
 
     QToolBar* m_toolBar = nullptr;
     QWidget* m_hostGap = nullptr;        // slots 2..31: the HostBox's place in the toolbar
@@ -163,23 +188,26 @@ private:
     QProgressBar* m_progress = nullptr;
     QLabel* m_statusLabel = nullptr;           // the StatusLine's one text
     QMenu* m_optionsMenu = nullptr;            // "&Options" of the current menu bar
-    bool m_optionsItemEnabled[2] = {true, true};  // by position, kept across menu changes
 
     QRect m_advancedRect;                      // client geometry Advanced mode returns to
     std::string m_hostBuffer;
     int m_contextRow = 0;
 
-    std::unique_ptr<TraceRequest> m_trace;     // the current trace
-    int m_unclaimedCompletions = 0;            // completions handled before their trace was registered
-
-    int m_servingWorker = 0;                   // worker call groups being run (invoke)
-    int m_commandDepth = 0;                    // commands running (nested through waits)
-    bool m_closePending = false;               // a close request waits for the commands to end
+    bool m_closePending = false;               // a close request waits for the command to end
     bool m_closeSequenceDone = false;
 
+    // Repaints: what the widgets show of the state, and when they were last brought up to date.
+    std::unique_ptr<ShownRows> m_shownRows;
+    uint64_t m_shownStatus = 0;
+    uint64_t m_shownHostList = 0;
+    QTimer* m_refreshTimer = nullptr;
+    QElapsedTimer m_sinceRefresh;
+    // Set by the change notice and cleared by the repaint: one posted repaint at a time.
+    std::shared_ptr<struct ChangeNotice> m_notice;
+
+    BackgroundTask* m_task = nullptr;          // the command thread (a child object)
+
     LinkTestUi m_linkTestUi;
-    // Cleared when the window goes; posted hop and completion events look at it first.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 }  // namespace tarvelin

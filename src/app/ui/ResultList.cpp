@@ -7,6 +7,7 @@
 #include "app/RowText.h"
 #include "app/StringTable.h"
 #include "app/ui/Artwork.h"
+#include "results/CellText.h"
 
 #include <QHeaderView>
 #include <QProxyStyle>
@@ -14,6 +15,7 @@
 #include <QTreeWidget>
 
 #include <array>
+#include <memory>
 
 namespace tarvelin {
 
@@ -105,20 +107,18 @@ void SetupResultList(QTreeWidget* list, const DialogBase& base)
     list->setIconSize(QSize(art::kLampSize, art::kLampSize));
 }
 
-void SetCellText(QTreeWidgetItem* item, int column, std::string_view text)
+namespace {
+
+void setCellText(QTreeWidgetItem* item, int column, const std::string& cell)
 {
-    // The poll engine rewrites a row's cells at every visit; a cell that did not change is left
-    // alone so the list is not repainted for nothing.
-    const std::string cell = CutText(text);
+    // A visit of the poll engine changes a few cells of a row; the others are left alone so the
+    // list is not repainted for nothing.
     const QString value = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
     if (item->text(column) != value)
         item->setText(column, value);
-    const auto alignment = alignmentOf(column);
-    if (item->textAlignment(column) != int(alignment))
-        item->setTextAlignment(column, alignment);
 }
 
-void SetRowIcon(QTreeWidgetItem* item, int icon)
+void setRowIcon(QTreeWidgetItem* item, int icon)
 {
     const bool known = icon >= 0 && icon < kIconCount;
     const QVariant old = item->data(0, kIconIndexRole);
@@ -128,25 +128,51 @@ void SetRowIcon(QTreeWidgetItem* item, int icon)
     item->setIcon(0, known ? lamps()[size_t(icon)] : QIcon());
 }
 
+void showRow(QTreeWidgetItem* item, const ResultRow& row)
+{
+    for (int c = 0; c < column::kCount; ++c)
+        setCellText(item, c, CellText(row, c));
+    setRowIcon(item, row.icon);
+    if (item->data(0, kItemValueRole).toUInt() != row.itemValue())
+        item->setData(0, kItemValueRole, row.itemValue());
+}
+
+}  // namespace
+
 int RowIcon(const QTreeWidgetItem* item)
 {
     const QVariant v = item->data(0, kIconIndexRole);
     return v.isValid() ? v.toInt() : -1;
 }
 
-uint32_t RowValue(const QTreeWidgetItem* item) { return item->data(0, kItemValueRole).toUInt(); }
-
-void AddResultRow(QTreeWidget* list, std::string_view rowText, int icon)
+void ShowRows(QTreeWidget* list, const std::vector<ResultRow>& rows, uint64_t layout, ShownRows& shown)
 {
-    // Parented to the list, which owns it from here on.
-    auto* item = new QTreeWidgetItem(list);
-    for (int c = 0; c < column::kCount; ++c)
-        item->setTextAlignment(c, alignmentOf(c));
-    const std::vector<std::string> fields = SplitRowText(rowText);
-    for (size_t c = 0; c < fields.size(); ++c)
-        SetCellText(item, static_cast<int>(c), fields[c]);
-    SetRowIcon(item, icon);
-    item->setData(0, kItemValueRole, 0u);
+    if (layout != shown.layout) {
+        list->clear();
+        shown.versions.clear();
+        shown.layout = layout;
+    }
+    // Rows only go with a new layout; more items than rows would be a list out of step.
+    while (list->topLevelItemCount() > static_cast<int>(rows.size())) {
+        const std::unique_ptr<QTreeWidgetItem> gone(list->takeTopLevelItem(list->topLevelItemCount() - 1));
+        shown.versions.pop_back();
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i < shown.versions.size()) {
+            if (shown.versions[i] != rows[i].version) {
+                showRow(list->topLevelItem(static_cast<int>(i)), rows[i]);
+                shown.versions[i] = rows[i].version;
+            }
+            continue;
+        }
+        // Parented to the list, which owns it from here on.
+        auto* item = new QTreeWidgetItem(list);
+        for (int c = 0; c < column::kCount; ++c)
+            item->setTextAlignment(c, alignmentOf(c));
+        item->setData(0, kItemValueRole, 0u);
+        showRow(item, rows[i]);
+        shown.versions.push_back(rows[i].version);
+    }
 }
 
 }  // namespace tarvelin

@@ -1,14 +1,14 @@
-// The ResultList on a QTreeWidget: its eight columns, the lamps, and rows made from row texts.
-// Each row keeps its icon index and its 32-bit item value in the item's data.
+// The ResultList on a QTreeWidget: its eight columns and lamps, showing the rows of the results
+// table. Each item keeps its icon index and its 32-bit item value in the item's data.
 #pragma once
 
-#include "app/WindowPort.h"
+#include "app/DialogUnits.h"
+#include "results/ResultRow.h"
 
 #include <Qt>
 
 #include <cstdint>
-#include <string>
-#include <string_view>
+#include <vector>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -22,15 +22,18 @@ inline constexpr int kItemValueRole = Qt::UserRole + 1;   // uint32
 // headers that do not sort or react to clicks; single selection.
 void SetupResultList(QTreeWidget* list, const DialogBase& base);
 
-// Appends a row made from a tab-separated row text, with an icon index (-1 for none) and item
-// value 0.
-void AddResultRow(QTreeWidget* list, std::string_view rowText, int icon);
+// What the list shows of the results table: the layout it was built for and each row's
+// version, so that a repaint touches only the rows that changed.
+struct ShownRows {
+    uint64_t layout = ~uint64_t{0};
+    std::vector<uint64_t> versions;
+};
 
-// Cell text (at most 259 bytes) with the column's alignment.
-void SetCellText(QTreeWidgetItem* item, int column, std::string_view text);
-// The lamp and the stored index; an index outside 0..7 shows no lamp.
-void SetRowIcon(QTreeWidgetItem* item, int icon);
+// Brings the list up to the rows: rebuilt when rows were removed since (a new layout), else
+// new rows appended and changed rows rewritten.
+void ShowRows(QTreeWidget* list, const std::vector<ResultRow>& rows, uint64_t layout, ShownRows& shown);
+
+// The row's lamp index as stored in the item (-1 for none).
 int RowIcon(const QTreeWidgetItem* item);
-uint32_t RowValue(const QTreeWidgetItem* item);
 
 }  // namespace tarvelin

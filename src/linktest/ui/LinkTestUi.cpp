@@ -2,6 +2,8 @@
 // thread waits for them.
 #include "linktest/ui/LinkTestUi.h"
 
+#include "app/ui/DialogMetrics.h"
+
 #include "app/ui/UiThread.h"
 #include "linktest/ui/ResultsDialog.h"
 
@@ -112,7 +114,7 @@ void LinkTestUi::showResults(const std::string& report)
     runModalOnUi([owner, port, report] {
         if (!owner)
             return false;
-        const QPointer<ResultsDialog> dialog = new ResultsDialog(owner, *port, report);
+        const QPointer<ResultsDialog> dialog = new ResultsDialog(owner, *port, report, applicationDialogBase());
         ResultsHook hook;
         {
             const QMutexLocker lock(&g_hookMutex);

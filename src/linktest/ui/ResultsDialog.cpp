@@ -1,6 +1,10 @@
 // The results dialog of the extended diagnostics.
 #include "linktest/ui/ResultsDialog.h"
 
+#include "app/ui/BackgroundTask.h"
+#include "results/CellText.h"
+#include "results/ResultsTable.h"
+
 #include "app/CommandIds.h"
 #include "app/DialogUnits.h"
 #include "app/HostList.h"
@@ -49,15 +53,15 @@ void ResultsDialog::setMailHookForTests(std::function<void(const QUrl&)> hook)
     g_mailHook = std::move(hook);
 }
 
-ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::string report)
+ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::string report, const DialogBase& base)
     : QDialog(parent), m_mainWindow(mainWindow), m_report(std::move(report))
 {
+    m_task = new BackgroundTask(this);
     setWindowTitle(fromText(text::kResultsCaption));
 
     // Sized in dialog units of the program's dialog font, as its every dialog is. The sizes are
     // minimums: a wider font than the one they were made for grows the dialog instead of
     // clipping its texts.
-    const DialogBase base = mainWindow.dialogBase();
     const auto h = [&](int units) { return HorizontalUnitsToPixels(base, units); };
     const auto v = [&](int units) { return VerticalUnitsToPixels(base, units); };
 
@@ -150,12 +154,11 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::strin
 // The main list's rows, in its order: by now only the weak hosts are left in it.
 void ResultsDialog::fillList()
 {
-    const int rows = m_mainWindow.rowCount();
-    for (int row = 0; row < rows; ++row) {
+    for (const ResultRow& row : m_mainWindow.results().rows()) {
         auto* item = new QTreeWidgetItem(m_list);
-        item->setText(0, fromText(m_mainWindow.cell(row, column::kHostName)));
-        item->setText(1, fromText(m_mainWindow.cell(row, column::kAddress)));
-        item->setText(2, fromText(ratingName(normalizedRating(m_mainWindow.iconIndex(row)))));
+        item->setText(0, fromText(CellText(row, column::kHostName)));
+        item->setText(1, fromText(CellText(row, column::kAddress)));
+        item->setText(2, fromText(ratingName(normalizedRating(row.icon))));
     }
 }
 
@@ -207,8 +210,7 @@ void ResultsDialog::showHostMenu(const QPoint& position)
     ShowRowMenu(this, m_list, m_hostBuffer, m_list->viewport()->mapToGlobal(position), [self](int command) {
         if (!self || command != cmd::kRowWhois)
             return;
-        const std::string host = self->m_hostBuffer;  // the query outlives no one's buffer
-        WhoIs(self, self->m_mainWindow, host);
+        WhoIs(self, self->m_mainWindow, *self->m_task, self->m_hostBuffer);
     });
 }
 

@@ -2,6 +2,8 @@
 // for a long route, and the DiagnosticReport to view or to hand to the mail program.
 #pragma once
 
+#include "app/DialogUnits.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -14,6 +16,7 @@ class QUrl;
 
 namespace tarvelin {
 
+class BackgroundTask;
 class WindowPort;
 
 class ResultsDialog final : public QDialog {
@@ -21,7 +24,8 @@ class ResultsDialog final : public QDialog {
 public:
     // mainWindow: the main window, whose ResultList (now the weak hosts) and HostBox fill the
     // dialog and which Who is reports to. The dialog keeps its own copy of the report.
-    ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::string report);
+    // base: the dialog units of the program's dialog font, which size the dialog.
+    ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::string report, const DialogBase& base);
 
     QTreeWidget* hostList() const { return m_list; }
     QLabel* topSentence() const { return m_top; }
@@ -45,6 +49,7 @@ private:
     void showHostMenu(const QPoint& position);
 
     WindowPort& m_mainWindow;
+    BackgroundTask* m_task = nullptr;  // Who is from the row menu (a child object)
     const std::string m_report;  // never changed: View and E-Mail may be used in any order
     std::string m_hostBuffer;    // the host the row menu picked, for Who is
     QLabel* m_top = nullptr;

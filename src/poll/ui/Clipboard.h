@@ -1,7 +1,12 @@
 // Copy command: the ResultList's text table onto the clipboard.
 #pragma once
 
+#include "poll/TableExport.h"
+#include "results/ResultRow.h"
+
+#include <vector>
+
 namespace tarvelin {
-class WindowPort;
-void CopyTableToClipboard(WindowPort& window);
+// The rows as the text table, each column as wide as the list shows it.
+void CopyTableToClipboard(const std::vector<ResultRow>& rows, const ColumnChars& widths);
 }  // namespace tarvelin

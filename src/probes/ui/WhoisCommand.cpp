@@ -1,13 +1,16 @@
-// Who is: runs the WHOIS query on the UI thread under the wait cursor, reports on the main
+// Who is: runs the WHOIS query on a command thread under the wait cursor, reports on the main
 // window's status line and shows a non-empty reply in the host information window.
 #include "probes/ui/WhoisCommand.h"
 
 #include "app/StringTable.h"
 #include "app/WindowPort.h"
 #include "app/ui/HostInfoDialog.h"
-#include "app/ui/WaitCursor.h"
+#include "app/ui/BackgroundTask.h"
 
+#include <QPointer>
 #include <QStringDecoder>
+
+#include <memory>
 
 namespace tarvelin {
 
@@ -37,29 +40,33 @@ void setWhoisTargetForTests(std::optional<WhoisTarget> target)
     testTarget() = std::move(target);
 }
 
-void WhoIs(QWidget* window, WindowPort& mainWindow, const std::string& host)
+void WhoIs(QWidget* window, WindowPort& mainWindow, BackgroundTask& task, std::string host)
 {
-    if (host.empty())
+    if (host.empty() || task.running())
         return;
     mainWindow.setStatusText(formatText(text::kWhoisRunning, {host}));
 
     const WhoisTarget target =
         testTarget() ? *testTarget() : WhoisTarget{std::string(loadString(sid::kWhoisServer)), {}};
-
-    std::string reply;
-    std::string status;
-    {
-        WaitCursor waitCursor;
-        const WhoisOutcome outcome = QueryWhois(target.server, host, reply, target.options);
-        status = outcome.ok() ? std::string(text::kWhoisSuccessful)
-                              : whoisFailureText(outcome, host, target.server, target.options);
-        // Kept as the reply buffer has always held it: CR before every LF.
-        reply = convertLineEnds(reply);
-        mainWindow.setStatusText(status);
-    }
-
-    if (!reply.empty())
-        ShowHostInfo(window, decodeReply(displayLineEnds(reply)));
+    auto reply = std::make_shared<std::string>();
+    task.start(
+        [&mainWindow, target, host = std::move(host), reply](const CancelSignal& cancel) {
+            const WhoisOutcome outcome = QueryWhois(target.server, host, *reply, target.options, &cancel);
+            if (cancel.fired()) {
+                reply->clear();
+                return;  // the window is going: nothing more to show
+            }
+            const std::string status = outcome.ok()
+                                           ? std::string(text::kWhoisSuccessful)
+                                           : whoisFailureText(outcome, host, target.server, target.options);
+            // Kept as the reply buffer has always held it: CR before every LF.
+            *reply = convertLineEnds(*reply);
+            mainWindow.setStatusText(status);
+        },
+        [owner = QPointer<QWidget>(window), reply] {
+            if (owner && !reply->empty())
+                ShowHostInfo(owner, decodeReply(displayLineEnds(*reply)));
+        });
 }
 
 }  // namespace tarvelin

@@ -1,4 +1,5 @@
-// Who is: a WHOIS query about a host's domain, its reply shown in the host information window.
+// Who is: a WHOIS query about a host's domain, off the UI thread, its reply shown in the host
+// information window.
 #pragma once
 
 #include "probes/Whois.h"
@@ -10,11 +11,13 @@ class QWidget;
 
 namespace tarvelin {
 
+class BackgroundTask;
 class WindowPort;
 
-// window: the window that asked (main window or results dialog); the reply window is owned by
-// it. The status texts always go to the main window (mainWindow). An empty host does nothing.
-void WhoIs(QWidget* window, WindowPort& mainWindow, const std::string& host);
+// Runs the query on task's worker thread: window is the window that asked (main window or
+// results dialog) and owns the reply window; the status texts always go to the main window
+// (mainWindow). An empty host, or a task that is busy, does nothing.
+void WhoIs(QWidget* window, WindowPort& mainWindow, BackgroundTask& task, std::string host);
 
 // Where Who is sends its query: the server of string 10000 on port 43 with the standard limits,
 // unless a test has pointed it at a server of its own (nullopt goes back to the standard).

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/Options.h"
-#include "app/WindowPort.h"
+#include "app/DialogUnits.h"
 
 #include <QDialog>
 

@@ -1,0 +1,26 @@
+// The list's cell texts, made from a row's numbers at the last moment, and the rows the probes
+// add: the one place that knows how a row reads.
+#pragma once
+
+#include "results/ResultRow.h"
+
+#include <string>
+#include <string_view>
+
+namespace tarvelin {
+
+// Column k of the row as the list shows it (at most 259 bytes).
+std::string CellText(const ResultRow& row, int column);
+
+// The Host Name cell's text for a name from outside: the unknown-host marker when empty, and a
+// blank for every control character (it would split the row).
+std::string HostNameCell(std::string_view name);
+
+// The row of an answered Ping: name (empty: the unknown-host marker), address and time.
+ResultRow MakePingRow(std::string_view name, const IpAddress& address, uint32_t roundTripMs);
+// A traceroute hop; an unspecified address is a hop that never answered.
+ResultRow MakeHopRow(std::string_view name, const IpAddress& address, uint16_t hop, uint32_t roundTripMs);
+// The DNS lookup's row: the name as the resolver gave it and the address.
+ResultRow MakeDnsRow(std::string_view name, const IpAddress& address);
+
+}  // namespace tarvelin

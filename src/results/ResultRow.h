@@ -1,0 +1,64 @@
+// ResultRow: one host of the results list as numbers and names, not as cell text. The list's
+// cells are formatted from it at the last moment (CellText.h).
+#pragma once
+
+#include "shared/IpAddress.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tarvelin {
+
+inline constexpr int kColumnCount = 8;
+
+// Where a row came from; it decides which cells the row starts with.
+enum class RowKind : uint8_t {
+    Ping,  // the Ping command's row: name, address, time
+    Hop,   // a traceroute hop: name, address, hop number, time
+    Dns,   // the DNS lookup's row: name and address only
+};
+
+// A row's poll counts. The counts restart when sent reaches kSentLimit.
+struct RowCounts {
+    static constexpr uint32_t kNoBest = 4294967295u;  // best before the first reply
+    static constexpr uint32_t kSentLimit = 32768;     // the counts restart when sent reaches it
+
+    uint32_t received = 0;   // echoes answered since the counts (re)started
+    uint32_t sent = 0;       // echoes sent since the counts (re)started
+    uint32_t total = 0;      // sum of the counted round-trip times, ms (the row's item value)
+    uint32_t best = kNoBest; // fastest reply seen, ms
+    uint32_t worst = 0;      // slowest reply seen, ms
+
+    friend bool operator==(const RowCounts&, const RowCounts&) = default;
+};
+
+struct ResultRow {
+    RowKind kind = RowKind::Ping;
+    IpAddress address;          // the host; unspecified for a hop that never answered
+    std::string hostName;       // reverse or official name; empty when it has none
+    uint16_t hop = 0;           // the TTL of a trace row, 0 for other rows
+    bool silent = false;        // a hop without any answer: listed, never polled
+    // The cells as the row was made: the name cut so that the row fits, the blanks after name
+    // and address. Columns the row did not fill are empty.
+    std::array<std::string, kColumnCount> created;
+
+    // What polling has measured; shown once the row has been polled.
+    RowCounts counts;
+    bool polled = false;                  // at least one poll echo was sent
+    std::optional<uint32_t> pingTimeMs;   // the last answered poll echo
+    std::optional<uint32_t> averageMs;    // the average as last computed with a reply counted
+    int lossPercent = 0;                  // after the last poll echo, truncated
+    bool hasBestWorst = false;            // best and worst are shown once a reply was counted
+    uint32_t score = 0;                   // loss term + average time; 0 while nothing answered
+
+    int icon = -1;                        // rating lamp 0..7, -1 for none
+    uint64_t version = 0;                 // raised by the table at every change of the row
+
+    uint32_t itemValue() const { return counts.total; }
+    // The row may be polled: it has an address to ping.
+    bool pollable() const { return !silent; }
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,61 @@
+// ResultsTable: the one store of what the probes found, row by row, shared by the UI thread and
+// the workers. Readers take consistent snapshots; writers change rows under the table's lock and
+// then tell the listener, which must only take note (the window posts itself a repaint).
+#pragma once
+
+#include "results/ResultRow.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace tarvelin {
+
+class ResultsTable final {
+public:
+    struct Snapshot {
+        std::vector<ResultRow> rows;
+        uint64_t layout = 0;  // changes whenever rows are removed (cleared, weeded)
+    };
+
+    // Called after every change, on the thread that made it, outside the lock.
+    void setListener(std::function<void()> listener);
+
+    std::size_t size() const;
+    Snapshot snapshot() const;
+    std::vector<ResultRow> rows() const { return snapshot().rows; }
+    std::optional<ResultRow> row(std::size_t index) const;
+    // One row with the table's size and layout at that moment (for a change of it later).
+    struct RowAt {
+        std::optional<ResultRow> row;
+        std::size_t size = 0;
+        uint64_t layout = 0;
+    };
+    RowAt rowAt(std::size_t index) const;
+    uint64_t layout() const;
+
+    void clear();
+    // Replaces every row at once (a view never sees the list empty in between).
+    void assign(std::vector<ResultRow> rows);
+    void append(ResultRow row);
+    // Removes the rows for which drop() holds, keeping the others in order.
+    void removeIf(const std::function<bool(const ResultRow&)>& drop);
+    // Changes one row under the lock, unless rows were removed since layout was read (the row
+    // may be another one by now). change returns false to leave the row as it was. True when it
+    // was changed.
+    bool update(std::size_t index, uint64_t layout, const std::function<bool(ResultRow&)>& change);
+
+private:
+    void notify() const;
+
+    mutable std::mutex m_mutex;
+    std::vector<ResultRow> m_rows;
+    uint64_t m_layout = 0;
+    uint64_t m_nextVersion = 1;
+    std::function<void()> m_listener;  // set before workers start; read without the lock
+};
+
+}  // namespace tarvelin
