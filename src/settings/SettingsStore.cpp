@@ -8,6 +8,7 @@
 #include "app/StringTable.h"
 #include "app/WindowPort.h"
 #include "settings/IniFile.h"
+#include "settings/OptionLimits.h"
 
 #include <algorithm>
 #include <array>
@@ -273,8 +274,9 @@ void LoadSettings(SettingsWindow& window, const std::string& path)
         if (v.empty())
             continue;
         read[static_cast<size_t>(i)] = profileWord(v);
-        rec.set(id, read[static_cast<size_t>(i)]);  // no range check: the Options dialog corrects values
+        rec.set(id, read[static_cast<size_t>(i)]);
     }
+    SanitizeLoadedOptions(rec);
     auto readValue = [&](OptionId id) { return read[static_cast<size_t>(id)]; };
 
     const DialogBase base = window.dialogBase();

@@ -3,6 +3,7 @@
 #include "app/StringTable.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/LinkControl.h"
+#include "app/ui/LinkOpener.h"
 #include "support/GuiTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +12,14 @@
 #include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <optional>
 
 namespace tarvelin {
 namespace {
@@ -212,10 +217,80 @@ TEST_P(AboutLinks, AClickHandsTheTargetToTheDesktop)
     EXPECT_TRUE(box.isVisible()) << "a link click does not close the box";
 }
 
+// A desktop with neither browser nor mail program for the life of the guard: no xdg-open on the
+// PATH and a BROWSER that does not exist, so that opening a link really fails also where the
+// tests run on a platform that starts programs (the offscreen one opens nothing at all).
+class NoDesktopPrograms final {
+public:
+    NoDesktopPrograms()
+        : m_path(qgetenv("PATH")), m_browser(qgetenv("BROWSER")), m_hadBrowser(qEnvironmentVariableIsSet("BROWSER"))
+    {
+        qputenv("PATH", m_empty.path().toLocal8Bit());
+        qputenv("BROWSER", "/nonexistent/tarvelin-test-browser");
+    }
+    ~NoDesktopPrograms()
+    {
+        qputenv("PATH", m_path);
+        if (m_hadBrowser)
+            qputenv("BROWSER", m_browser);
+        else
+            qunsetenv("BROWSER");
+    }
+
+private:
+    QTemporaryDir m_empty;  // the whole PATH: a directory with no programs in it
+    QByteArray m_path;
+    QByteArray m_browser;
+    bool m_hadBrowser;
+};
+
+// The desktop cannot open the link: a box over the About box says so and gives the address as
+// plain text, and the About box stays.
+TEST_P(AboutLinks, AFailedOpenIsToldInABoxWithTheAddress)
+{
+    NoDesktopPrograms desktop;
+    AboutBox about(nullptr);
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    auto* link = qobject_cast<NotifyLabel*>(findControl(&about, GetParam().id));
+    ASSERT_NE(link, nullptr);
+
+    std::optional<QString> told;
+    test::whenModal<QMessageBox>([&](QMessageBox* box) {
+        EXPECT_EQ(box->parentWidget(), &about);
+        EXPECT_EQ(box->windowTitle(), "About Tarvelin");
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        told = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_TRUE(test::pumpUntil([&] { return told.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(told->contains(link->text())) << told->toStdString();
+    EXPECT_TRUE(told->contains(GetParam().scheme == std::string("mailto") ? "No mail program" : "No web browser"))
+        << told->toStdString();
+    EXPECT_TRUE(about.isVisible());
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, AboutLinks,
                          testing::Values(LinkCase{"mail", about::kMailLink, "mailto"},
                                          LinkCase{"web", about::kWebLink, "https"}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// The whole URL, markup and all, shows as it is, so the user can type or copy it.
+TEST(OpenLinkOrTell, ShowsTheWholeUrlAsPlainText)
+{
+    NoDesktopPrograms desktop;
+    const QUrl url(QStringLiteral("https://www.example.net/a?b=<b>c</b>&d=1"));
+    std::optional<QString> told;
+    test::whenModal<QMessageBox>([&](QMessageBox* box) {
+        told = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_FALSE(OpenLinkOrTell(nullptr, url));
+    ASSERT_TRUE(told.has_value());
+    EXPECT_TRUE(told->contains(url.toString())) << told->toStdString();
+}
 
 struct KeyCase {
     const char* what;

@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -31,6 +33,8 @@
 #include <future>
 #include <memory>
 #include <optional>
+
+#include <arpa/inet.h>
 
 namespace tarvelin {
 namespace {
@@ -211,6 +215,73 @@ TEST_F(ResultsDialogTest, EscapeAndViewReportShowTheBodyAndKeepTheDialog)
     QString body = QString::fromStdString(kBody);
     EXPECT_EQ(QString::fromStdString(shown[0]).remove('\r'), body.remove('\r'));
     EXPECT_EQ(shown[1], shown[0]);
+}
+
+// Whether every line of the text area shows whole: no sideways scrolling, each line within the
+// visible width. The text area lays out its lines lazily, so it is walked to the end first.
+bool linesFit(HostInfoDialog& view)
+{
+    QPlainTextEdit* area = view.textArea();
+    area->moveCursor(QTextCursor::End);
+    area->moveCursor(QTextCursor::Start);
+    QApplication::processEvents();
+    const QFontMetrics metrics(area->font());
+    for (const QString& line : area->toPlainText().split('\n'))
+        if (metrics.horizontalAdvance(line) > area->viewport()->width())
+            return false;
+    return area->horizontalScrollBar()->maximum() == 0;
+}
+
+// The report's window has a title of its own and is as wide as the report's lines, the hop
+// table's "% Loss" column included, within the screen; a WHOIS reply keeps the window's width.
+TEST_F(ResultsDialogTest, ReportWindowFitsTheReportsLinesAndHasItsOwnTitle)
+{
+    window.rows = {
+        {{"gw.home.example ", "192.0.2.1 ", "2", "2ms", "2ms", "0%", "15 / 15", "1ms / 3ms"}, 0, 0},
+        {{"ae-12.edge1.frankfurt.transit-provider.example ", "198.51.100.129 ", "3", "11ms", "12ms", "0%", "15 / 15",
+          "10ms / 14ms"},
+         1, 0},
+        {{"pacific.myrefall.example ", "203.0.113.80 ", "4", "96ms", "97ms", "13%", "13 / 15", "90ms / 99ms"}, 3, 0},
+    };
+    in_addr local{};
+    inet_pton(AF_INET, "198.18.0.1", &local);
+    const std::string report =
+        composeReport(window, 2 + 3, "below average", LocalEnd{local.s_addr, "player-7.dsl.provider.example"});
+    const QString body = QString::fromStdString(std::string(parseReport(report).body));
+    ASSERT_TRUE(body.contains("% Loss"));
+
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    std::optional<QString> title;
+    SetHostInfoHookForTests([&](HostInfoDialog& view) {
+        title = view.windowTitle();
+        EXPECT_TRUE(linesFit(view));
+        EXPECT_LE(view.width(), screenWidth);
+        // The buttons stay at the bottom right and in the middle of the wider window.
+        EXPECT_GT(view.closeButton()->geometry().right(), view.width() * 9 / 10);
+        EXPECT_NEAR(view.copyButton()->geometry().center().x(), view.width() / 2, view.width() / 20);
+        view.closeButton()->click();
+    });
+    const auto dialog = open(report);
+    dialog->viewReportButton()->click();
+    EXPECT_EQ(title, "Link Diagnostics Report");
+
+    // The same text as a WHOIS reply: the window of its own width, which these lines overrun.
+    SetHostInfoHookForTests([&](HostInfoDialog& view) {
+        title = view.windowTitle();
+        EXPECT_FALSE(linesFit(view)) << "the report is too wide for the plain window, or the test proves nothing";
+        view.closeButton()->click();
+    });
+    ShowHostInfo(&mainWindow, body);
+    EXPECT_EQ(title, "Extended Information");
+}
+
+// Lines wider than the screen: the window takes the screen's width and scrolls sideways.
+TEST_F(ResultsDialogTest, ReportWindowStopsAtTheScreensWidth)
+{
+    const QString wide = QString(2000, QChar('x')) + "\r\nshort\r\n";
+    HostInfoDialog view(&mainWindow, wide, "Link Diagnostics Report", HostInfoDialog::Width::FitLines);
+    EXPECT_EQ(view.width(), view.screen()->availableGeometry().width());
+    EXPECT_EQ(view.textArea()->width(), view.width());
 }
 
 TEST_F(ResultsDialogTest, ReportWithoutHeaderIsShownWhole)

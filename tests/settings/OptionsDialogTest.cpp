@@ -1,5 +1,5 @@
-// The Options dialog driven offscreen: what it shows, what OK stores, and that Cancel, Escape and
-// the close box store nothing.
+// The Options dialog driven offscreen: what it shows, what OK stores or refuses, and that Cancel,
+// Escape and the close box store nothing.
 #include "settings/ui/OptionsDialog.h"
 
 #include "app/Options.h"
@@ -9,12 +9,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <optional>
 
@@ -108,6 +113,24 @@ TEST_F(OptionsDialogTest, LaidOutInDialogUnitsBesideTheMainWindow)
     EXPECT_EQ(dialog.pos(), client + QPoint(32 * bw / 4, 16 * bh / 8));
 }
 
+// Presses OK and answers the box it may raise; gives the box's text, or nothing when no box came.
+std::optional<QString> pressOk(OptionsDialog& dialog)
+{
+    std::optional<QString> boxText;
+    // Runs inside the box's own modal loop, or right after the click when there is no box.
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            EXPECT_EQ(box->textFormat(), Qt::PlainText);
+            EXPECT_EQ(box->windowTitle(), "Ping/Traceroute Options");
+            boxText = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    return boxText;
+}
+
 struct OkCase {
     const char* name;
     std::vector<std::pair<OptionId, uint16_t>> before;  // record before opening, over the defaults
@@ -115,16 +138,20 @@ struct OkCase {
     std::optional<bool> reverseDns;                       // box state set before OK
     std::optional<bool> skipFirstHop;
     std::vector<std::pair<OptionId, uint16_t>> after;     // probe fields that differ from the defaults
+    std::optional<OptionId> refused = std::nullopt;  // the field a box names; then nothing is stored
+    const char* boxSays = "";         // besides the field's label
 };
 
 class OptionsDialogOk : public OptionsDialogTest, public ::testing::WithParamInterface<OkCase> {};
 
-TEST_P(OptionsDialogOk, StoresTheFields)
+TEST_P(OptionsDialogOk, StoresTheFieldsOrRefusesOne)
 {
     const OkCase& c = GetParam();
     for (const auto& [id, v] : c.before)
         options().set(id, v);
     OptionsDialog dialog(nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     for (const auto& [id, text] : c.typed)
         dialog.numberField(id)->setText(QString::fromLatin1(text));
     if (c.reverseDns)
@@ -132,15 +159,33 @@ TEST_P(OptionsDialogOk, StoresTheFields)
     if (c.skipFirstHop)
         dialog.skipFirstHopBox()->setChecked(*c.skipFirstHop);
 
-    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const std::optional<QString> box = pressOk(dialog);
+    std::vector<std::pair<OptionId, uint16_t>> want = c.after;
+    if (c.refused) {
+        ASSERT_TRUE(box.has_value()) << "a refused value is told in a box";
+        QLabel* label = nullptr;
+        for (QLabel* l : dialog.findChildren<QLabel*>())
+            if (l->buddy() == dialog.numberField(*c.refused))
+                label = l;
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(box->startsWith(label->text())) << box->toStdString();
+        EXPECT_TRUE(box->contains(QString::fromLatin1(c.boxSays))) << box->toStdString();
+        EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open for the value to be mended";
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.focusWidget(), dialog.numberField(*c.refused));
+        EXPECT_EQ(dialog.numberField(*c.refused)->selectedText(), dialog.numberField(*c.refused)->text());
+        want = c.before;  // nothing stored, not even the fields that were fine
+    } else {
+        EXPECT_FALSE(box.has_value()) << box.value_or(QString()).toStdString();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
 
     for (OptionId id : kProbeFields) {
-        uint16_t want = Options::defaultValue(id);
-        for (const auto& [changed, v] : c.after)
+        uint16_t expected = Options::defaultValue(id);
+        for (const auto& [changed, v] : want)
             if (changed == id)
-                want = v;
-        EXPECT_EQ(options().get(id), want) << optionKey(id);
+                expected = v;
+        EXPECT_EQ(options().get(id), expected) << optionKey(id);
     }
 }
 
@@ -148,37 +193,69 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OptionsDialogOk,
     ::testing::Values(
         OkCase{"unchanged_defaults", {}, {}, {}, {}, {}},
-        OkCase{"emptied_fields",
-               {},
-               {{OptionId::MaxTimeout, ""},
-                {OptionId::PingPause, ""},
-                {OptionId::PingBuff, ""},
-                {OptionId::TTL, ""},
-                {OptionId::PingRetries, ""},
-                {OptionId::MaxHops, ""}},
-               {},
-               {},
-               {{OptionId::MaxTimeout, 0},
-                {OptionId::PingPause, 0},
-                {OptionId::PingBuff, 0},
-                {OptionId::TTL, 1},
-                {OptionId::PingRetries, 1},
-                {OptionId::MaxHops, 1}}},
-        OkCase{"zeros_raised_where_a_probe_needs_one",
-               {},
-               {{OptionId::TTL, "0"}, {OptionId::PingRetries, "000"}, {OptionId::MaxHops, "65536"}},
-               {},
-               {},
-               {{OptionId::TTL, 1}, {OptionId::PingRetries, 1}, {OptionId::MaxHops, 1}}},
-        OkCase{"large_numbers_keep_their_low_16_bits",
-               {},
-               {{OptionId::MaxTimeout, "70000"}, {OptionId::PingBuff, "4294967295"}, {OptionId::PingPause, "4294967296"},
-                {OptionId::TTL, "99999999999999999999"}},
-               {},
-               {},
-               {{OptionId::MaxTimeout, 4464}, {OptionId::PingBuff, 65535}, {OptionId::PingPause, 0}, {OptionId::TTL, 1}}},
         OkCase{"new_values", {}, {{OptionId::MaxTimeout, "900"}, {OptionId::PingPause, "250"}, {OptionId::PingBuff, "56"}},
                {}, {}, {{OptionId::MaxTimeout, 900}, {OptionId::PingPause, 250}, {OptionId::PingBuff, 56}}},
+        // The edges of what each setting can mean are taken as they are.
+        OkCase{"lowest_values",
+               {},
+               {{OptionId::MaxTimeout, "1"},
+                {OptionId::PingPause, "0"},
+                {OptionId::PingBuff, "0"},
+                {OptionId::TTL, "1"},
+                {OptionId::PingRetries, "1"},
+                {OptionId::MaxHops, "1"}},
+               {},
+               {},
+               {{OptionId::MaxTimeout, 1}, {OptionId::TTL, 1}, {OptionId::PingRetries, 1}, {OptionId::MaxHops, 1}}},
+        OkCase{"highest_values",
+               {},
+               {{OptionId::MaxTimeout, "65535"},
+                {OptionId::PingPause, "65535"},
+                {OptionId::PingBuff, "65507"},
+                {OptionId::TTL, "255"},
+                {OptionId::PingRetries, "65535"},
+                {OptionId::MaxHops, "255"}},
+               {},
+               {},
+               {{OptionId::MaxTimeout, 65535},
+                {OptionId::PingPause, 65535},
+                {OptionId::PingBuff, 65507},
+                {OptionId::TTL, 255},
+                {OptionId::PingRetries, 65535},
+                {OptionId::MaxHops, 255}}},
+        OkCase{"max_hops_2_with_the_first_hop_skipped", {}, {{OptionId::MaxHops, "2"}}, {}, true,
+               {{OptionId::MaxHops, 2}, {OptionId::SkipFirst, 2}}},
+        OkCase{"blanks_around_a_number", {}, {{OptionId::TTL, " 32 "}}, {}, {}, {{OptionId::TTL, 32}}},
+        // Values no setting can mean: refused, and the dialog never stores another value instead.
+        OkCase{"time_out_0", {}, {{OptionId::MaxTimeout, "0"}}, {}, {}, {}, OptionId::MaxTimeout, "from 1 to 65535"},
+        OkCase{"time_out_beyond_32_bits", {}, {{OptionId::MaxTimeout, "9999999999"}}, {}, {}, {}, OptionId::MaxTimeout},
+        OkCase{"time_out_beyond_16_bits", {}, {{OptionId::MaxTimeout, "65536"}}, {}, {}, {}, OptionId::MaxTimeout},
+        OkCase{"empty_time_out", {}, {{OptionId::MaxTimeout, ""}}, {}, {}, {}, OptionId::MaxTimeout},
+        OkCase{"empty_delay", {}, {{OptionId::PingPause, ""}}, {}, {}, {}, OptionId::PingPause, "from 0 to 65535"},
+        OkCase{"delay_beyond_16_bits", {}, {{OptionId::PingPause, "70000"}}, {}, {}, {}, OptionId::PingPause},
+        OkCase{"buffer_that_would_wrap_to_34463", {}, {{OptionId::PingBuff, "99999"}}, {}, {}, {}, OptionId::PingBuff,
+               "No echo can carry more than 65507 bytes"},
+        OkCase{"buffer_one_above_an_echo", {}, {{OptionId::PingBuff, "65508"}}, {}, {}, {}, OptionId::PingBuff},
+        OkCase{"ttl_0", {}, {{OptionId::TTL, "0"}}, {}, {}, {}, OptionId::TTL, "from 1 to 255"},
+        OkCase{"ttl_256", {}, {{OptionId::TTL, "256"}}, {}, {}, {}, OptionId::TTL},
+        OkCase{"ttl_999", {}, {{OptionId::TTL, "999"}}, {}, {}, {}, OptionId::TTL},
+        OkCase{"retries_0", {}, {{OptionId::PingRetries, "000"}}, {}, {}, {}, OptionId::PingRetries, "from 1 to 65535"},
+        OkCase{"empty_max_hops", {}, {{OptionId::MaxHops, ""}}, {}, {}, {}, OptionId::MaxHops, "from 1 to 255"},
+        OkCase{"max_hops_0", {}, {{OptionId::MaxHops, "0"}}, {}, {}, {}, OptionId::MaxHops},
+        OkCase{"max_hops_256", {}, {{OptionId::MaxHops, "256"}}, {}, {}, {}, OptionId::MaxHops},
+        OkCase{"max_hops_below_the_skipped_first_hop", {}, {{OptionId::MaxHops, "1"}}, {}, true, {}, OptionId::MaxHops,
+               "from 2 to 255.  The first hop is skipped, so a trace starts at hop 2."},
+        // Only the first bad field in tab order is named; a good field beside it is not stored.
+        OkCase{"first_bad_field_in_tab_order",
+               {{OptionId::PingPause, 7}},
+               {{OptionId::MaxHops, "0"}, {OptionId::TTL, "300"}, {OptionId::PingPause, "5"}},
+               {},
+               {},
+               {{OptionId::PingPause, 7}},
+               OptionId::TTL},
+        // A value from a hand-edited settings file that the dialog cannot take is shown and refused.
+        OkCase{"ttl_from_the_file_beyond_a_byte", {{OptionId::TTL, 999}}, {}, {}, {}, {{OptionId::TTL, 999}},
+               OptionId::TTL},
         OkCase{"reverse_lookups_off", {}, {}, false, {}, {{OptionId::MiscFlags, 1}}},
         OkCase{"reverse_lookups_on_again_clears_every_bit", {{OptionId::MiscFlags, 5}}, {}, true, {}, {}},
         OkCase{"other_misc_bits_dropped_while_off", {{OptionId::MiscFlags, 6}}, {}, {}, {}, {{OptionId::MiscFlags, 1}}},
@@ -187,6 +264,26 @@ INSTANTIATE_TEST_SUITE_P(
                {{OptionId::SkipFirst, 2}}},
         OkCase{"skip_unchecked_stores_1", {{OptionId::SkipFirst, 7}}, {}, {}, false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The user mends the refused field and presses OK again: now everything is stored.
+TEST_F(OptionsDialogTest, MendedAfterARefusalStoresEveryField)
+{
+    OptionsDialog dialog(nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.numberField(OptionId::PingPause)->setText("40");
+    dialog.numberField(OptionId::MaxHops)->setText("99999");
+    ASSERT_TRUE(pressOk(dialog).has_value());
+    EXPECT_EQ(options().pingPause(), 0);
+    EXPECT_EQ(options().maxHops(), 20);
+
+    QTest::keyClicks(dialog.focusWidget(), "30");  // typed over the selected text
+    EXPECT_EQ(dialog.numberField(OptionId::MaxHops)->text(), "30");
+    EXPECT_FALSE(pressOk(dialog).has_value());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(options().pingPause(), 40);
+    EXPECT_EQ(options().maxHops(), 30);
+}
 
 TEST_F(OptionsDialogTest, SkipFirstOtherThanOneShowsChecked)
 {
@@ -206,8 +303,10 @@ TEST_F(OptionsDialogTest, FieldsTakeDigitsOnly)
     ttl->clear();
     QTest::keyClicks(ttl, "1a-2 +3.");
     EXPECT_EQ(ttl->text(), "123");
-    EXPECT_EQ(ReadUnsignedField(" 42 "), 42u);
-    EXPECT_EQ(ReadUnsignedField("4x"), 0u);
+    EXPECT_EQ(ParseNumberField(" 42 "), 42u);
+    EXPECT_EQ(ParseNumberField("4x"), std::nullopt);
+    EXPECT_EQ(ParseNumberField(""), std::nullopt);
+    EXPECT_EQ(ParseNumberField("99999999999999999999"), UINT32_MAX) << "too large for any setting";
 }
 
 TEST_F(OptionsDialogTest, EnterInAFieldIsOk)
@@ -249,6 +348,56 @@ TEST_F(OptionsDialogTest, CancelEscapeAndCloseStoreNothing)
             EXPECT_EQ(options().get(id), want) << way << " " << optionKey(id);
         }
     }
+}
+
+// The screenshot of the documentation: the dialog with the box that refuses a TTL of 999. A tool
+// rather than a test, run by hand:
+//   TARVELIN_SCREENSHOT_DIR=docs/screenshots settings_options_dialog_test
+//       --gtest_also_run_disabled_tests --gtest_filter='*Screenshot'
+TEST_F(OptionsDialogTest, DISABLED_Screenshot)
+{
+    const char* folder = std::getenv("TARVELIN_SCREENSHOT_DIR");
+    if (folder == nullptr)
+        GTEST_SKIP() << "set TARVELIN_SCREENSHOT_DIR to write the screenshot";
+    OptionsDialog dialog(nullptr);
+    dialog.move(40, 40);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.numberField(OptionId::TTL)->setText("999");
+
+    bool saved = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        QApplication::processEvents();
+        // The offscreen platform draws no window frames: each window gets a plain title bar, and
+        // the box stands below the dialog so that the refused field stays in view.
+        const int bar = QFontMetrics(dialog.font()).height() + 8;
+        const QPixmap dialogPicture = dialog.grab();
+        const QPixmap boxPicture = box->grab();
+        const QPoint dialogAt(10, 10 + bar);
+        const QPoint boxAt(10 + dialogPicture.width() / 4, dialogAt.y() + dialogPicture.height() + 10 + bar);
+        QPixmap picture(std::max(dialogPicture.width(), boxAt.x() - 10 + boxPicture.width()) + 20,
+                        boxAt.y() + boxPicture.height() + 10);
+        picture.fill(QColor(0x3a, 0x5a, 0x7a));
+        QPainter painter(&picture);
+        auto window = [&](const QPoint& at, const QPixmap& content, const QString& title) {
+            const QRect titleBar(at.x(), at.y() - bar, content.width(), bar);
+            painter.fillRect(titleBar, QColor(0x2b, 0x2b, 0x2b));
+            painter.setPen(Qt::white);
+            painter.drawText(titleBar.adjusted(8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
+            painter.drawPixmap(at, content);
+            painter.setPen(QColor(0x20, 0x20, 0x20));
+            painter.drawRect(QRect(titleBar.topLeft(), QSize(content.width(), content.height() + bar)).adjusted(-1, -1, 0, 0));
+        };
+        window(dialogAt, dialogPicture, dialog.windowTitle());
+        window(boxAt, boxPicture, box->windowTitle());
+        painter.end();
+        saved = picture.save(QDir(QString::fromLocal8Bit(folder)).filePath("options-refused.png"));
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    EXPECT_TRUE(saved);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/StringTable.h"
 #include "app/ui/DialogMetrics.h"
 #include "app/ui/LinkControl.h"
+#include "app/ui/LinkOpener.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -131,8 +132,8 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
 
     makeLinkControl(this, about::kWebLink, kLinkColour);
     makeLinkControl(this, about::kMailLink, kLinkColour);
-    connect(mail, &NotifyLabel::clicked, this, [] { openLinkTarget(QUrl(kMailTarget)); });
-    connect(web, &NotifyLabel::clicked, this, [] { openLinkTarget(QUrl(kWebTarget)); });
+    connect(mail, &NotifyLabel::clicked, this, [this] { OpenLinkOrTell(this, QUrl(kMailTarget)); });
+    connect(web, &NotifyLabel::clicked, this, [this] { OpenLinkOrTell(this, QUrl(kWebTarget)); });
 }
 
 void AboutBox::showEvent(QShowEvent* event)

@@ -1,5 +1,6 @@
-// The host information window: "Extended Information", a long read-only text in a fixed-pitch
-// font with a copy button. Shows WHOIS replies and the diagnostic report.
+// The host information window: a long read-only text in a fixed-pitch font with a copy button.
+// Shows WHOIS replies ("Extended Information") and the diagnostic report (a title of its own,
+// and as wide as the report's lines).
 #pragma once
 
 #include <QDialog>
@@ -21,7 +22,12 @@ public:
     static constexpr int kCopyId = 1016;
     static constexpr int kCloseId = 1;
 
-    HostInfoDialog(QWidget* owner, const QString& text);
+    // Fixed: the window's own width, long lines scroll sideways. FitLines: the window widens
+    // until the longest line shows whole, up to the width of the screen's work area.
+    enum class Width { Fixed, FitLines };
+
+    // An empty title gives "Extended Information".
+    HostInfoDialog(QWidget* owner, const QString& text, const QString& title = {}, Width width = Width::Fixed);
 
     QPlainTextEdit* textArea() const { return m_text; }
     QPushButton* copyButton() const { return m_copy; }
@@ -36,8 +42,10 @@ private:
     QPushButton* m_close;
 };
 
-// Modal over owner; returns when the user closes it. The text is shown as it is.
-void ShowHostInfo(QWidget* owner, const QString& text);
+// Modal over owner; returns when the user closes it. The text is shown as it is. An empty title
+// gives "Extended Information".
+void ShowHostInfo(QWidget* owner, const QString& text, const QString& title = {},
+                  HostInfoDialog::Width width = HostInfoDialog::Width::Fixed);
 
 // Tests: called with the window once its modal loop runs; the hook may read it and press its
 // buttons. The window is closed after the hook if the hook left it open. Empty: no hook.

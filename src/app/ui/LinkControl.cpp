@@ -189,12 +189,13 @@ QColor colourFromColorRef(uint32_t colour)
                   static_cast<int>((colour >> 16) & 0xFF));
 }
 
-void openLinkTarget(const QUrl& target)
+bool openLinkTarget(const QUrl& target)
 {
-    if (linkOpener())
+    if (linkOpener()) {
         linkOpener()(target);
-    else
-        QDesktopServices::openUrl(target);
+        return true;
+    }
+    return QDesktopServices::openUrl(target);
 }
 
 void setLinkOpenerForTests(std::function<void(const QUrl&)> opener)

@@ -177,7 +177,8 @@ void ResultsDialog::keyPressEvent(QKeyEvent* event)
 void ResultsDialog::viewReport()
 {
     const ReportParts parts = parseReport(m_report);
-    ShowHostInfo(this, fromText(parts.body));
+    // Wide enough for the hop table's lines, and titled apart from a WHOIS reply.
+    ShowHostInfo(this, fromText(parts.body), fromText(text::kReportCaption), HostInfoDialog::Width::FitLines);
 }
 
 void ResultsDialog::mailReport()

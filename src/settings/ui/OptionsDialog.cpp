@@ -2,6 +2,7 @@
 #include "settings/ui/OptionsDialog.h"
 
 #include "app/StringTable.h"
+#include "settings/OptionLimits.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -9,8 +10,11 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+
+#include <algorithm>
 
 namespace tarvelin {
 
@@ -79,18 +83,16 @@ QString number(uint16_t v) { return QString::number(v); }
 
 }  // namespace
 
-uint32_t ReadUnsignedField(const QString& text)
+std::optional<uint32_t> ParseNumberField(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
-        return 0;
+        return std::nullopt;
     uint64_t v = 0;
     for (const QChar c : t) {
         if (c < u'0' || c > u'9')
-            return 0;
-        v = v * 10 + static_cast<uint64_t>(c.unicode() - u'0');
-        if (v > 0xFFFFFFFFull)
-            return 0;  // too large for the field's 32 bits
+            return std::nullopt;
+        v = std::min<uint64_t>(v * 10 + static_cast<uint64_t>(c.unicode() - u'0'), UINT32_MAX);
     }
     return static_cast<uint32_t>(v);
 }
@@ -188,20 +190,43 @@ QLineEdit* OptionsDialog::numberField(OptionId id) const
 
 void OptionsDialog::accept()
 {
+    // Max hops is checked against the first hop that the dialog itself is about to store.
+    const uint16_t firstHop = m_skipFirstHop->isChecked() ? 2 : 1;
+    std::vector<uint16_t> values;
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const ValueRange range = AcceptedRange(m_fields[i].id, firstHop);
+        const std::optional<uint32_t> v = ParseNumberField(m_fields[i].edit->text());
+        if (!v || *v < range.min || *v > range.max) {
+            refuse(i, range.min, range.max);
+            return;  // nothing stored: the record never holds a mix of old and new settings
+        }
+        values.push_back(static_cast<uint16_t>(*v));
+    }
     Options& rec = options();
-    auto store = [&](OptionId id) {
-        rec.set(id, static_cast<uint16_t>(ReadUnsignedField(numberField(id)->text())));
-    };
-    for (OptionId id : {OptionId::MaxTimeout, OptionId::PingPause, OptionId::TTL, OptionId::PingRetries,
-                        OptionId::PingBuff, OptionId::MaxHops})
-        store(id);
-    // A TTL, a retry count or a hop limit of 0 would make every probe fail at once.
-    for (OptionId id : {OptionId::TTL, OptionId::PingRetries, OptionId::MaxHops})
-        if (rec.get(id) == 0)
-            rec.set(id, 1);
-    rec.set(OptionId::SkipFirst, m_skipFirstHop->isChecked() ? 2 : 1);
+    for (size_t i = 0; i < m_fields.size(); ++i)
+        rec.set(m_fields[i].id, values[i]);
+    rec.set(OptionId::SkipFirst, firstHop);
     rec.set(OptionId::MiscFlags, m_reverseDns->isChecked() ? 0 : 1);
     QDialog::accept();
+}
+
+void OptionsDialog::refuse(size_t field, uint32_t min, uint32_t max)
+{
+    const FieldLayout& f = kFields[field];
+    QString message = QStringLiteral("%1 takes a number from %2 to %3.")
+                          .arg(QString::fromLatin1(f.label))
+                          .arg(min)
+                          .arg(max);
+    if (f.option == OptionId::MaxHops && min > 1)
+        message += QStringLiteral("  The first hop is skipped, so a trace starts at hop %1.").arg(min);
+    else if (f.option == OptionId::PingBuff)
+        message += QStringLiteral("  No echo can carry more than %1 bytes.").arg(max);
+    QMessageBox box(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    QLineEdit* edit = m_fields[field].edit;
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
 }
 
 void RunOptionsDialog(QWidget* mainWindow)

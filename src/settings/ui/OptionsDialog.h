@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -31,9 +32,10 @@ inline constexpr int kOk = 1;
 inline constexpr int kCancel = 2;
 }  // namespace optionsdlg
 
-// Loads the Options record when it is made and stores into it only on OK; Cancel, the close box
-// and Escape store nothing. Tests may make one, fill its fields and press its buttons without
-// running it modally.
+// Loads the Options record when it is made and stores into it only on OK, and only when every
+// field holds a number the setting can mean: otherwise a box names the first field that does
+// not, the field gets the focus and nothing is stored. Cancel, the close box and Escape store
+// nothing. Tests may make one, fill its fields and press its buttons without running it modally.
 class OptionsDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -49,7 +51,7 @@ public:
     // The dialog units in use: the dialog font's base units, widened where a text would not fit.
     DialogBase units() const { return m_base; }
 
-    // OK: stores the fields into the Options record, then closes.
+    // OK: stores the fields into the Options record and closes, or refuses a field and stays.
     void accept() override;
 
 private:
@@ -57,6 +59,10 @@ private:
         OptionId id;
         QLineEdit* edit;
     };
+    // Tells the user why the text of field (an index into m_fields) is refused and gives the
+    // field the focus.
+    void refuse(size_t field, uint32_t min, uint32_t max);
+
     std::vector<NumberField> m_fields;  // in tab order
     QCheckBox* m_reverseDns = nullptr;
     QCheckBox* m_skipFirstHop = nullptr;
@@ -69,7 +75,9 @@ private:
 // its client area.
 void RunOptionsDialog(QWidget* mainWindow);
 
-// An edit field's text as an unsigned number: digits only, else 0; above 32 bits, 0.
-uint32_t ReadUnsignedField(const QString& text);
+// An edit field's text as an unsigned number: digits only, blanks around them allowed; none for
+// an empty field or any other character. Numbers above 32 bits read as UINT32_MAX, which no
+// setting accepts.
+std::optional<uint32_t> ParseNumberField(const QString& text);
 
 }  // namespace tarvelin

@@ -1,0 +1,34 @@
+// The hand-over of a link to the desktop, with a box when it fails.
+#include "app/ui/LinkOpener.h"
+
+#include "app/ui/LinkControl.h"
+
+#include <QMessageBox>
+#include <QUrl>
+#include <QWidget>
+
+namespace tarvelin {
+
+bool OpenLinkOrTell(QWidget* parent, const QUrl& url)
+{
+    if (openLinkTarget(url))
+        return true;
+
+    // The same words as the report's mail box: what could not be started, then what to do.
+    const bool mail = url.scheme().compare(QStringLiteral("mailto"), Qt::CaseInsensitive) == 0;
+    const QString message =
+        mail ? QStringLiteral("No mail program could be started for the address.  Write to %1 from your own "
+                              "mail program.")
+                   .arg(url.path())
+             : QStringLiteral("No web browser could be started for the link.  Open %1 in your browser "
+                              "yourself.")
+                   .arg(url.toString());
+    const QString title = parent ? parent->window()->windowTitle() : QString();
+    QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);  // an address is never read as markup
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
+    return false;
+}
+
+}  // namespace tarvelin
