@@ -29,6 +29,9 @@ BUILD_PACKAGES=(
 TEST_PACKAGES=(
     googletest libgtest-dev libgmock-dev   # GoogleTest and GoogleMock
     iproute2                               # the test network's namespaces and links
+    desktop-file-utils appstream           # validators of the installed desktop entry and metainfo
+    xvfb dbus at-spi2-core                 # the accessibility test: X server, D-Bus, AT-SPI bus
+    python3-gi gir1.2-atspi-2.0            #   and Python's AT-SPI binding that reads the window
 )
 # Only the fuzz targets (TARVELIN_SANITIZE=fuzz) need these:
 FUZZ_PACKAGES=(

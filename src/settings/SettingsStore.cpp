@@ -195,10 +195,23 @@ std::string UserSettingsFilePath()
     return config + "/tarvelin/" + fileName();
 }
 
+bool IsInstalledProgram(const std::string& executableDirectory)
+{
+    if (executableDirectory.empty())
+        return false;
+    struct stat st {};
+    const std::string entry = executableDirectory + "/" + TARVELIN_DESKTOP_ENTRY_FROM_BIN;
+    return ::stat(entry.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string SettingsFilePathIn(const std::string& executableDirectory)
 {
     const std::string user = UserSettingsFilePath();
     if (executableDirectory.empty())
+        return user;
+    // An install's bin/ folder is shared by other programs and may be written by a package
+    // manager: no settings file there, even in ~/.local/bin.
+    if (!user.empty() && IsInstalledProgram(executableDirectory))
         return user;
     const std::string beside = (executableDirectory == "/" ? "" : executableDirectory) + "/" + fileName();
 

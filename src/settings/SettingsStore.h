@@ -30,12 +30,17 @@ public:
 };
 
 // Where the settings file lives: beside the executable when a file there can be written (the
-// directory is writable and the file absent or writable); else the per-user file. A read-only
+// directory is writable and the file absent or writable) and the program is not an installed
+// one; else the per-user file. An installed program (see IsInstalledProgram) always keeps its
+// settings in the per-user file, also where its bin/ folder can be written (~/.local/bin). A read-only
 // file beside the executable is still read as long as no per-user file exists, so that settings
 // handed out with the program apply until the first save moves them to the per-user file.
 std::string SettingsFilePath();
 // The same choice for a given directory in place of the executable's.
 std::string SettingsFilePathIn(const std::string& executableDirectory);
+// Whether the executable in that directory was put there by an install: the install's desktop
+// entry lies where the install puts it relative to the program (../share/applications/).
+bool IsInstalledProgram(const std::string& executableDirectory);
 // $XDG_CONFIG_HOME/tarvelin/TARVELIN.INI, with ~/.config when XDG_CONFIG_HOME is unset or not an
 // absolute path. Empty when no home directory is known.
 std::string UserSettingsFilePath();

@@ -5,11 +5,19 @@
 #include "poll/PollEngine.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvelin"));
+    // The icon of the desktop entry, for every window; the desktop file name lets a Wayland
+    // compositor find the entry (and its icon) for the window.
+    QApplication::setDesktopFileName(QStringLiteral(TARVELIN_APP_ID));
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/tarvelin-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     {
         tarvelin::MainWindow window;
         window.show();

@@ -1,0 +1,74 @@
+// Default column widths of the ResultList from the titles and the widest values.
+#include "app/ui/ColumnWidths.h"
+
+#include "app/CommandIds.h"
+#include "app/StringTable.h"
+#include "app/ui/Artwork.h"
+
+#include <QFontMetrics>
+#include <QStyle>
+#include <QWidget>
+
+#include <algorithm>
+#include <array>
+
+namespace tarvelin {
+
+namespace {
+
+// The widest value of each column, in column order.
+constexpr std::array<const char*, column::kCount> kSampleValues = {
+    "edge-router-42.myisp.net",  // Host Name: a host name of 24 characters
+    "255.255.255.255",           // IP Address
+    "255",                       // Hop
+    "9999ms",                    // Ping Time
+    "9999ms",                    // Ping Avg
+    "100%",                      // % Loss
+    "32768 / 32768",             // Pkts r/s
+    "9999ms / 9999ms",           // Ping best/worst
+};
+
+bool isColumn(int column) { return column >= 0 && column < column::kCount; }
+
+}  // namespace
+
+QString ColumnSampleValue(int column)
+{
+    return isColumn(column) ? QString::fromLatin1(kSampleValues[size_t(column)]) : QString();
+}
+
+QString ColumnTitle(int column)
+{
+    if (!isColumn(column))
+        return {};
+    const std::string_view title = loadString(sid::kColumnTitleFirst + column);
+    return QString::fromUtf8(title.data(), qsizetype(title.size()));
+}
+
+int DefaultColumnWidth(int column, const QFont& font, int padding)
+{
+    if (!isColumn(column))
+        return 0;
+    // horizontalAdvance, not boundingRect: the advance is what a view lays out, and it is never
+    // narrower than the ink of the text.
+    const QFontMetrics fm(font);
+    QFont bold = font;
+    bold.setBold(true);
+    int value = fm.horizontalAdvance(ColumnSampleValue(column));
+    if (column == column::kHostName)
+        value += art::kLampSize + padding / 2;  // the lamp and its gap before the text
+    return std::max(QFontMetrics(bold).horizontalAdvance(ColumnTitle(column)), value) + std::max(padding, 0);
+}
+
+int ColumnPadding(const QWidget& view)
+{
+    const QStyle* style = view.style();
+    // An item view keeps PM_FocusFrameHMargin + 1 on each side of a cell's text; a header keeps
+    // PM_HeaderMargin on each side of its title. A few pixels more so that rounding in a
+    // fractional scale never elides the last letter.
+    const int cell = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
+    const int header = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &view);
+    return std::max(cell, header) + 4;
+}
+
+}  // namespace tarvelin

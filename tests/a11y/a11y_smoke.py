@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+"""Tarvelin under a real accessibility bus, driven as a screen reader drives it.
+
+Starts an X server (Xvfb), a D-Bus session with the AT-SPI bus (at-spi2-core), and the real
+program with Qt's AT-SPI bridge on; then reads the window through AT-SPI (gi's Atspi) and checks
+what assistive tools need. Each check is a function named check_*: a new one is picked up by
+itself. Exits 0 when all pass, 1 when one fails, 77 (SKIPPED) when a part is missing.
+
+    a11y_smoke.py PROGRAM [CHECK ...]
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+BOUND = 60.0  # seconds: only keeps a fault from hanging the test
+
+
+def skip(reason):
+    print(f"SKIPPED: {reason}")
+    sys.exit(SKIP)
+
+
+def wait_for(what, condition, bound=BOUND):
+    """Polls condition until it returns something true; fails after bound seconds."""
+    deadline = time.monotonic() + bound
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"gave up waiting for {what}")
+        time.sleep(0.1)
+
+
+# ---- the session: X server, D-Bus, accessibility bus, program -------------------------------
+
+class Session:
+    """Xvfb, a private D-Bus session and the program; everything ends with the session."""
+
+    def __init__(self, program):
+        self.program = program
+        self.processes = []
+        self.home = tempfile.mkdtemp(prefix="tarvelin-a11y-")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        for p in reversed(self.processes):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def spawn(self, argv, **kwargs):
+        p = subprocess.Popen(argv, **kwargs)
+        self.processes.append(p)
+        return p
+
+    def start(self):
+        # The X server picks a free display itself and writes its number to a pipe.
+        read_end, write_end = os.pipe()
+        self.spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                   pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as f:
+            display = f.readline().strip()
+        if not display:
+            raise AssertionError("Xvfb did not start")
+        os.environ["DISPLAY"] = ":" + display
+
+        # A D-Bus session of our own; its bus activates the accessibility bus on demand.
+        out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+                             check=True, capture_output=True, text=True).stdout.split()
+        os.environ["DBUS_SESSION_BUS_ADDRESS"] = out[0]
+        self.dbus_pid = int(out[1])
+        os.environ["NO_AT_BRIDGE"] = "0"
+        # The accessibility bus, started before any client asks for it.
+        self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], stderr=subprocess.DEVNULL)
+
+        env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                   QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+        self.app = self.spawn([self.program], env=env, cwd=self.home)
+        return self
+
+    def end_dbus(self):
+        try:
+            os.kill(self.dbus_pid, 15)
+        except (AttributeError, ProcessLookupError):
+            pass
+
+
+# ---- reading the tree ------------------------------------------------------------------------
+
+def load_atspi():
+    try:
+        import gi
+        gi.require_version("Atspi", "2.0")
+        from gi.repository import Atspi
+    except (ImportError, ValueError) as e:
+        skip(f"Python's AT-SPI binding is missing (Debian packages python3-gi gir1.2-atspi-2.0): {e}")
+    return Atspi
+
+
+def find_application(Atspi, pid):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        try:
+            if app is not None and app.get_process_id() == pid:
+                return app
+        except Exception:
+            continue
+    return None
+
+
+def walk(node, depth=0):
+    """Every object under node, depth first (menus included: they are children of their bar)."""
+    yield node
+    if depth > 40:
+        return
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            yield from walk(child, depth + 1)
+
+
+def states(node):
+    return node.get_state_set()
+
+
+def key_binding(node):
+    """The key binding of a node's first action ('' when none)."""
+    try:
+        action = node.get_action_iface()
+        if action and action.get_n_actions() > 0:
+            return action.get_key_binding(0) or ""
+    except Exception:
+        pass
+    return ""
+
+
+class Window:
+    """The program's objects as a screen reader sees them."""
+
+    def __init__(self, Atspi, app):
+        self.Atspi = Atspi
+        self.app = app
+
+    def objects(self, *roles):
+        return [n for n in walk(self.app) if not roles or n.get_role() in roles]
+
+    def showing(self, *roles):
+        S = self.Atspi.StateType
+        return [n for n in self.objects(*roles) if states(n).contains(S.SHOWING)]
+
+    def describe(self, node):
+        return f"{node.get_role_name()} '{node.get_name()}'"
+
+
+# ---- checks ---------------------------------------------------------------------------------
+
+def check_buttons_are_named_and_reachable_by_keyboard(w):
+    """Every command button on show has a name, and the keyboard reaches it: in the tab order
+    (focusable) or through a shortcut."""
+    R = w.Atspi.Role
+    S = w.Atspi.StateType
+    buttons = w.showing(R.PUSH_BUTTON, R.TOGGLE_BUTTON)
+    assert buttons, "no buttons found"
+    faults = []
+    for b in buttons:
+        if not b.get_name():
+            faults.append(f"{w.describe(b)}: no accessible name")
+        if not states(b).contains(S.FOCUSABLE) and not key_binding(b):
+            faults.append(f"{w.describe(b)}: neither focusable nor with a shortcut")
+    assert not faults, "; ".join(faults)
+
+
+def check_menus_have_mnemonics(w):
+    """The menu bar's menus carry mnemonics (Alt+letter opens them)."""
+    R = w.Atspi.Role
+    bars = w.objects(R.MENU_BAR)
+    assert bars, "no menu bar"
+    faults = []
+    for bar in bars:
+        for i in range(bar.get_child_count()):
+            menu = bar.get_child_at_index(i)
+            if menu is not None and not key_binding(menu):
+                faults.append(f"{w.describe(menu)}: no mnemonic")
+    assert not faults, "; ".join(faults)
+
+
+def check_host_box_is_named_and_focusable(w):
+    R = w.Atspi.Role
+    S = w.Atspi.StateType
+    boxes = w.showing(R.COMBO_BOX)
+    assert boxes, "no host box"
+    for box in boxes:
+        assert box.get_name(), f"{w.describe(box)}: no accessible name"
+        assert states(box).contains(S.FOCUSABLE), f"{w.describe(box)}: not focusable"
+
+
+CHECKS = {name[len("check_"):]: f for name, f in sorted(globals().items()) if name.startswith("check_")}
+
+
+def main(argv):
+    if len(argv) < 2:
+        print(__doc__)
+        return 2
+    program = argv[1]
+    wanted = argv[2:] or list(CHECKS)
+    for tool in ("Xvfb", "dbus-daemon"):
+        if not shutil.which(tool):
+            skip(f"{tool} is missing (Debian packages xvfb dbus)")
+    if not os.access("/usr/libexec/at-spi-bus-launcher", os.X_OK):
+        skip("the accessibility bus is missing (Debian package at-spi2-core)")
+    Atspi = load_atspi()
+
+    with Session(program) as session:
+        try:
+            session.start()
+            Atspi.init()
+            app = wait_for("the program on the accessibility bus",
+                           lambda: session.app.poll() is not None and "ended" or find_application(Atspi, session.app.pid))
+            if app == "ended":
+                raise AssertionError(f"the program ended with status {session.app.returncode}")
+            window = Window(Atspi, app)
+            wait_for("the program's window", lambda: window.showing(Atspi.Role.FRAME, Atspi.Role.DIALOG))
+            failed = 0
+            for name in wanted:
+                try:
+                    CHECKS[name](window)
+                    print(f"PASS {name}")
+                except AssertionError as e:
+                    failed += 1
+                    print(f"FAIL {name}: {e}")
+            return 1 if failed else 0
+        finally:
+            session.end_dbus()
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

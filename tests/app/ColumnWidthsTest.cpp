@@ -1,0 +1,92 @@
+// Default column widths: each fits its title and its widest value, in the font in use, at small,
+// usual and large font sizes; and Qt's own measure of a real list agrees.
+#include "app/CommandIds.h"
+#include "app/ui/ColumnWidths.h"
+#include "app/ui/ResultList.h"
+#include "support/GuiTestEnvironment.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace tarvelin {
+namespace {
+
+struct Case {
+    int column;
+    const char* title;
+    const char* value;
+};
+
+// The columns' titles and the full values the list must show uncut.
+constexpr Case kCases[] = {
+    {column::kHostName, "Host Name", "edge-router-42.myisp.net"},
+    {column::kAddress, "IP Address", "255.255.255.255"},
+    {column::kHop, "Hop", "255"},
+    {column::kPingTime, "Ping Time", "9999ms"},
+    {column::kPingAvg, "Ping Avg", "9999ms"},
+    {column::kLoss, "% Loss", "100%"},
+    {column::kPackets, "Pkts r/s", "32768 / 32768"},
+    {column::kBestWorst, "Ping best/worst", "9999ms / 9999ms"},
+};
+
+class ColumnWidths : public ::testing::TestWithParam<int> {};  // the font's point size
+
+TEST_P(ColumnWidths, FitTitleAndValueInTheFontInUse)
+{
+    QFont font = QApplication::font();
+    font.setPointSize(GetParam());
+    const QFontMetrics fm(font);
+    constexpr int padding = 8;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_EQ(ColumnTitle(c.column), QString::fromLatin1(c.title));
+        ASSERT_EQ(ColumnSampleValue(c.column), QString::fromLatin1(c.value));
+        const int width = DefaultColumnWidth(c.column, font, padding);
+        EXPECT_GE(width, fm.horizontalAdvance(QString::fromLatin1(c.title)) + padding);
+        EXPECT_GE(width, fm.horizontalAdvance(QString::fromLatin1(c.value)) + padding);
+        EXPECT_GE(width, fm.boundingRect(QString::fromLatin1(c.value)).width() + padding);
+    }
+    // Larger fonts give wider columns.
+    QFont larger = font;
+    larger.setPointSize(GetParam() * 2);
+    for (const Case& c : kCases)
+        EXPECT_GT(DefaultColumnWidth(c.column, larger, padding), DefaultColumnWidth(c.column, font, padding))
+            << c.title;
+}
+
+// What Qt itself finds a real ResultList needs for the header and a row of full values (lamp
+// included) is never more than the default width.
+TEST_P(ColumnWidths, AtLeastWhatTheListItselfAsksFor)
+{
+    QFont font = QApplication::font();
+    font.setPointSize(GetParam());
+    QTreeWidget list;
+    list.setFont(font);
+    SetupResultList(&list, DialogBase{6, 13});
+    std::string row;
+    for (const Case& c : kCases)
+        row += std::string(c.value) + '\t';
+    AddResultRow(&list, row, 0);
+    list.resize(2000, 400);
+    list.show();
+    const int padding = ColumnPadding(list);
+    const QAbstractItemView& view = list;  // sizeHintForColumn is public there
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.title);
+        const int width = DefaultColumnWidth(c.column, list.font(), padding);
+        EXPECT_GE(width, view.sizeHintForColumn(c.column));
+        EXPECT_GE(width, list.header()->sectionSizeHint(c.column));
+    }
+    EXPECT_EQ(DefaultColumnWidth(column::kCount, font, padding), 0);
+    EXPECT_EQ(DefaultColumnWidth(-1, font, padding), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PointSizes, ColumnWidths, ::testing::Values(9, 12, 18),
+                         [](const auto& info) { return std::to_string(info.param) + "pt"; });
+
+}  // namespace
+}  // namespace tarvelin
