@@ -209,6 +209,42 @@ def check_host_box_is_named_and_focusable(w):
         assert states(box).contains(S.FOCUSABLE), f"{w.describe(box)}: not focusable"
 
 
+def find_named(w, name, *roles):
+    return [n for n in w.objects(*roles) if n.get_name() == name]
+
+
+def press(node):
+    action = node.get_action_iface()
+    assert action is not None, f"no action on {node.get_role_name()} '{node.get_name()}'"
+    action.do_action(0)
+
+
+def check_z_ping_status_and_rating_are_read(w):
+    """After a Ping of this machine (typed into the host box, the button pressed as a screen
+    reader user would), the status line reads the outcome and the row's lamp reads its rating in
+    words. Runs last: it switches to Advanced mode."""
+    R = w.Atspi.Role
+    start = 'Tarvelin started.  Press "Link Test" to begin.'
+    assert find_named(w, start, R.LABEL, R.STATUS_BAR), "the status line does not read the start text"
+    if not find_named(w, "Ping", R.PUSH_BUTTON) or not any(
+            n for n in w.showing(R.PUSH_BUTTON) if n.get_name() == "Ping"):
+        advanced = wait_for("the Advanced menu item", lambda: find_named(w, "Advanced", R.CHECK_MENU_ITEM, R.MENU_ITEM))
+        press(advanced[0])
+    ping = wait_for("the Ping button on show",
+                    lambda: [n for n in w.showing(R.PUSH_BUTTON) if n.get_name() == "Ping"])
+    entries = [n for n in w.objects(R.TEXT, R.ENTRY) if n.get_editable_text_iface() is not None]
+    assert entries, "no editable host field"
+    editable = entries[0].get_editable_text_iface()
+    editable.set_text_contents("127.0.0.1")
+    press(ping[0])
+    wait_for("the status line to read the Ping's outcome",
+             lambda: find_named(w, "Ping Success", R.LABEL, R.STATUS_BAR))
+    rated = wait_for("a row whose lamp reads its rating",
+                     lambda: [n for n in w.objects(R.TABLE_CELL, R.TREE_ITEM)
+                              if n.get_description() in ("excellent", "good", "average")])
+    assert rated
+
+
 CHECKS = {name[len("check_"):]: f for name, f in sorted(globals().items()) if name.startswith("check_")}
 
 

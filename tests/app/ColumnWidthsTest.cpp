@@ -4,6 +4,7 @@
 #include "app/ui/ColumnWidths.h"
 #include "app/ui/ResultList.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/ResultRows.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -58,6 +59,15 @@ TEST_P(ColumnWidths, FitTitleAndValueInTheFontInUse)
             << c.title;
 }
 
+std::array<std::string, 8> cellsOf(const std::string& rowText)
+{
+    std::array<std::string, 8> cells;
+    const std::vector<std::string> fields = SplitRowText(rowText);
+    for (size_t c = 0; c < fields.size() && c < cells.size(); ++c)
+        cells[c] = fields[c];
+    return cells;
+}
+
 // What Qt itself finds a real ResultList needs for the header and a row of full values (lamp
 // included) is never more than the default width.
 TEST_P(ColumnWidths, AtLeastWhatTheListItselfAsksFor)
@@ -70,7 +80,8 @@ TEST_P(ColumnWidths, AtLeastWhatTheListItselfAsksFor)
     std::string row;
     for (const Case& c : kCases)
         row += std::string(c.value) + '\t';
-    AddResultRow(&list, row, 0);
+    ShownRows shown;
+    ShowRows(&list, {test::RowFromCells(cellsOf(row), 0)}, 0, shown);
     list.resize(2000, 400);
     list.show();
     const int padding = ColumnPadding(list);

@@ -96,13 +96,13 @@ int main(int argc, char** argv)
     {
         tarvelin::test::FakeWindowPort window;
         window.base = tarvelin::applicationDialogBase();
-        window.hostText = "Atlantic (atlantic.myrefall.example)";
-        window.rows = {
+        window.setHostBoxText("Atlantic (atlantic.myrefall.example)");
+        window.setRows({
             {{"slow-core.isp.example ", "198.51.100.7 ", "5", "420ms"}, 3, 0},
             {{"* Unknown Host * ", "192.0.2.44 ", "6", "700ms"}, 6, 0},
             {{"edge-router-42.myisp.net ", "203.0.113.80 ", "9", "* * *"}, 7, 0},
-        };
-        tarvelin::ResultsDialog dialog(&owner, window, kReport);
+        });
+        tarvelin::ResultsDialog dialog(&owner, window, kReport, window.base);
         dialog.show();
         ok = save(dialog, out, QStringLiteral("results"), suffix) && ok;
     }

@@ -4,6 +4,7 @@
 #include "app/CommandIds.h"
 #include "app/Options.h"
 #include "app/StringTable.h"
+#include "app/ui/ColumnWidths.h"
 #include "app/ui/DialogMetrics.h"
 #include "app/ui/HostInfoDialog.h"
 #include "app/ui/MainWindow.h"
@@ -174,7 +175,9 @@ TEST_F(MainWindowTest, StartsInAdvancedModeForAnyNonZeroValue)
     EXPECT_EQ(w->size(), dialogSize(421, 193));
     EXPECT_EQ(w->resultList()->columnCount(), 8);
     EXPECT_EQ(w->resultList()->headerItem()->text(7), "Ping best/worst");
-    EXPECT_EQ(w->columnWidth(0), dialogSize(84, 0).width());
+    // At least the width the list has always had, and wide enough for a name and the lamp.
+    EXPECT_GE(w->columnWidth(0), dialogSize(84, 0).width());
+    EXPECT_GE(w->columnWidth(0), DefaultColumnWidth(0, w->resultList()->font(), ColumnPadding(*w->resultList())));
 
     // The first Advanced command switches to simple mode.
     w->runCommand(cmd::kAdvanced);

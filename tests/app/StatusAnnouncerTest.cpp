@@ -15,62 +15,33 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The name-change events for the watched object, each with the name it then had.
-QObject* g_watched = nullptr;
+// The texts announced, in order.
 std::vector<QString> g_heard;
 
-void recordUpdate(QAccessibleEvent* event)
-{
-    if (event->type() != QAccessible::NameChanged || event->object() != g_watched)
-        return;
-    QAccessibleInterface* iface = event->accessibleInterface();
-    g_heard.push_back(iface ? iface->text(QAccessible::Name) : QStringLiteral("<no interface>"));
-}
-
-struct Listener final : QAccessible::ActivationObserver {
-    void accessibilityActiveChanged(bool) override {}
-};
-
 class StatusAnnouncerTest : public ::testing::Test {
-public:
-    // Qt delivers the events only through a platform's accessibility bridge; the offscreen
-    // platform has none, so the tests that count them need one.
-    static bool eventsDelivered() { return QAccessible::isActive(); }
-
 protected:
     void SetUp() override
     {
         m_label.setText(QStringLiteral("Ready"));
         m_announcer = new StatusAnnouncer(&m_label);
-        g_watched = &m_label;
         g_heard.clear();
-        QAccessible::installUpdateHandler(recordUpdate);
-        // Events are delivered only while someone listens; the offscreen platform has no
-        // accessibility bridge, so an observer of our own stands for the screen reader.
-        QAccessible::installActivationObserver(&m_listener);
-        QAccessible::setActive(true);
+        // The announcements themselves: the accessibility events go out only through a
+        // platform's bridge (the test on the real bus, tests/a11y, hears them there).
+        StatusAnnouncer::setAnnounceHookForTests([](const QString& text) { g_heard.push_back(text); });
     }
-    void TearDown() override
-    {
-        QAccessible::installUpdateHandler(nullptr);
-        QAccessible::removeActivationObserver(&m_listener);
-        g_watched = nullptr;
-    }
+    void TearDown() override { StatusAnnouncer::setAnnounceHookForTests(nullptr); }
     QString accessibleName()
     {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&m_label);
         return iface ? iface->text(QAccessible::Name) : QString();
     }
 
-    Listener m_listener;
     QLabel m_label;
     StatusAnnouncer* m_announcer = nullptr;  // owned by m_label
 };
 
 TEST_F(StatusAnnouncerTest, CommandTextsAreHeardAtOnceEachTime)
 {
-    if (!eventsDelivered())
-        GTEST_SKIP() << "no accessibility bridge on this platform delivers the events (Qt 6.4 offscreen has none)";
     EXPECT_EQ(accessibleName(), QStringLiteral("Ready"));
     m_announcer->setText(QStringLiteral("Pinging 192.0.2.1"), true);
     m_announcer->setText(QStringLiteral("Ping Success"), true);
@@ -82,8 +53,6 @@ TEST_F(StatusAnnouncerTest, CommandTextsAreHeardAtOnceEachTime)
 
 TEST_F(StatusAnnouncerTest, PollingTextsAreHeldBackAndTheLatestWins)
 {
-    if (!eventsDelivered())
-        GTEST_SKIP() << "no accessibility bridge on this platform delivers the events (Qt 6.4 offscreen has none)";
     m_announcer->setPollingInterval(300ms);
     m_announcer->setText(QStringLiteral("Pinging host-1"), false);  // the first is heard at once
     for (int i = 2; i <= 20; ++i)
@@ -105,8 +74,6 @@ TEST_F(StatusAnnouncerTest, PollingTextsAreHeldBackAndTheLatestWins)
 
 TEST_F(StatusAnnouncerTest, ACommandTextOvertakesAWaitingPollingText)
 {
-    if (!eventsDelivered())
-        GTEST_SKIP() << "no accessibility bridge on this platform delivers the events (Qt 6.4 offscreen has none)";
     m_announcer->setPollingInterval(200ms);
     m_announcer->setText(QStringLiteral("Pinging host-1"), false);
     m_announcer->setText(QStringLiteral("Pinging host-2"), false);  // waits
@@ -119,8 +86,6 @@ TEST_F(StatusAnnouncerTest, ACommandTextOvertakesAWaitingPollingText)
 
 TEST_F(StatusAnnouncerTest, DefaultIntervalKeepsAFloodToOneAnnouncement)
 {
-    if (!eventsDelivered())
-        GTEST_SKIP() << "no accessibility bridge on this platform delivers the events (Qt 6.4 offscreen has none)";
     // A poll of many rows within a moment: one announcement, the rest wait three seconds.
     for (int i = 1; i <= 100; ++i)
         m_announcer->setText(QStringLiteral("Pinging row %1").arg(i), false);

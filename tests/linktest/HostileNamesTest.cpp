@@ -16,6 +16,8 @@
 #include "lookup/WhoisTestServer.h"
 #include "netlab/NetLabTest.h"
 #include "probes/ui/WhoisCommand.h"
+#include "linktest/RatingNames.h"
+#include "app/ui/ResultList.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "UserProbeSettings.h"
@@ -147,11 +149,14 @@ void expectRowName(const QString& shown, const std::string& name)
     }
 }
 
-// Nothing on an item that Qt would render as rich text (tooltips and "What's This" would).
+// Nothing of the name on an item that Qt would render as rich text (tooltips and "What's This"
+// would): the only tooltip is the lamp's rating in the program's own words.
 void expectPlainItem(const QTreeWidgetItem* item)
 {
     for (int c = 0; c < item->columnCount(); ++c) {
-        EXPECT_TRUE(item->data(c, Qt::ToolTipRole).isNull()) << "column " << c;
+        const QVariant tip = item->data(c, Qt::ToolTipRole);
+        const bool ownWords = c == 0 && tip.toString().toStdString() == ratingName(normalizedRating(RowIcon(item)));
+        EXPECT_TRUE(tip.isNull() || ownWords) << "column " << c << ": " << tip.toString().toStdString();
         EXPECT_TRUE(item->data(c, Qt::WhatsThisRole).isNull()) << "column " << c;
     }
 }

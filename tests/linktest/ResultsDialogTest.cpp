@@ -236,17 +236,17 @@ bool linesFit(HostInfoDialog& view)
 // table's "% Loss" column included, within the screen; a WHOIS reply keeps the window's width.
 TEST_F(ResultsDialogTest, ReportWindowFitsTheReportsLinesAndHasItsOwnTitle)
 {
-    window.rows = {
+    window.setRows({
         {{"gw.home.example ", "192.0.2.1 ", "2", "2ms", "2ms", "0%", "15 / 15", "1ms / 3ms"}, 0, 0},
         {{"ae-12.edge1.frankfurt.transit-provider.example ", "198.51.100.129 ", "3", "11ms", "12ms", "0%", "15 / 15",
           "10ms / 14ms"},
          1, 0},
         {{"pacific.myrefall.example ", "203.0.113.80 ", "4", "96ms", "97ms", "13%", "13 / 15", "90ms / 99ms"}, 3, 0},
-    };
+    });
     in_addr local{};
     inet_pton(AF_INET, "198.18.0.1", &local);
     const std::string report =
-        composeReport(window, 2 + 3, "below average", LocalEnd{local.s_addr, "player-7.dsl.provider.example"});
+        composeReport(window.results().rows(), 2 + 3, "below average", LocalEnd{local.s_addr, "player-7.dsl.provider.example"});
     const QString body = QString::fromStdString(std::string(parseReport(report).body));
     ASSERT_TRUE(body.contains("% Loss"));
 

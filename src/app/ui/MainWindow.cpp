@@ -10,6 +10,8 @@
 #include "app/StringTable.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/BackgroundTask.h"
+#include "app/ui/LinkOpener.h"
+#include "app/ui/StatusAnnouncer.h"
 #include "app/ui/Artwork.h"
 #include "app/ui/DialogMetrics.h"
 #include "app/ui/ResultList.h"
@@ -30,7 +32,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -263,8 +264,10 @@ QAction* MainWindow::addCommandButton(int command, int image, int tooltipId)
     action->setData(command);
     action->setToolTip(fromText(loadString(tooltipId)));
     connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
-    if (QWidget* w = m_toolBar->widgetForAction(action))
+    if (QWidget* w = m_toolBar->widgetForAction(action)) {
         w->setAccessibleName(art::toolbarCaption(image));
+        w->setFocusPolicy(Qt::TabFocus);  // reachable from the keyboard, as every command is
+    }
     m_buttons[command] = ToolbarButton{action, image, image};
     return action;
 }
@@ -327,7 +330,7 @@ void MainWindow::createToolbar()
     m_webButton->setIconSize(QSize(art::kWebSiteWidth, art::kWebSiteHeight));
     m_webButton->setAccessibleName(QStringLiteral("HomePage"));
     m_webButton->setToolTip(fromText(loadString(sid::kWebSite)));
-    m_webButton->setFocusPolicy(Qt::NoFocus);
+    m_webButton->setFocusPolicy(Qt::TabFocus);
     connect(m_webButton, &QToolButton::clicked, this, [this] { runCommand(cmd::kWebSite); });
     webLayout->addWidget(m_webButton);
     webHolder->installEventFilter(this);  // the progress bar follows the button's place
@@ -386,7 +389,8 @@ void MainWindow::createStatusLine(bool sizeGrip, const std::string& text)
     m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_statusLabel->setMinimumWidth(1);
     m_statusLabel->setText(fromText(text));
-    m_statusLabel->setAccessibleName(QStringLiteral("Status"));
+    // What the line shows is what assistive tools read; a new text is announced.
+    m_announcer = new StatusAnnouncer(m_statusLabel);
     bar->addWidget(m_statusLabel, 1);
     setStatusBar(bar);  // the old StatusLine goes
 }
@@ -612,7 +616,7 @@ void MainWindow::openWebSite()
     if (const auto& opener = urlOpener())
         opener(url);
     else
-        QDesktopServices::openUrl(url);  // a failure is not reported
+        OpenLinkOrTell(this, url);  // without a browser the user is told so
 }
 
 void MainWindow::showContextMenu(const QPoint& pos)
@@ -700,9 +704,13 @@ void MainWindow::refresh()
     const ResultsTable::Snapshot table = m_state.results().snapshot();
     ShowRows(m_list, table.rows, table.layout, *m_shownRows);
 
-    if (view.statusVersion != m_shownStatus && m_statusLabel) {
+    if (view.statusVersion != m_shownStatus && m_announcer) {
         m_shownStatus = view.statusVersion;
-        m_statusLabel->setText(fromText(view.statusText));
+        // The poll engine's "Pinging <address>..." changes with every row visited: it is
+        // announced at most every few seconds, the commands' texts at once.
+        static const std::string_view pollPrefix = text::kPollPinging.substr(0, text::kPollPinging.find("%s"));
+        const bool polling = view.statusText.rfind(pollPrefix, 0) == 0 && view.statusText != text::kPinging;
+        m_announcer->setText(fromText(view.statusText), !polling);
     }
     if (view.hostListVersion != m_shownHostList)
         showHostEntries(view);

@@ -42,6 +42,7 @@ class QUrl;
 namespace tarvelin {
 
 class BackgroundTask;
+class StatusAnnouncer;
 struct ShownRows;
 
 class MainWindow final : public QMainWindow, public WindowPort, public TraceSink, public SettingsWindow {
@@ -187,6 +188,7 @@ private:
     QTreeWidget* m_list = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_statusLabel = nullptr;           // the StatusLine's one text
+    StatusAnnouncer* m_announcer = nullptr;  // its voice for assistive tools (a child of it)
     QMenu* m_optionsMenu = nullptr;            // "&Options" of the current menu bar
 
     QRect m_advancedRect;                      // client geometry Advanced mode returns to

@@ -7,6 +7,8 @@
 #include "app/RowText.h"
 #include "app/StringTable.h"
 #include "app/ui/Artwork.h"
+#include "app/ui/ColumnWidths.h"
+#include "linktest/RatingNames.h"
 #include "results/CellText.h"
 
 #include <QHeaderView>
@@ -14,6 +16,7 @@
 #include <QStyleOptionHeader>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -88,7 +91,10 @@ void SetupResultList(QTreeWidget* list, const DialogBase& base)
     QTreeWidgetItem* header = list->headerItem();
     for (int c = 0; c < column::kCount; ++c) {
         header->setTextAlignment(c, alignmentOf(c));
-        list->setColumnWidth(c, HorizontalUnitsToPixels(base, kColumns[size_t(c)].defaultWidth));
+        // Wide enough for the title and a full value in the font the list really uses; never
+        // narrower than the dialog-unit width the list has always had.
+        list->setColumnWidth(c, std::max(HorizontalUnitsToPixels(base, kColumns[size_t(c)].defaultWidth),
+                                         DefaultColumnWidth(c, list->font(), ColumnPadding(*list))));
     }
     list->header()->setSectionsClickable(false);
     list->header()->setSectionsMovable(false);
@@ -133,6 +139,12 @@ void showRow(QTreeWidgetItem* item, const ResultRow& row)
     for (int c = 0; c < column::kCount; ++c)
         setCellText(item, c, CellText(row, c));
     setRowIcon(item, row.icon);
+    // The lamp's rating in words, for the eye (a tooltip) and for assistive tools.
+    const QString rating = row.icon >= 0 ? QString::fromStdString(ratingName(normalizedRating(row.icon))) : QString();
+    if (item->toolTip(0) != rating) {
+        item->setToolTip(0, rating);
+        item->setData(0, Qt::AccessibleDescriptionRole, rating);
+    }
     if (item->data(0, kItemValueRole).toUInt() != row.itemValue())
         item->setData(0, kItemValueRole, row.itemValue());
 }

@@ -6,6 +6,14 @@
 
 namespace tarvelin {
 
+namespace {
+std::function<void(const QString&)>& announceHook()
+{
+    static std::function<void(const QString&)> hook;  // UI thread only
+    return hook;
+}
+}  // namespace
+
 StatusAnnouncer::StatusAnnouncer(QLabel* label) : QObject(label), m_label(label)
 {
     m_timer.setSingleShot(true);
@@ -38,7 +46,7 @@ void StatusAnnouncer::setText(const QString& text, bool urgent)
                   std::chrono::milliseconds(1));
 }
 
-void StatusAnnouncer::announce(const QString& text, bool again)
+void StatusAnnouncer::announce(QString text, bool again)
 {
     m_pending.clear();
     m_lastAnnounced = std::chrono::steady_clock::now();
@@ -51,6 +59,13 @@ void StatusAnnouncer::announce(const QString& text, bool again)
     m_label->setAccessibleName(text);
     QAccessibleEvent event(m_label, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
+    if (announceHook())
+        announceHook()(text);
+}
+
+void StatusAnnouncer::setAnnounceHookForTests(std::function<void(const QString&)> hook)
+{
+    announceHook() = std::move(hook);
 }
 
 }  // namespace tarvelin

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 
 class QLabel;
 
@@ -35,8 +36,12 @@ public:
     QString announcedText() const { return m_announced; }
     bool hasPending() const { return m_timer.isActive(); }
 
+    // Tests: called with every text announced, beside the accessibility event (which Qt
+    // delivers only through a platform's accessibility bridge). An empty function removes it.
+    static void setAnnounceHookForTests(std::function<void(const QString&)> hook);
+
 private:
-    void announce(const QString& text, bool again);
+    void announce(QString text, bool again);  // a copy: the text may be m_pending, which it clears
 
     QLabel* m_label;                                 // the status line's label (the parent)
     QTimer m_timer;                                  // single shot: delivers m_pending
