@@ -1,9 +1,10 @@
 // The worker thread of a waiting command and its hand-back to the UI thread.
 #include "app/ui/BackgroundTask.h"
 
+#include "app/ui/UiThread.h"
+
 #include <QCursor>
 #include <QGuiApplication>
-#include <QMetaObject>
 
 namespace tarvelin {
 
@@ -11,10 +12,10 @@ BackgroundTask::BackgroundTask(QObject* parent) : QObject(parent) {}
 
 BackgroundTask::~BackgroundTask()
 {
+    *m_self = nullptr;  // a finish() posted meanwhile finds nobody
     m_cancel.fire();
     if (m_thread.joinable())
         m_thread.join();
-    // The posted finish() goes with this object: Qt drops events of a deleted receiver.
     if (m_running)
         QGuiApplication::restoreOverrideCursor();
 }
@@ -36,7 +37,12 @@ bool BackgroundTask::start(std::function<void(const CancelSignal& cancel)> work,
             // A command that failed inside has already said so on the status line, or says
             // nothing; the window goes on either way.
         }
-        QMetaObject::invokeMethod(this, &BackgroundTask::finish, Qt::QueuedConnection);
+        // Through the UI thread's own queue (a hand-over the thread checker can follow). The
+        // task may be gone when the call runs: it looks itself up first.
+        ui::postToUi([self = m_self] {
+            if (*self)
+                (*self)->finish();
+        });
     });
     return true;
 }

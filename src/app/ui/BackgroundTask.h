@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace tarvelin {
@@ -38,6 +39,8 @@ signals:
 private:
     void finish();
 
+    // This task as the posted finish() finds it: null once the task is gone (UI thread only).
+    std::shared_ptr<BackgroundTask*> m_self = std::make_shared<BackgroundTask*>(this);
     CancelSignal m_cancel;
     std::thread m_thread;
     std::function<void()> m_finished;

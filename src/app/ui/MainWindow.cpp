@@ -118,9 +118,13 @@ MainWindow::MainWindow(std::optional<std::string> settingsPath)
     m_state.setListener([notice = m_notice] {
         if (notice->pending.exchange(true))
             return;  // a repaint is on its way and will see this change too
-        const std::lock_guard lock(notice->mutex);
-        if (MainWindow* window = notice->window)
-            QMetaObject::invokeMethod(window, [window] { window->scheduleRefresh(); }, Qt::QueuedConnection);
+        // Through the UI thread's own queue, whose hand-over the thread checker can follow; the
+        // window is looked up when the call runs, so a window gone by then is left alone.
+        ui::postToUi([notice] {
+            const std::lock_guard lock(notice->mutex);
+            if (MainWindow* window = notice->window)
+                window->scheduleRefresh();
+        });
     });
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setSingleShot(true);
