@@ -10,6 +10,8 @@
 #include "netlab/NetLabTest.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
+#include "support/ResultRows.h"
+#include "poll/PollState.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPixmap>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -142,6 +145,56 @@ TEST_F(HostCommandWindow, ClosingDuringATraceEndsTheWorker)
     const uint32_t sent = lab().requestsTo(kLong);
     std::this_thread::sleep_for(700ms);
     EXPECT_EQ(lab().requestsTo(kLong), sent);
+}
+
+// A command that waits on the network leaves the window serving: a timer of the UI thread fires
+// while a Ping waits on a silent host with the longest time-out, no second command is taken
+// meanwhile, and closing the window ends the wait at once instead of sitting out 65 s.
+TEST_F(HostCommandWindow, WindowServesWhileAPingWaitsAndClosingEndsTheWait)
+{
+    options().set(OptionId::MaxTimeout, 65535);
+    type(kSilent);
+    m_window->runCommand(cmd::kPing);
+    ASSERT_TRUE(m_window->commandRunning());
+    ASSERT_TRUE(pumpUntil([&] { return lab().requestsTo(kSilent) >= 1; }));
+
+    int beats = 0;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++beats; });
+    heartbeat.start(10);
+    EXPECT_TRUE(pumpUntil([&] { return beats >= 5; }, 10s)) << "the UI thread stopped serving";
+    EXPECT_TRUE(m_window->commandRunning());
+
+    m_window->runCommand(cmd::kDnsLookup);  // refused while the Ping waits
+    EXPECT_EQ(m_window->statusText(), "Pinging ...");
+
+    const auto before = std::chrono::steady_clock::now();
+    m_window->close();
+    ASSERT_TRUE(pumpUntil([&] { return !m_window->isVisible(); }, 20s));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 10s) << "the close sat out the echo's time-out";
+    EXPECT_FALSE(m_window->commandRunning());
+}
+
+// Stop Poll and Abort Trace with the longest time-out take effect at once, whatever the wait.
+TEST_F(HostCommandWindow, StopPollAndAbortTraceDoNotSitOutTheTimeOut)
+{
+    options().set(OptionId::MaxTimeout, 65535);
+    test::AddShownRow(*m_window, std::string("silent \t") + kSilent + " \t \t1ms", 0);
+    m_window->runCommand(cmd::kPoll);
+    ASSERT_TRUE(pumpUntil([&] { return lab().requestsTo(kSilent) >= 1; }));
+    auto before = std::chrono::steady_clock::now();
+    m_window->runCommand(cmd::kPoll);
+    EXPECT_FALSE(pollState().running());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+
+    type("long.netlab.test");
+    EXPECT_TRUE(test::runAndWait(*m_window, cmd::kTraceroute));
+    ASSERT_TRUE(pumpUntil([&] { return lab().requestsAt("192.0.2.61") >= 1; }));  // in a silent hop's wait
+    before = std::chrono::steady_clock::now();
+    EXPECT_TRUE(test::runAndWait(*m_window, cmd::kTraceroute, 20s));  // the abort
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
+    EXPECT_FALSE(m_window->traceRunning());
+    EXPECT_EQ(m_window->statusText(), "Traceroute aborted");
 }
 
 }  // namespace
