@@ -2,7 +2,7 @@
 // with a settings file of its own, and waiting on the event loop.
 #pragma once
 
-#include "app/CommandIds.h"
+#include "shared/CommandIds.h"
 #include "app/ui/MainWindow.h"
 #include "poll/PollStatistics.h"
 

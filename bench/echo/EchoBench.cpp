@@ -14,7 +14,7 @@
 #include "../common/GuiSupport.h"
 
 #include "DeviceCapture.h"
-#include "app/Options.h"
+#include "shared/Options.h"
 #include "probes/EchoProbe.h"
 
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "../common/BenchSupport.h"
 #include "../common/GuiSupport.h"
 
-#include "app/Options.h"
+#include "shared/Options.h"
 
 #include <QMainWindow>
 #include <QTimer>

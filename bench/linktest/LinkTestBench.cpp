@@ -8,7 +8,7 @@
 #include "../common/BenchSupport.h"
 #include "../common/GuiSupport.h"
 
-#include "app/Options.h"
+#include "shared/Options.h"
 #include "linktest/LinkTest.h"
 #include "linktest/ui/LinkTestUi.h"
 

@@ -10,7 +10,7 @@
 #include "../common/BenchSupport.h"
 #include "../common/GuiSupport.h"
 
-#include "app/Options.h"
+#include "shared/Options.h"
 #include "probes/NameService.h"
 #include "probes/Traceroute.h"
 

@@ -1,10 +1,10 @@
 // WindowState: the window's values behind one lock, and the trace rows and completion.
 #include "app/WindowState.h"
 
-#include "app/CommandIds.h"
-#include "app/HostList.h"
-#include "app/RowText.h"
-#include "probes/HostCommand.h"
+#include "shared/CommandIds.h"
+#include "shared/HostList.h"
+#include "shared/RowText.h"
+#include "commands/HostCommand.h"
 
 #include <algorithm>
 #include <utility>

@@ -3,7 +3,7 @@
 // changed. It is also the TraceSink of the traces it runs: their hops land in the results table.
 #pragma once
 
-#include "app/WindowPort.h"
+#include "shared/WindowPort.h"
 #include "probes/Traceroute.h"
 #include "results/ResultsTable.h"
 

@@ -1,8 +1,8 @@
 // Composing and reading the DiagnosticReport.
 #include "linktest/DiagnosticReport.h"
 
-#include "app/CommandIds.h"
-#include "app/StringTable.h"
+#include "shared/CommandIds.h"
+#include "shared/StringTable.h"
 #include "poll/TableExport.h"
 #include "probes/NameService.h"
 #include "results/CellText.h"

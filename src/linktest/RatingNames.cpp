@@ -1,7 +1,7 @@
 // Rating names from the string table, with the wording for a link without reply.
 #include "linktest/RatingNames.h"
 
-#include "app/StringTable.h"
+#include "shared/StringTable.h"
 
 #include <string_view>
 

@@ -3,10 +3,10 @@
 // what changed when it is told.
 #include "poll/PollEngine.h"
 
-#include "app/CommandIds.h"
-#include "app/Options.h"
-#include "app/StringTable.h"
-#include "app/WindowPort.h"
+#include "shared/CommandIds.h"
+#include "shared/Options.h"
+#include "shared/StringTable.h"
+#include "shared/WindowPort.h"
 #include "poll/PollStatistics.h"
 #include "probes/EchoProbe.h"
 #include "results/CellText.h"

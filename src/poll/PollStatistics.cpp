@@ -1,7 +1,7 @@
 // The statistics of one poll visit: counts, loss, average, score and lamp.
 #include "poll/PollStatistics.h"
 
-#include "app/RatingScale.h"
+#include "shared/RatingScale.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // characters, trailing blanks and tabs dropped, CR LF after every line.
 #include "poll/TableExport.h"
 
-#include "app/StringTable.h"
+#include "shared/StringTable.h"
 #include "results/CellText.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // clipboard and the diagnostic report.
 #pragma once
 
-#include "app/DialogUnits.h"
+#include "shared/DialogUnits.h"
 #include "results/ResultRow.h"
 
 #include <array>

@@ -1,13 +1,15 @@
 // EchoProbe: resolve the host, send one echo through the echo facility, name who answered.
 #include "probes/EchoProbe.h"
 
+#include "shared/StatusCodes.h"
+
 #include "probes/EchoSocket.h"
 #include "probes/NameService.h"
 
 namespace tarvelin {
 
 namespace {
-constexpr uint32_t kDnsLookupFailed = 11021;
+constexpr uint32_t kDnsLookupFailed = kStatusDnsLookupFailed;
 }
 
 bool EchoProbe(std::string_view host, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,

@@ -61,9 +61,9 @@ uint32_t statusOfErrno(int error)
     case EINVAL:        // a TTL or type of service the kernel refuses (TTL 0)
         return kStatusBadRequest;
     case ENETUNREACH:
-        return 11002;
+        return kStatusNetUnreachable;
     case EHOSTUNREACH:
-        return 11003;
+        return kStatusHostUnreachable;
     case EACCES:        // a broadcast address
         return kStatusBadDestination;
     default:

@@ -3,6 +3,8 @@
 // (needs CAP_NET_RAW). Outcomes are StatusCodes.
 #pragma once
 
+#include "shared/StatusCodes.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -30,14 +32,8 @@ struct EchoOutcome {
     uint32_t roundTripMicros = 0;  // from sending to the answer's arrival; 0 without one
 };
 
-inline constexpr uint32_t kStatusTimedOut = 11010;
-inline constexpr uint32_t kStatusBadRequest = 11011;
-inline constexpr uint32_t kStatusBadDestination = 11018;
-inline constexpr uint32_t kStatusGeneralFailure = 11023;
-// The wait was cancelled (Stop Poll, Abort Trace, closing the window): no answer and no time-out
-// either. Outside the facility's and the program's codes, and without a message: a cancelled
-// result is dropped, never shown.
-inline constexpr uint32_t kStatusCancelled = 11100;
+// A cancelled wait (Stop Poll, Abort Trace, closing the window) ends with kStatusCancelled: no
+// answer and no time-out either, and no message: a cancelled result is dropped, never shown.
 
 class EchoSocket final {
 public:

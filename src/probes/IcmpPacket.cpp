@@ -1,6 +1,8 @@
 // Building and decoding ICMP echo packets, and the ICMP-to-StatusCode table.
 #include "probes/IcmpPacket.h"
 
+#include "shared/StatusCodes.h"
+
 #include <cstring>
 
 namespace tarvelin::icmp {
@@ -113,23 +115,23 @@ uint32_t statusOf(uint8_t type, uint8_t code)
     case kEchoReply:
         return 0;
     case kTimeExceeded:
-        return code == 1 ? 11014 : 11013;  // in transit / during reassembly
+        return code == 1 ? kStatusTtlExpiredReassembly : kStatusTtlExpired;  // in transit / during reassembly
     case kDestinationUnreachable:
         switch (code) {
-        case 0: return 11002;  // network
-        case 1: return 11003;  // host
-        case 2: return 11004;  // protocol
-        case 3: return 11005;  // port
-        case 4: return 11009;  // fragmentation needed: packet too big
-        case 5: return 11012;  // source route failed: bad route
-        default: return 11003; // administratively prohibited and the rest
+        case 0: return kStatusNetUnreachable;  // network
+        case 1: return kStatusHostUnreachable;  // host
+        case 2: return kStatusProtocolUnreachable;  // protocol
+        case 3: return kStatusPortUnreachable;  // port
+        case 4: return kStatusPacketTooBig;  // fragmentation needed: packet too big
+        case 5: return kStatusBadRoute;  // source route failed: bad route
+        default: return kStatusHostUnreachable; // administratively prohibited and the rest
         }
     case kParameterProblem:
-        return 11015;
+        return kStatusParameterProblem;
     case kSourceQuench:
-        return 11016;
+        return kStatusSourceQuench;
     default:
-        return 11003;
+        return kStatusHostUnreachable;
     }
 }
 

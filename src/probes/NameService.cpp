@@ -2,6 +2,8 @@
 // inet_ntop), and the per-thread last-error slot.
 #include "probes/NameService.h"
 
+#include "shared/StatusCodes.h"
+
 #include "shared/AbandonableCall.h"
 
 #include <arpa/inet.h>
@@ -19,7 +21,7 @@ namespace {
 
 thread_local int t_lastError = 0;
 
-constexpr int kDnsLookupFailed = 11021;
+constexpr int kDnsLookupFailed = kStatusDnsLookupFailed;
 
 bool hasNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 

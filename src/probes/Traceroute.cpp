@@ -2,6 +2,8 @@
 // and posts exactly one completion code however it ends.
 #include "probes/Traceroute.h"
 
+#include "shared/StatusCodes.h"
+
 #include "probes/EchoSocket.h"
 #include "probes/NameService.h"
 #include "shared/CancelSignal.h"
@@ -14,11 +16,9 @@ namespace tarvelin {
 
 namespace {
 
-constexpr uint32_t kStatusTtlExpired = 11013;
-constexpr uint32_t kStatusTtlExpiredReassembly = 11014;
-constexpr uint32_t kMaximumHopsExceeded = 11020;
-constexpr uint32_t kDnsLookupFailed = 11021;
-constexpr uint32_t kTraceAborted = 11022;
+constexpr uint32_t kMaximumHopsExceeded = kStatusMaximumHopsExceeded;
+constexpr uint32_t kDnsLookupFailed = kStatusDnsLookupFailed;
+constexpr uint32_t kTraceAborted = kStatusTraceAborted;
 // The TTL is one byte: past hop 255 the route is given up as too long.
 constexpr uint32_t kLastTtl = 255;
 

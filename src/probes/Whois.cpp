@@ -2,7 +2,7 @@
 // reply read into a bounded text, and the status texts of a failed query.
 #include "probes/Whois.h"
 
-#include "app/StringTable.h"
+#include "shared/StringTable.h"
 #include "probes/NameService.h"
 #include "shared/CancelSignal.h"
 

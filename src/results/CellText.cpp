@@ -1,9 +1,9 @@
 // Cell texts: the cells a row was made with, overlaid by what polling measured.
 #include "results/CellText.h"
 
-#include "app/RatingScale.h"
-#include "app/RowText.h"
-#include "app/StringTable.h"
+#include "shared/RatingScale.h"
+#include "shared/RowText.h"
+#include "shared/StringTable.h"
 
 #include <algorithm>
 #include <vector>

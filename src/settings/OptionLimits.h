@@ -2,7 +2,7 @@
 // loaded settings file whose values would make every probe fail.
 #pragma once
 
-#include "app/Options.h"
+#include "shared/Options.h"
 
 #include <cstdint>
 

@@ -2,11 +2,11 @@
 // placement and column widths.
 #include "settings/SettingsStore.h"
 
-#include "app/DialogUnits.h"
-#include "app/HostList.h"
-#include "app/Options.h"
-#include "app/StringTable.h"
-#include "app/WindowPort.h"
+#include "shared/DialogUnits.h"
+#include "shared/HostList.h"
+#include "shared/Options.h"
+#include "shared/StringTable.h"
+#include "shared/WindowPort.h"
 #include "settings/IniFile.h"
 #include "settings/OptionLimits.h"
 

@@ -1,8 +1,8 @@
 // The settings file TARVELIN.INI: read once at start, written once at close.
 #pragma once
 
-#include "app/DialogUnits.h"
-#include "app/WindowPort.h"
+#include "shared/DialogUnits.h"
+#include "shared/WindowPort.h"
 
 #include <string>
 #include <vector>

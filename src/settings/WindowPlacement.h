@@ -2,7 +2,7 @@
 // a screen that is gone (a laptop undocked, a monitor unplugged) must not hide the window.
 #pragma once
 
-#include "app/DialogUnits.h"
+#include "shared/DialogUnits.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // The link control and the About box, driven offscreen: refusals, pressed and released colours,
 // the hand cursor, the target handed to the desktop, the keys that close the box, its place.
-#include "app/StringTable.h"
+#include "shared/StringTable.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/LinkControl.h"
 #include "app/ui/LinkOpener.h"

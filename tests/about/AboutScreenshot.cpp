@@ -1,6 +1,6 @@
 // Takes the screenshot of the About box over the real main window, offscreen.
 //   about_screenshot <output file>
-#include "app/Options.h"
+#include "shared/Options.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/MainWindow.h"
 

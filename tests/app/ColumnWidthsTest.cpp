@@ -1,6 +1,6 @@
 // Default column widths: each fits its title and its widest value, in the font in use, at small,
 // usual and large font sizes; and Qt's own measure of a real list agrees.
-#include "app/CommandIds.h"
+#include "shared/CommandIds.h"
 #include "app/ui/ColumnWidths.h"
 #include "app/ui/ResultList.h"
 #include "support/GuiTestEnvironment.h"

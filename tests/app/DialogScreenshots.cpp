@@ -4,8 +4,8 @@
 //   app_dialog_screenshots <output directory> <suffix> [--dark] [--font <points>]
 // QT_SCALE_FACTOR=2 in the environment gives the device pixel ratio 2 pictures.
 #include "app/ui/AboutBox.h"
-#include "app/ui/DialogMetrics.h"
-#include "app/ui/HostInfoDialog.h"
+#include "shared/ui/DialogMetrics.h"
+#include "shared/ui/HostInfoDialog.h"
 #include "linktest/ui/ResultsDialog.h"
 #include "settings/ui/OptionsDialog.h"
 #include "support/FakeWindowPort.h"

@@ -1,5 +1,5 @@
 // Dialog-unit conversions and centring a dialog over its parent on the desktop.
-#include "app/DialogUnits.h"
+#include "shared/DialogUnits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // HostBox rules: reading the host, most recent first, game-server entries and the default server.
-#include "app/HostList.h"
+#include "shared/HostList.h"
 
-#include "app/StringTable.h"
+#include "shared/StringTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The main window offscreen: both modes and the switch between them, the layout, the keys that
 // must close nothing, the command table's own commands, the row menu, the host information
 // window, and WindowPort calls from other threads.
-#include "app/CommandIds.h"
-#include "app/Options.h"
-#include "app/StringTable.h"
+#include "shared/CommandIds.h"
+#include "shared/Options.h"
+#include "shared/StringTable.h"
 #include "app/ui/ColumnWidths.h"
-#include "app/ui/DialogMetrics.h"
-#include "app/ui/HostInfoDialog.h"
+#include "shared/ui/DialogMetrics.h"
+#include "shared/ui/HostInfoDialog.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/RowMenu.h"
-#include "app/ui/UiThread.h"
+#include "shared/ui/RowMenu.h"
+#include "shared/ui/UiThread.h"
 #include "poll/PollState.h"
 #include "support/ResultRows.h"
 #include "support/GuiTestEnvironment.h"

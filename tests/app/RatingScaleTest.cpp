@@ -1,5 +1,5 @@
 // RatingIcon at the edges of every band of the bounds table.
-#include "app/RatingScale.h"
+#include "shared/RatingScale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Splitting row texts into the cells of a ResultList row.
-#include "app/RowText.h"
+#include "shared/RowText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Takes the README's screenshots of the real main window, offscreen: simple mode as it starts,
 // and Advanced mode with a finished traceroute in the ResultList.
 //   app_screenshots <output directory>
-#include "app/CommandIds.h"
-#include "app/Options.h"
-#include "app/RatingScale.h"
+#include "shared/CommandIds.h"
+#include "shared/Options.h"
+#include "shared/RatingScale.h"
 #include "app/ui/MainWindow.h"
 #include "support/ResultRows.h"
 

@@ -2,8 +2,8 @@
 // pasted), ParseGameServer (a game-server source line), RememberHost and PickDefaultServer over
 // a list made of the input's lines.
 #include "FuzzCheck.h"
-#include "app/HostList.h"
-#include "app/RowText.h"
+#include "shared/HostList.h"
+#include "shared/RowText.h"
 
 #include <cctype>
 #include <string>

@@ -1,8 +1,8 @@
 // Fuzz target: the row-text split (SplitRowText) and the UTF-8-safe cut (CutText). The first two
 // input bytes choose the cut's byte limit, the rest is the text.
 #include "FuzzCheck.h"
-#include "app/CommandIds.h"
-#include "app/RowText.h"
+#include "shared/CommandIds.h"
+#include "shared/RowText.h"
 
 #include <string>
 #include <string_view>

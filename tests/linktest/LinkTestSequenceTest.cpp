@@ -2,8 +2,8 @@
 // the packet counts that polling would write, a trace that ends or never does. No probe is sent;
 // this covers the paths the emulated route cannot reach quickly: bounded waits running out, a
 // route that ends on silent hops, the close of the program, a window that throws.
-#include "app/CommandIds.h"
-#include "app/Options.h"
+#include "shared/CommandIds.h"
+#include "shared/Options.h"
 #include "linktest/DiagnosticReport.h"
 #include "linktest/LinkTest.h"
 #include "poll/PollState.h"

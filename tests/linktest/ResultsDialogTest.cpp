@@ -1,9 +1,9 @@
 // The results dialog and the message box, driven offscreen over a window of plain data: the
 // weak hosts listed, the host and hop sentences, the mailto URL handed on, the keys and buttons
 // that end the dialog, and the box shown by the UI thread at another thread's request.
-#include "app/StringTable.h"
-#include "app/ui/HostInfoDialog.h"
-#include "app/ui/UiThread.h"
+#include "shared/StringTable.h"
+#include "shared/ui/HostInfoDialog.h"
+#include "shared/ui/UiThread.h"
 #include "linktest/DiagnosticReport.h"
 #include "linktest/MailTo.h"
 #include "linktest/ui/LinkTestUi.h"

@@ -2,7 +2,7 @@
 // how the tests put them in place and read the settings in force.
 #pragma once
 
-#include "app/Options.h"
+#include "shared/Options.h"
 
 namespace tarvelin::test {
 

@@ -3,11 +3,11 @@
 // WHOIS server.
 #pragma once
 
-#include "app/ui/HostInfoDialog.h"
-#include "app/ui/RowMenu.h"
+#include "shared/ui/HostInfoDialog.h"
+#include "shared/ui/RowMenu.h"
 #include "linktest/ui/LinkTestUi.h"
 #include "linktest/ui/ResultsDialog.h"
-#include "probes/ui/WhoisCommand.h"
+#include "commands/ui/WhoisCommand.h"
 
 #include <optional>
 

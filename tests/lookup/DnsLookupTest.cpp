@@ -4,7 +4,7 @@
 
 #include "netlab/NetLabTest.h"
 #include "poll/PollEngine.h"
-#include "probes/DnsLookup.h"
+#include "commands/DnsLookup.h"
 
 #include <gtest/gtest.h>
 

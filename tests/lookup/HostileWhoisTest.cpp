@@ -7,11 +7,11 @@
 #include "support/FakeWindowPort.h"
 #include "support/GuiTestEnvironment.h"
 
-#include "app/ui/HostInfoDialog.h"
+#include "shared/ui/HostInfoDialog.h"
 #include "netlab/NetLabTest.h"
 #include "probes/Whois.h"
-#include "app/ui/BackgroundTask.h"
-#include "probes/ui/WhoisCommand.h"
+#include "shared/ui/BackgroundTask.h"
+#include "commands/ui/WhoisCommand.h"
 
 #include <QGuiApplication>
 #include <QPlainTextEdit>

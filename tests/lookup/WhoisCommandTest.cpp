@@ -7,14 +7,14 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 
-#include "app/CommandIds.h"
-#include "app/Options.h"
-#include "app/ui/HostInfoDialog.h"
+#include "shared/CommandIds.h"
+#include "shared/Options.h"
+#include "shared/ui/HostInfoDialog.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/RowMenu.h"
+#include "shared/ui/RowMenu.h"
 #include "netlab/NetLabTest.h"
-#include "app/ui/BackgroundTask.h"
-#include "probes/ui/WhoisCommand.h"
+#include "shared/ui/BackgroundTask.h"
+#include "commands/ui/WhoisCommand.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // The poll engine over a window of plain data, pinging hosts of the emulated route for real.
 #include "poll/PollEngine.h"
 
-#include "app/CommandIds.h"
-#include "app/Options.h"
+#include "shared/CommandIds.h"
+#include "shared/Options.h"
 #include "netlab/NetLab.h"
 #include "netlab/NetLabTest.h"
 #include "poll/PollStatistics.h"

@@ -2,7 +2,7 @@
 // its score and icon.
 #include "poll/PollStatistics.h"
 
-#include "app/CommandIds.h"
+#include "shared/CommandIds.h"
 #include "results/CellText.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Polling through the real main window, offscreen: the toolbar's Poll command, the stop with its
 // status text and button picture, a stop from another thread, Copy, and a close while polling.
-#include "app/CommandIds.h"
-#include "app/Options.h"
+#include "shared/CommandIds.h"
+#include "shared/Options.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/UiThread.h"
+#include "shared/ui/UiThread.h"
 #include "netlab/NetLab.h"
 #include "netlab/NetLabTest.h"
 #include "poll/PollEngine.h"

@@ -45,7 +45,7 @@ std::vector<Way> ways()
 {
     return {
         {"EchoSocket",
-         [](const CancelSignal& cancel) {
+         [](const CancelSignal& cancel) -> uint32_t {
              auto socket = EchoSocket::open();
              if (!socket)
                  return kStatusGeneralFailure;

@@ -2,12 +2,12 @@
 // (wrong sequence or data, another sender) and ICMP errors quoting another program's packets,
 // sent ahead of the real answer. Ping, Traceroute and polling must never take one for theirs: a
 // silent destination times out, an answering one gives its own answer after its own delay.
-#include "probes/HostCommand.h"
+#include "commands/HostCommand.h"
 #include "probes/Traceroute.h"
 
 #include "EchoBackendTest.h"
-#include "app/CommandIds.h"
-#include "app/Options.h"
+#include "shared/CommandIds.h"
+#include "shared/Options.h"
 #include "poll/PollEngine.h"
 #include "poll/PollStatistics.h"
 #include "poll/PollState.h"

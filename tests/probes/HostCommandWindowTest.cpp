@@ -3,10 +3,10 @@
 // With TARVELIN_SCREENSHOTS set to a directory, the finished Ping and trace are saved there as
 // ping.png and trace.png.
 #include "LabScenario.h"
-#include "app/CommandIds.h"
-#include "app/Options.h"
+#include "shared/CommandIds.h"
+#include "shared/Options.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/UiThread.h"
+#include "shared/ui/UiThread.h"
 #include "netlab/NetLabTest.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"

@@ -1,12 +1,12 @@
 // The Ping command (RunHostCommand with cmd::kPing) over a window of plain data, against the
 // test network, with both echo backends: its row, its status texts, its attempts.
-#include "probes/HostCommand.h"
+#include "commands/HostCommand.h"
 
 #include "EchoBackendTest.h"
 #include "LabScenario.h"
-#include "app/CommandIds.h"
-#include "app/Options.h"
-#include "app/RatingScale.h"
+#include "shared/CommandIds.h"
+#include "shared/Options.h"
+#include "shared/RatingScale.h"
 #include "poll/PollState.h"
 #include "support/FakeWindowPort.h"
 

@@ -1,9 +1,9 @@
 // The window's handling of trace events, without a network: the row a hop report makes (name,
 // marker, icon, length) and the state a completion leaves.
-#include "probes/HostCommand.h"
+#include "commands/HostCommand.h"
 
-#include "app/CommandIds.h"
-#include "app/RatingScale.h"
+#include "shared/CommandIds.h"
+#include "shared/RatingScale.h"
 #include "probes/Traceroute.h"
 #include "support/FakeWindowPort.h"
 

@@ -5,10 +5,10 @@
 
 #include "EchoBackendTest.h"
 #include "LabScenario.h"
-#include "app/CommandIds.h"
-#include "app/Options.h"
-#include "app/RatingScale.h"
-#include "probes/HostCommand.h"
+#include "shared/CommandIds.h"
+#include "shared/Options.h"
+#include "shared/RatingScale.h"
+#include "commands/HostCommand.h"
 #include "support/FakeWindowPort.h"
 
 #include <chrono>

@@ -2,7 +2,7 @@
 // Escape and the close box store nothing.
 #include "settings/ui/OptionsDialog.h"
 
-#include "app/Options.h"
+#include "shared/Options.h"
 #include "support/GuiTestEnvironment.h"
 
 #include <gtest/gtest.h>

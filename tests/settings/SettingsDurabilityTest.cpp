@@ -5,7 +5,7 @@
 #include "settings/SettingsStore.h"
 
 #include "TempDir.h"
-#include "app/Options.h"
+#include "shared/Options.h"
 #include "support/FakeWindowPort.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The settings survive a restart of the real main window, offscreen: mode, size, place, typed
 // hosts, probe settings and column widths written by the close and read by the next start.
-#include "app/CommandIds.h"
-#include "app/Options.h"
+#include "shared/CommandIds.h"
+#include "shared/Options.h"
 #include "app/ui/MainWindow.h"
 #include "settings/ui/OptionsDialog.h"
 #include "support/GuiTestEnvironment.h"

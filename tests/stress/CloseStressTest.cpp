@@ -5,8 +5,8 @@
 #include "StressWindow.h"
 #include "support/ResultRows.h"
 
-#include "app/HostList.h"
-#include "app/StringTable.h"
+#include "shared/HostList.h"
+#include "shared/StringTable.h"
 #include "linktest/UserProbeSettings.h"
 #include "poll/PollStatistics.h"
 #include "settings/IniFile.h"

@@ -3,10 +3,10 @@
 // of the program's own worker threads, and the figures each test prints.
 #pragma once
 
-#include "app/CommandIds.h"
-#include "app/Options.h"
+#include "shared/CommandIds.h"
+#include "shared/Options.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/UiThread.h"
+#include "shared/ui/UiThread.h"
 #include "linktest/LinkTest.h"
 #include "linktest/ui/LinkTestUi.h"
 #include "netlab/NetLabTest.h"

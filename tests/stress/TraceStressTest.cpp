@@ -3,7 +3,7 @@
 // over and over while a trace keeps adding rows.
 #include "StressWindow.h"
 
-#include "app/StringTable.h"
+#include "shared/StringTable.h"
 #include "poll/PollStatistics.h"
 
 #include <QCoreApplication>

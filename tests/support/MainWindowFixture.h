@@ -4,10 +4,10 @@
 // own clean-up) closes it as the user would, which saves the settings and ends its threads.
 #pragma once
 
-#include "app/CommandIds.h"
-#include "app/Options.h"
+#include "shared/CommandIds.h"
+#include "shared/Options.h"
 #include "app/ui/MainWindow.h"
-#include "app/ui/UiThread.h"
+#include "shared/ui/UiThread.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // row made here is polled and exported like one the probes made.
 #pragma once
 
-#include "app/RowText.h"
-#include "app/WindowPort.h"
+#include "shared/RowText.h"
+#include "shared/WindowPort.h"
 #include "results/CellText.h"
 #include "results/ResultRow.h"
 #include "results/ResultsTable.h"

@@ -2,8 +2,8 @@
 // controls, centred over the main window.
 #include "app/ui/AboutBox.h"
 
-#include "app/StringTable.h"
-#include "app/ui/DialogMetrics.h"
+#include "shared/StringTable.h"
+#include "shared/ui/DialogMetrics.h"
 #include "app/ui/LinkControl.h"
 #include "app/ui/LinkOpener.h"
 
@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QColor>
+#include <QPalette>
 #include <QUrl>
 
 namespace tarvelin {
@@ -130,8 +132,16 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     setFixedSize(du.x(162), du.y(121) + grow);
 
-    makeLinkControl(this, about::kWebLink, kLinkColour);
-    makeLinkControl(this, about::kMailLink, kLinkColour);
+    // Pure blue on the box's own light face; on a dark palette it would be unreadable, so the
+    // palette's link colour stands in.
+    uint32_t linkColour = kLinkColour;
+    if (palette().color(QPalette::Window).lightness() < 128) {
+        const QColor link = palette().color(QPalette::Link).lightness() >= 128 ? palette().color(QPalette::Link)
+                                                                                 : QColor(0x80, 0xB0, 0xFF);
+        linkColour = uint32_t(link.red()) | uint32_t(link.green()) << 8 | uint32_t(link.blue()) << 16;
+    }
+    makeLinkControl(this, about::kWebLink, linkColour);
+    makeLinkControl(this, about::kMailLink, linkColour);
     connect(mail, &NotifyLabel::clicked, this, [this] { OpenLinkOrTell(this, QUrl(kMailTarget)); });
     connect(web, &NotifyLabel::clicked, this, [this] { OpenLinkOrTell(this, QUrl(kWebTarget)); });
 }

@@ -1,8 +1,8 @@
 // Default column widths of the ResultList from the titles and the widest values.
 #include "app/ui/ColumnWidths.h"
 
-#include "app/CommandIds.h"
-#include "app/StringTable.h"
+#include "shared/CommandIds.h"
+#include "shared/StringTable.h"
 #include "app/ui/Artwork.h"
 
 #include <QFontMetrics>

@@ -10,7 +10,7 @@
 // then read the state through the WindowPort methods and the accessors below.
 #pragma once
 
-#include "app/WindowPort.h"
+#include "shared/WindowPort.h"
 #include "app/WindowState.h"
 #include "shared/CancelSignal.h"
 #include "settings/SettingsStore.h"

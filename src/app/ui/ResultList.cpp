@@ -1,11 +1,11 @@
 // Columns, lamps and rows of the ResultList.
 #include "app/ui/ResultList.h"
 
-#include "app/CommandIds.h"
-#include "app/DialogUnits.h"
-#include "app/RatingScale.h"
-#include "app/RowText.h"
-#include "app/StringTable.h"
+#include "shared/CommandIds.h"
+#include "shared/DialogUnits.h"
+#include "shared/RatingScale.h"
+#include "shared/RowText.h"
+#include "shared/StringTable.h"
 #include "app/ui/Artwork.h"
 #include "app/ui/ColumnWidths.h"
 #include "linktest/RatingNames.h"

@@ -2,7 +2,7 @@
 // table. Each item keeps its icon index and its 32-bit item value in the item's data.
 #pragma once
 
-#include "app/DialogUnits.h"
+#include "shared/DialogUnits.h"
 #include "results/ResultRow.h"
 
 #include <Qt>

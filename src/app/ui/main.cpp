@@ -1,6 +1,6 @@
 // Entry point: one main window until the user closes it. The command line is not used.
 #include "app/ui/MainWindow.h"
-#include "app/ui/UiThread.h"
+#include "shared/ui/UiThread.h"
 #include "linktest/LinkTest.h"
 #include "poll/PollEngine.h"
 

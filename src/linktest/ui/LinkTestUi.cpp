@@ -2,9 +2,9 @@
 // thread waits for them.
 #include "linktest/ui/LinkTestUi.h"
 
-#include "app/ui/DialogMetrics.h"
+#include "shared/ui/DialogMetrics.h"
 
-#include "app/ui/UiThread.h"
+#include "shared/ui/UiThread.h"
 #include "linktest/ui/ResultsDialog.h"
 
 #include <QMessageBox>

@@ -1,21 +1,21 @@
 // The results dialog of the extended diagnostics.
 #include "linktest/ui/ResultsDialog.h"
 
-#include "app/ui/BackgroundTask.h"
+#include "shared/ui/BackgroundTask.h"
 #include "results/CellText.h"
 #include "results/ResultsTable.h"
 
-#include "app/CommandIds.h"
-#include "app/DialogUnits.h"
-#include "app/HostList.h"
-#include "app/StringTable.h"
-#include "app/WindowPort.h"
-#include "app/ui/HostInfoDialog.h"
-#include "app/ui/RowMenu.h"
+#include "shared/CommandIds.h"
+#include "shared/DialogUnits.h"
+#include "shared/HostList.h"
+#include "shared/StringTable.h"
+#include "shared/WindowPort.h"
+#include "shared/ui/HostInfoDialog.h"
+#include "shared/ui/RowMenu.h"
 #include "linktest/DiagnosticReport.h"
 #include "linktest/MailTo.h"
 #include "linktest/RatingNames.h"
-#include "probes/ui/WhoisCommand.h"
+#include "commands/ui/WhoisCommand.h"
 
 #include <QDesktopServices>
 #include <QBoxLayout>

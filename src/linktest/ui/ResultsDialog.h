@@ -2,7 +2,7 @@
 // for a long route, and the DiagnosticReport to view or to hand to the mail program.
 #pragma once
 
-#include "app/DialogUnits.h"
+#include "shared/DialogUnits.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 // The Options dialog: six number fields and two switches over the Options record's probe settings.
 #include "settings/ui/OptionsDialog.h"
 
-#include "app/StringTable.h"
+#include "shared/StringTable.h"
 #include "settings/OptionLimits.h"
 
 #include <QCheckBox>

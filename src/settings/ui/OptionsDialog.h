@@ -1,8 +1,8 @@
 // "Ping/Traceroute Options": edits the eight probe settings of the Options record.
 #pragma once
 
-#include "app/Options.h"
-#include "app/DialogUnits.h"
+#include "shared/Options.h"
+#include "shared/DialogUnits.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 // the top, game-server entries and their tags, and the choice of the default game server.
 #pragma once
 
-#include "app/WindowPort.h"
+#include "shared/WindowPort.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,5 @@
 // The bounds table behind RatingIcon.
-#include "app/RatingScale.h"
+#include "shared/RatingScale.h"
 
 namespace tarvelin {
 

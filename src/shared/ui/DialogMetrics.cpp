@@ -1,7 +1,7 @@
 // Dialog base units from the application font; centring on the work area.
-#include "app/ui/DialogMetrics.h"
+#include "shared/ui/DialogMetrics.h"
 
-#include "app/DialogUnits.h"
+#include "shared/DialogUnits.h"
 
 #include <QApplication>
 #include <QFontMetrics>

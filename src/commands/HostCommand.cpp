@@ -1,14 +1,14 @@
 // Ping and Traceroute as commands: the shared start (stop polling, empty the list, remember the
 // host), the Ping attempts and their row, the start of a trace, and the rows and final state of
 // a trace as the window receives them.
-#include "probes/HostCommand.h"
+#include "commands/HostCommand.h"
 
-#include "app/CommandIds.h"
-#include "app/HostList.h"
-#include "app/Options.h"
-#include "app/RowText.h"
-#include "app/StringTable.h"
-#include "app/WindowPort.h"
+#include "shared/CommandIds.h"
+#include "shared/HostList.h"
+#include "shared/Options.h"
+#include "shared/RowText.h"
+#include "shared/StringTable.h"
+#include "shared/WindowPort.h"
 #include "poll/PollEngine.h"
 #include "probes/EchoProbe.h"
 #include "probes/EchoSocket.h"
@@ -23,8 +23,6 @@
 namespace tarvelin {
 
 namespace {
-
-constexpr uint32_t kStatusTimedOut = 11010;
 
 // The buttons a trace disables while it runs, in the order it disables them; and the order in
 // which its completion enables them again.

@@ -1,7 +1,7 @@
 // HostBox list rules.
-#include "app/HostList.h"
+#include "shared/HostList.h"
 
-#include "app/RowText.h"
+#include "shared/RowText.h"
 
 #include <algorithm>
 #include <cctype>

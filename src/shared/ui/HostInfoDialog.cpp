@@ -1,8 +1,8 @@
 // The host information window.
-#include "app/ui/HostInfoDialog.h"
+#include "shared/ui/HostInfoDialog.h"
 
-#include "app/StringTable.h"
-#include "app/ui/DialogMetrics.h"
+#include "shared/StringTable.h"
+#include "shared/ui/DialogMetrics.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -1,5 +1,5 @@
 // The numbered string table.
-#include "app/StringTable.h"
+#include "shared/StringTable.h"
 
 #include <algorithm>
 #include <array>

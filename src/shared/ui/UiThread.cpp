@@ -1,5 +1,5 @@
 // Posted calls onto the UI thread.
-#include "app/ui/UiThread.h"
+#include "shared/ui/UiThread.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,8 +1,10 @@
 // DNS lookup: a name to its official name and first address, or a dotted address to its name;
 // the pair becomes the one row of the results list.
-#include "probes/DnsLookup.h"
+#include "commands/DnsLookup.h"
 
-#include "app/WindowPort.h"
+#include "shared/StatusCodes.h"
+
+#include "shared/WindowPort.h"
 #include "poll/PollEngine.h"
 #include "probes/NameService.h"
 #include "results/CellText.h"
@@ -11,7 +13,7 @@
 namespace tarvelin {
 
 namespace {
-constexpr unsigned kDnsLookupFailed = 11021;
+constexpr unsigned kDnsLookupFailed = kStatusDnsLookupFailed;
 }
 
 unsigned LookupHost(WindowPort& window, const std::string& host, const CancelSignal* cancel)

@@ -2,7 +2,7 @@
 // units as pixels, and centring a window over its parent within the desktop's work area.
 #pragma once
 
-#include "app/DialogUnits.h"
+#include "shared/DialogUnits.h"
 
 #include <QRect>
 #include <QSize>

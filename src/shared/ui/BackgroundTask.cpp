@@ -1,7 +1,7 @@
 // The worker thread of a waiting command and its hand-back to the UI thread.
-#include "app/ui/BackgroundTask.h"
+#include "shared/ui/BackgroundTask.h"
 
-#include "app/ui/UiThread.h"
+#include "shared/ui/UiThread.h"
 
 #include <QCursor>
 #include <QGuiApplication>

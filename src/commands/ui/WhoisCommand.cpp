@@ -1,11 +1,11 @@
 // Who is: runs the WHOIS query on a command thread under the wait cursor, reports on the main
 // window's status line and shows a non-empty reply in the host information window.
-#include "probes/ui/WhoisCommand.h"
+#include "commands/ui/WhoisCommand.h"
 
-#include "app/StringTable.h"
-#include "app/WindowPort.h"
-#include "app/ui/HostInfoDialog.h"
-#include "app/ui/BackgroundTask.h"
+#include "shared/StringTable.h"
+#include "shared/WindowPort.h"
+#include "shared/ui/HostInfoDialog.h"
+#include "shared/ui/BackgroundTask.h"
 
 #include <QPointer>
 #include <QStringDecoder>

@@ -1,9 +1,9 @@
 // The row menu: finds the row's host and offers polling of the row and Who is.
-#include "app/ui/RowMenu.h"
+#include "shared/ui/RowMenu.h"
 
-#include "app/CommandIds.h"
-#include "app/RowText.h"
-#include "app/StringTable.h"
+#include "shared/CommandIds.h"
+#include "shared/RowText.h"
+#include "shared/StringTable.h"
 #include "poll/PollState.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // Splitting row texts into cells.
-#include "app/RowText.h"
+#include "shared/RowText.h"
 
-#include "app/CommandIds.h"
+#include "shared/CommandIds.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Dialog-unit conversions and centring.
-#include "app/DialogUnits.h"
+#include "shared/DialogUnits.h"
 
 #include <algorithm>
 

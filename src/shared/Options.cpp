@@ -1,7 +1,7 @@
 // The Options record's defaults and the Link Test's lending of the probe fields.
-#include "app/Options.h"
+#include "shared/Options.h"
 
-#include "app/StringTable.h"
+#include "shared/StringTable.h"
 
 namespace tarvelin {
 
