@@ -2,15 +2,18 @@
 // during the first test's polling and while its verdict box waits. One test at a time: the command
 // starts nothing, and the first test ends as it would have without it.
 #include "StressWindow.h"
-#include "support/ResultRows.h"
 
 #include "linktest/UserProbeSettings.h"
 #include "poll/PollStatistics.h"
+#include "shared/ui/UiThread.h"
+#include "support/ResultRows.h"
 
 #include <QComboBox>
 #include <QTreeWidget>
 
 #include <atomic>
+#include <future>
+#include <memory>
 #include <string>
 
 namespace tarvelin::test {
@@ -66,8 +69,17 @@ TEST_F(LinkTestStress, ASecondCommandWhileOneRunsStartsNothing)
     // while the test waits for the answer.
     LinkTestUi::setMessageBoxHookForTests([this](const std::string&, const std::string&, LinkTestDialogs::Box) {
         ++m_boxes;
-        if (m_when.load() == When::WhileTheBoxWaits)
-            QMetaObject::invokeMethod(window.get(), [this] { secondCommand(); }, Qt::BlockingQueuedConnection);
+        if (m_when.load() == When::WhileTheBoxWaits) {
+            // On the UI thread, through its own queue (a hand-over the thread checker can
+            // follow); the box waits for it as a user's second click would come first.
+            auto given = std::make_shared<std::promise<void>>();
+            std::future<void> done = given->get_future();
+            ui::postToUi([this, given] {
+                secondCommand();
+                given->set_value();
+            });
+            done.wait_for(std::chrono::seconds(30));
+        }
         return true;
     });
 
