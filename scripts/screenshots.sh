@@ -7,10 +7,16 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 configure_build ON
-build_targets app_screenshots settings_options_dialog_test
+build_targets app_screenshots app_dialog_screenshots settings_options_dialog_test
 
 mkdir -p "$TARVELIN_ROOT/docs/screenshots"
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/app/app_screenshots" "$TARVELIN_ROOT/docs/screenshots"
+# The same windows with a dark palette and at scale 2, and the dialogs also with a 12 pt font.
+QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/app/app_screenshots" "$TARVELIN_ROOT/docs/screenshots" -dark --dark
+QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 "$BUILD_DIR/tests/app/app_screenshots" "$TARVELIN_ROOT/docs/screenshots" -scale2
+QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/app/app_dialog_screenshots" "$TARVELIN_ROOT/docs/screenshots" -dark --dark
+QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 "$BUILD_DIR/tests/app/app_dialog_screenshots" "$TARVELIN_ROOT/docs/screenshots" -scale2
+QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/app/app_dialog_screenshots" "$TARVELIN_ROOT/docs/screenshots" -12pt --font 12
 TARVELIN_SCREENSHOT_DIR="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscreen \
     "$BUILD_DIR/tests/settings/settings_options_dialog_test" --gtest_also_run_disabled_tests \
     --gtest_filter='*DISABLED_Screenshot'

@@ -5,15 +5,18 @@
 #include "shared/Options.h"
 #include "shared/RatingScale.h"
 #include "app/ui/MainWindow.h"
+#include "support/DarkPalette.h"
 #include "support/ResultRows.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -32,10 +35,16 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <output directory>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <output directory> [<suffix> [--dark]]\n", argv[0]);
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
+    // A suffix names a variant (QT_SCALE_FACTOR=2, a dark palette): simple<suffix>.png.
+    const QString suffix = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    if (argc > 3 && std::strcmp(argv[3], "--dark") == 0) {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setPalette(tarvelin::test::darkPalette());
+    }
     QTemporaryDir settingsDir;  // a fresh settings file: built-in servers and defaults only
     const std::string settings = (settingsDir.path() + QStringLiteral("/TARVELIN.INI")).toStdString();
 
@@ -44,7 +53,7 @@ int main(int argc, char** argv)
         tarvelin::options().set(tarvelin::OptionId::Advanced, 0);
         tarvelin::MainWindow window(settings);
         window.show();
-        ok = save(window, out.filePath(QStringLiteral("simple.png"))) && ok;
+        ok = save(window, out.filePath(QStringLiteral("simple") + suffix + QStringLiteral(".png"))) && ok;
     }
     {
         tarvelin::options().set(tarvelin::OptionId::Advanced, 1);
@@ -68,7 +77,7 @@ int main(int argc, char** argv)
         }
         window.setStatusText("Traceroute successful");
         window.resultList()->setCurrentItem(window.resultList()->topLevelItem(5));
-        ok = save(window, out.filePath(QStringLiteral("advanced.png"))) && ok;
+        ok = save(window, out.filePath(QStringLiteral("advanced") + suffix + QStringLiteral(".png"))) && ok;
     }
     return ok ? 0 : 1;
 }
