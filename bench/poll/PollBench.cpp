@@ -163,11 +163,12 @@ struct Subject {
     std::vector<double> perVisit, toMtr, toFping, rss;
 };
 
-void measure(int runs, uint32_t visitsPerRow, int mtrCount, int fpingCount, const std::string& beforeProgram)
+void measure(int runs, uint32_t visitsPerRow, int mtrCount, int mtrRepeats, int fpingCount,
+             const std::string& beforeProgram)
 {
     std::printf("\nPolling the %d nodes of the emulated route (%.0f ms each): %d runs of %u visits "
-                "per row; mtr -c %d -i 0.1 and fping -c %d in each run; medians\n",
-                kRouteNodes, kNodeDelayMs, runs, visitsPerRow, mtrCount, fpingCount);
+                "per row; mtr -c %d -i 0.1 (the lower of %d) and fping -c %d in each run; medians\n",
+                kRouteNodes, kNodeDelayMs, runs, visitsPerRow, mtrCount, mtrRepeats, fpingCount);
     const std::string visits = std::to_string(visitsPerRow);
     std::vector<Subject> subjects = {{"window shown", "/proc/self/exe", true, {}, {}, {}, {}},
                                      {"window hidden", "/proc/self/exe", false, {}, {}, {}, {}}};
@@ -189,21 +190,36 @@ void measure(int runs, uint32_t visitsPerRow, int mtrCount, int fpingCount, cons
                 failed("polling, " + subject.name, c);
             polled.push_back(keyValues(c.output));
         }
-        const PeerRun mtr1 = runMtr(1);
-        const PeerRun mtrN = runMtr(mtrCount);
-        if (!mtr1.child.ok || !mtrN.child.ok || mtrN.probes <= mtr1.probes)
-            failed("mtr", mtrN.child.ok ? mtr1.child : mtrN.child);
+        // mtr's figure of the run: the lower of its repeats, as on a shared machine other work
+        // only ever adds to a figure.
+        std::vector<double> mtrRepeat;
+        std::vector<PeerRun> mtrRuns;
+        for (int r = 0; r < mtrRepeats; ++r) {
+            PeerRun mtr1 = runMtr(1);
+            PeerRun mtrN = runMtr(mtrCount);
+            if (!mtr1.child.ok || !mtrN.child.ok || mtrN.probes <= mtr1.probes)
+                failed("mtr", mtrN.child.ok ? mtr1.child : mtrN.child);
+            mtrRepeat.push_back(perProbe(mtr1, mtrN));
+            mtrRuns.push_back(std::move(mtr1));
+            mtrRuns.push_back(std::move(mtrN));
+        }
+        const size_t lowest = size_t(std::min_element(mtrRepeat.begin(), mtrRepeat.end()) - mtrRepeat.begin());
+        const PeerRun& mtr1 = mtrRuns[2 * lowest];
+        const PeerRun& mtrN = mtrRuns[2 * lowest + 1];
         const PeerRun fping1 = runFping(1);
         const PeerRun fpingN = runFping(fpingCount);
         if (!fping1.child.ok || !fpingN.child.ok)
             failed("fping", fpingN.child.ok ? fping1.child : fpingN.child);
-        mtrProbe.push_back(perProbe(mtr1, mtrN));
+        mtrProbe.push_back(mtrRepeat[lowest]);
+        std::string repeats;
+        for (double r : mtrRepeat)
+            repeats += format(" %.1f", r);
         fpingEcho.push_back(perProbe(fping1, fpingN));
         mtrRss.push_back(double(mtrN.child.maxRssKb));
 
-        std::printf("  run %d: mtr %.1f us per probe (%llu probes, %.0f us CPU; -c 1: %.0f us), fping %.1f us "
-                    "per echo; bare window %.1f MiB\n",
-                    run + 1, mtrProbe.back(), static_cast<unsigned long long>(mtrN.probes), mtrN.child.cpuUs,
+        std::printf("  run %d: mtr %.1f us per probe (repeats:%s; %llu probes, %.0f us CPU; -c 1: %.0f us), fping "
+                    "%.1f us per echo; bare window %.1f MiB\n",
+                    run + 1, mtrProbe.back(), repeats.c_str(), static_cast<unsigned long long>(mtrN.probes), mtrN.child.cpuUs,
                     mtr1.child.cpuUs, fpingEcho.back(), mib(bareRss.back()));
         for (size_t i = 0; i < subjects.size(); ++i) {
             Subject& subject = subjects[i];
@@ -247,7 +263,7 @@ void measure(int runs, uint32_t visitsPerRow, int mtrCount, int fpingCount, cons
 
 int usageError(const char* self)
 {
-    std::fprintf(stderr, "usage: %s [--runs N] [--visits PER_ROW] [--mtr-count N] [--fping-count N] [--before PROGRAM]\n"
+    std::fprintf(stderr, "usage: %s [--runs N] [--visits PER_ROW] [--mtr-count N] [--mtr-repeats N] [--fping-count N] [--before PROGRAM]\n"
                          "       %s --in-lab COMMAND [ARGS...]   (runs a command on the emulated route)\n",
                  self, self);
     return 2;
@@ -255,7 +271,7 @@ int usageError(const char* self)
 
 int runDriver(int argc, char** argv)
 {
-    int runs = 3, visitsPerRow = 100, mtrCount = 50, fpingCount = 1000;
+    int runs = 3, visitsPerRow = 100, mtrCount = 50, mtrRepeats = 2, fpingCount = 1000;
     // "--before PROGRAM": the poll_bench of an earlier build, whose children poll beside this
     // build's in every run, against the same references.
     std::string beforeProgram;
@@ -268,11 +284,11 @@ int runDriver(int argc, char** argv)
     }
     if (!parseIntOptions(int(rest.size()), rest.data(),
                          {{"--runs", &runs}, {"--visits", &visitsPerRow}, {"--mtr-count", &mtrCount, 2},
-                          {"--fping-count", &fpingCount, 2}}))
+                          {"--mtr-repeats", &mtrRepeats}, {"--fping-count", &fpingCount, 2}}))
         return usageError(argv[0]);
     if (const int done = enterLabForDriver(argc, argv, routeScenario()); done >= 0)
         return done;
-    measure(runs, uint32_t(visitsPerRow), mtrCount, fpingCount, beforeProgram);
+    measure(runs, uint32_t(visitsPerRow), mtrCount, mtrRepeats, fpingCount, beforeProgram);
     return 0;
 }
 

@@ -81,35 +81,56 @@ netlab::Scenario scenario()
 
 // ---- Children ----
 
+// The time this thread has waited for a processor while ready to run, ns (the kernel's
+// schedstat run_delay): on a loaded machine a gap between beats is partly this, which no
+// program can avoid.
+int64_t runQueueWaitNs()
+{
+    std::ifstream in("/proc/thread-self/schedstat");
+    int64_t running = 0, waiting = 0;
+    in >> running >> waiting;
+    return waiting;
+}
+
 // A timer on the UI thread beating every 5 ms; the longest gap between two beats is the
-// longest time the thread did not get back to its event loop.
+// longest time the thread did not get back to its event loop. The same gap with the time the
+// thread waited for a processor taken out is what the program itself held it.
 class Heartbeat final {
 public:
     Heartbeat()
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longestNs = std::max(m_longestNs, m_since.nsecsElapsed());
-            m_since.restart();
-            ++m_beats;
-        });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { beat(); });
         restart();
         m_timer.start();
     }
     void restart()
     {
         m_since.start();
-        m_longestNs = 0;
+        m_waitedNs = runQueueWaitNs();
+        m_longestNs = m_longestOwnNs = 0;
         m_beats = 0;
     }
+    void beat()
+    {
+        const qint64 gap = m_since.nsecsElapsed();
+        const int64_t waited = runQueueWaitNs();
+        m_longestNs = std::max(m_longestNs, gap);
+        m_longestOwnNs = std::max(m_longestOwnNs, gap - qint64(waited - m_waitedNs));
+        m_since.restart();
+        m_waitedNs = waited;
+        ++m_beats;
+    }
     double longestMs() const { return std::max(m_longestNs, m_since.nsecsElapsed()) / 1e6; }
+    double longestOwnMs() const { return m_longestOwnNs / 1e6; }
     int beats() const { return m_beats; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_since;
-    qint64 m_longestNs = 0;
+    int64_t m_waitedNs = 0;
+    qint64 m_longestNs = 0, m_longestOwnNs = 0;
     int m_beats = 0;
 };
 
@@ -260,6 +281,7 @@ int childStall(const std::string& kind)
 
     Heartbeat heart;
     serveUntil([] { return false; }, 500);
+    heart.beat();
     const double idleMs = heart.longestMs();
     heart.restart();
     const auto start = Clock::now();
@@ -272,12 +294,14 @@ int childStall(const std::string& kind)
         },
         60000);
     const double wallMs = msSince(start);
+    heart.beat();
     const double longestMs = heart.longestMs();
+    const double ownMs = heart.longestOwnMs();
     const int beats = heart.beats();
     if (runForMs > 0)
         window.runCommand(cmd::kPoll);
-    std::printf("longest_ms=%.1f\nidle_longest_ms=%.1f\nbeats=%d\nwall_ms=%.0f\nboxes=%d\nstatus=%s\nrows=%d\n",
-                longestMs, idleMs, beats, wallMs, boxes.closed(), window.statusText().c_str(), window.rowCount());
+    std::printf("longest_ms=%.1f\nown_ms=%.1f\nidle_longest_ms=%.1f\nbeats=%d\nwall_ms=%.0f\nboxes=%d\nstatus=%s\nrows=%d\n",
+                longestMs, ownMs, idleMs, beats, wallMs, boxes.closed(), window.statusText().c_str(), window.rowCount());
     setWhoisTargetForTests(std::nullopt);
     SetHostInfoHookForTests({});
     return ended ? 0 : 1;
@@ -415,7 +439,7 @@ void measure(int runs)
     std::printf("\nThe UI thread's longest stall (a 5 ms heartbeat) while a command runs, and the time "
                 "to stop with MaxTimeout 65535 against a silent host; %d runs, worst and median\n",
                 runs);
-    std::map<std::string, std::vector<double>> stall, idle, stop;
+    std::map<std::string, std::vector<double>> stall, own, idle, stop;
     for (int run = 0; run < runs; ++run) {
         for (const Case& c : kStalls) {
             const ChildResult r = runSelf({"--child-stall", c.kind});
@@ -423,10 +447,12 @@ void measure(int runs)
                 failed(std::string("stall, ") + c.kind, r);
             auto v = keyValues(r.output);
             stall[c.kind].push_back(numberOf(v, "longest_ms"));
+            own[c.kind].push_back(numberOf(v, "own_ms"));
             idle[c.kind].push_back(numberOf(v, "idle_longest_ms"));
-            std::printf("  run %d %-6s longest gap %6.1f ms (idle before: %.1f ms), %4.0f beats in %5.0f ms, "
-                        "boxes %s, status \"%s\"\n",
-                        run + 1, c.kind, stall[c.kind].back(), idle[c.kind].back(), numberOf(v, "beats"),
+            std::printf("  run %d %-6s longest gap %6.1f ms (without run-queue waits %.1f; idle before: %.1f ms), "
+                        "%4.0f beats in %5.0f ms, boxes %s, status \"%s\"\n",
+                        run + 1, c.kind, stall[c.kind].back(), own[c.kind].back(), idle[c.kind].back(),
+                        numberOf(v, "beats"),
                         numberOf(v, "wall_ms"), v["boxes"].c_str(), v["status"].c_str());
         }
         for (const Case& c : kStops) {
@@ -447,6 +473,9 @@ void measure(int runs)
         addTableRow({std::string("UI stall: ") + c.what, format("%.1f ms worst", worst(v)),
                      format("median %.1f ms", median(v)) + format(", idle %.1f ms", median(idle[c.kind])), "-",
                      "<= 50 ms", worst(v) <= 50});
+        const auto& o = own[c.kind];
+        addTableRow({std::string("  the same, run-queue waits taken out"), format("%.1f ms worst", worst(o)),
+                     format("median %.1f ms", median(o)), "-", "<= 50 ms", worst(o) <= 50});
     }
     for (const Case& c : kStops) {
         const auto& v = stop[c.kind];
