@@ -3,6 +3,9 @@
 # (bench/run.sh poll_bench). Run as root: the benchmarks build a network namespace of their own
 # with the route emulator. The build goes to build-bench/ (TARVELIN_BENCH_BUILD to change it).
 # At the end one table sums up every benchmark's figures against their targets.
+# TARVELIN_BENCH_BEFORE names the build directory of an earlier commit (configured with
+# -DTARVELIN_BENCH=ON and built): poll_bench and footprint_bench then run its children beside
+# this build's in the same run, for figures before and after a change.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,7 +40,11 @@ while IFS= read -r program; do
     continue
   fi
   echo "== $name"
-  "$program" || status=$?
+  before=()
+  if [[ -n ${TARVELIN_BENCH_BEFORE:-} ]] && [[ $name == poll_bench || $name == footprint_bench ]]; then
+    before=(--before "$TARVELIN_BENCH_BEFORE/bench/${name%_bench}/$name")
+  fi
+  "$program" "${before[@]}" || status=$?
 done < "$build/bench/benchmarks.txt"
 
 echo

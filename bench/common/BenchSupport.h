@@ -12,6 +12,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -193,6 +197,138 @@ inline ChildResult runSelf(std::vector<std::string> args)
 {
     args.insert(args.begin(), "/proc/self/exe");
     return runChild(args);
+}
+
+// ---- CPU time read from /proc, for peers that leave helpers of their own ----
+
+// A process's CPU time from /proc/<pid>/stat, in microseconds: its own (utime + stime) and that
+// of its children it has waited for (cutime + cstime). Readable until the process is reaped.
+struct ProcCpu {
+    double ownUs = 0;
+    double waitedChildrenUs = 0;
+};
+
+inline std::optional<ProcCpu> readProcCpu(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(in, text))
+        return std::nullopt;
+    // The name in parentheses may hold blanks; the fields after it start with the state (3).
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(text.substr(close + 1));
+    std::vector<double> f;  // f[i] is field i + 3
+    for (std::string field; f.size() < 15 && fields >> field;)
+        f.push_back(std::atof(field.c_str()));
+    if (f.size() < 15)
+        return std::nullopt;
+    const double usPerTick = 1e6 / double(sysconf(_SC_CLK_TCK));
+    return ProcCpu{(f[11] + f[12]) * usPerTick, (f[13] + f[14]) * usPerTick};
+}
+
+// The pids of a process's children (all its threads'), as /proc lists them.
+inline std::vector<pid_t> childrenOf(pid_t pid)
+{
+    std::vector<pid_t> children;
+    const std::string base = "/proc/" + std::to_string(pid) + "/task/";
+    DIR* tasks = opendir(base.c_str());
+    if (tasks == nullptr)
+        return children;
+    for (dirent* e; (e = readdir(tasks)) != nullptr;) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::ifstream in(base + e->d_name + "/children");
+        for (pid_t child; in >> child;)
+            children.push_back(child);
+    }
+    closedir(tasks);
+    return children;
+}
+
+// Runs args like runChild, and takes the CPU time of the process and of every descendant from
+// /proc instead of from the rusage of reaped children: the descendants are read every 10 ms
+// while they live (their last reading counts), the process itself once it has ended and before
+// it is reaped, with what it collected of its own children. cpuUs is then the process and its
+// helpers alone, whatever else this program reaps.
+inline ChildResult runWatched(const std::vector<std::string>& args)
+{
+    ChildResult result;
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        std::perror("pipe");
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+    std::vector<std::string> copies = args;
+    std::vector<char*> argv;
+    for (std::string& a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto start = Clock::now();
+    result.startNs = monotonicNs();
+    pid_t pid = 0;
+    const int spawnError = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawnError != 0) {
+        std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(spawnError));
+        close(pipeFds[0]);
+        return result;
+    }
+    std::map<pid_t, double> descendants;  // last reading of each, own and waited-for children
+    auto readDescendants = [&](pid_t parent, auto& self) -> void {
+        for (const pid_t child : childrenOf(parent)) {
+            if (const auto cpu = readProcCpu(child))
+                descendants[child] = cpu->ownUs + cpu->waitedChildrenUs;
+            self(child, self);
+        }
+    };
+    char buffer[4096];
+    auto drain = [&] {
+        for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            result.output.append(buffer, size_t(n));
+    };
+    for (;;) {
+        readDescendants(pid, readDescendants);
+        drain();
+        siginfo_t info{};
+        if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+            break;
+        pollfd entry{pipeFds[0], POLLIN, 0};
+        poll(&entry, 1, 10);
+    }
+    const std::optional<ProcCpu> own = readProcCpu(pid);  // a zombie still has its figures
+    int status = 0;
+    rusage ru{};
+    while (wait4(pid, &status, 0, &ru) < 0 && errno == EINTR) {
+    }
+    result.wallMs = msSince(start);
+    drain();
+    close(pipeFds[0]);
+    reapOrphans();
+    double helpers = 0;
+    for (const auto& [child, us] : descendants)
+        helpers += us;
+    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (own)
+        result.cpuUs = own->ownUs + std::max(own->waitedChildrenUs, helpers);
+    result.maxRssKb = ru.ru_maxrss;
+    return result;
+}
+
+// The spread of a set of figures: (largest - smallest) / median.
+inline double spread(const std::vector<double>& values)
+{
+    if (values.empty())
+        return 0;
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    const double m = median(values);
+    return m > 0 ? (*high - *low) / m : 0;
 }
 
 // key=value lines of a child's output.

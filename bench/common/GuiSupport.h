@@ -4,7 +4,8 @@
 
 #include "shared/CommandIds.h"
 #include "app/ui/MainWindow.h"
-#include "poll/PollStatistics.h"
+#include "results/ResultsTable.h"
+#include "support/ResultRows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -55,12 +56,11 @@ private:
     std::unique_ptr<MainWindow> m_window;
 };
 
-// The sent count of a row's "Pkts r/s" cell.
+// The echoes sent to a row's host so far, from the results table (0 for a row not there).
 inline uint32_t sentCount(WindowPort& window, int row)
 {
-    uint32_t received = 0, sent = 0;
-    ParseNumberPair(window.cell(row, column::kPackets), received, sent);
-    return sent;
+    const auto r = window.results().row(std::size_t(row));
+    return r ? r->counts.sent : 0;
 }
 
 // Serves the event loop until condition() holds, looking every 5 ms; false when limitMs passed

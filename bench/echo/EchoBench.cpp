@@ -104,7 +104,7 @@ int childPoll(int rows, uint32_t visits)
     for (int row = 0; row < rows; ++row) {
         const std::string address = rows == 1 ? std::string(kCostAddress) : pollRowAddress(row);
         const std::string number = std::to_string(row + 1);
-        window->addResultRow("host" + number + " \t" + address + " \t" + number + "\t1ms", 0);
+        test::AddShownRow(*window, "host" + number + " \t" + address + " \t" + number + "\t1ms", 0);
     }
     serveUntil([] { return false; }, 300);  // shown and painted, start-up work done
     const uint32_t perRow = (visits + uint32_t(rows) - 1) / uint32_t(rows);

@@ -147,7 +147,7 @@ int childPolling(uint32_t visits)
     window.show();
     for (int row = 0; row < kPollRows; ++row) {
         const std::string number = std::to_string(row + 1);
-        window.addResultRow("host" + number + " \t" + rowAddress(row) + " \t" + number + "\t1ms", 0);
+        test::AddShownRow(window, "host" + number + " \t" + rowAddress(row) + " \t" + number + "\t1ms", 0);
     }
     window.runCommand(cmd::kPoll);
     const bool done = serveUntil([&] { return sentCount(window, kPollRows - 1) >= visits; }, 120000);
@@ -216,10 +216,139 @@ std::string joined(const std::vector<double>& values)
     return text;
 }
 
+// ---- Wake-ups per thread, read from outside ----
+
+// What one thread of a process did: its name and its voluntary context switches (each time it
+// went to sleep and was woken again).
+struct ThreadSample {
+    std::string name;
+    long wakeups = 0;
+};
+
+std::map<pid_t, ThreadSample> sampleThreads(pid_t pid)
+{
+    std::map<pid_t, ThreadSample> threads;
+    const std::string base = "/proc/" + std::to_string(pid) + "/task/";
+    DIR* tasks = opendir(base.c_str());
+    if (tasks == nullptr)
+        return threads;
+    for (dirent* e; (e = readdir(tasks)) != nullptr;) {
+        if (e->d_name[0] == '.')
+            continue;
+        ThreadSample sample;
+        std::ifstream comm(base + e->d_name + "/comm");
+        std::getline(comm, sample.name);
+        std::ifstream status(base + e->d_name + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                sample.wakeups = std::atol(line.c_str() + line.find(':') + 1);
+        threads[pid_t(std::atoi(e->d_name))] = sample;
+    }
+    closedir(tasks);
+    return threads;
+}
+
+// An idle window's wake-ups over `seconds`, by kind of thread: the UI (main) thread, the
+// program's own threads (named like the process: std::thread leaves the name as it is) and the
+// others (Qt's and the libraries', which name theirs).
+struct ThreadWakeups {
+    long ui = 0, own = 0, others = 0;
+    int ownThreads = 0;
+    std::string otherNames;  // "name: n, ..."
+};
+
+// program: a footprint_bench (this one or an earlier build's); its idle child runs behind
+// another window and is sampled from here, after it had time to settle.
+ThreadWakeups idleThreads(const std::string& program, bool main, int seconds)
+{
+    const int settleMs = 3000;
+    std::vector<std::string> args = {program, "--child-idle", main ? "main" : "bare", "background",
+                                     std::to_string(seconds + 4)};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(error));
+        std::exit(1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+    const auto before = sampleThreads(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const auto after = sampleThreads(pid);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || after.count(pid) == 0) {
+        std::fprintf(stderr, "the idle window of %s did not run through\n", program.c_str());
+        std::exit(1);
+    }
+    ThreadWakeups w;
+    const std::string processName = after.at(pid).name;
+    for (const auto& [tid, sample] : after) {
+        const auto earlier = before.find(tid);
+        const long n = sample.wakeups - (earlier == before.end() ? 0 : earlier->second.wakeups);
+        if (tid == pid) {
+            w.ui += n;
+        } else if (sample.name == processName) {
+            w.own += n;
+            ++w.ownThreads;
+        } else {
+            w.others += n;
+            w.otherNames += (w.otherNames.empty() ? "" : ", ") + sample.name + ": " + std::to_string(n);
+        }
+    }
+    return w;
+}
+
+void measureThreads(const std::string& beforeProgram, int seconds)
+{
+    std::printf("\n  wake-ups over %d s idle, behind another window, per thread (voluntary context switches):\n",
+                seconds);
+    const ThreadWakeups bare = idleThreads("/proc/self/exe", false, seconds);
+    const ThreadWakeups after = idleThreads("/proc/self/exe", true, seconds);
+    auto show = [](const char* who, const ThreadWakeups& w) {
+        std::printf("    %-22s UI thread %ld, own threads %ld (%d threads), other threads %ld (%s)\n", who, w.ui,
+                    w.own, w.ownThreads, w.others, w.otherNames.empty() ? "none" : w.otherNames.c_str());
+    };
+    show("bare window", bare);
+    show("main window", after);
+    std::optional<ThreadWakeups> before;
+    if (!beforeProgram.empty()) {
+        before = idleThreads(beforeProgram, true, seconds);
+        show("main window, before", *before);
+    }
+    std::printf("\n");
+    const std::string span = format(" in %.0f s", seconds);
+    auto ownRow = [&](const char* what, const ThreadWakeups& w) {
+        addTableRow({what, format("%.0f", double(w.own)) + span + format(" (%.0f threads)", w.ownThreads),
+                     "bare window: no own threads", "-", "0", w.own == 0});
+    };
+    ownRow("Idle wake-ups, own threads, behind the game", after);
+    if (before)
+        ownRow("Idle wake-ups, own threads, before", *before);
+    auto totalRow = [&](const char* what, const ThreadWakeups& w) {
+        const double total = double(w.ui + w.own + w.others), bareTotal = double(bare.ui + bare.own + bare.others);
+        addTableRow({what, format("%.0f", total) + span, format("bare window %.0f", bareTotal),
+                     bareTotal > 0 ? format("%.2fx", total / bareTotal) : "-", "-", false, false});
+    };
+    totalRow("Idle wake-ups, whole process, behind the game", after);
+    if (before)
+        totalRow("Idle wake-ups, whole process, before", *before);
+}
+
 int usageError(const char* self)
 {
     std::fprintf(stderr,
-                 "usage: %s [--startup-runs N] [--runs N] [--idle-seconds N] [--visits PER_ROW]\n"
+                 "usage: %s [--startup-runs N] [--runs N] [--idle-seconds N] [--visits PER_ROW] [--thread-seconds N]\n"
+                 "          [--before PROGRAM]   (an earlier build's footprint_bench, for the idle threads)\n"
                  "       %s --in-lab COMMAND [ARGS...]   (runs a command on the emulated routes)\n",
                  self, self);
     return 2;
@@ -227,9 +356,18 @@ int usageError(const char* self)
 
 int runDriver(int argc, char** argv)
 {
-    int startupRuns = 11, runs = 3, idleSeconds = 3, visits = 20;
-    if (!parseIntOptions(argc, argv, {{"--startup-runs", &startupRuns}, {"--runs", &runs},
-                                      {"--idle-seconds", &idleSeconds}, {"--visits", &visits}}))
+    int startupRuns = 11, runs = 3, idleSeconds = 3, visits = 20, threadSeconds = 10;
+    std::string beforeProgram;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && i + 1 < argc && std::strcmp(argv[i], "--before") == 0 && !inLabCommand(argc, argv))
+            beforeProgram = argv[++i];
+        else
+            rest.push_back(argv[i]);
+    }
+    if (!parseIntOptions(int(rest.size()), rest.data(),
+                         {{"--startup-runs", &startupRuns}, {"--runs", &runs}, {"--idle-seconds", &idleSeconds},
+                          {"--visits", &visits}, {"--thread-seconds", &threadSeconds}}))
         return usageError(argv[0]);
     if (const int done = enterLabForDriver(argc, argv, scenario()); done >= 0)
         return done;
@@ -291,6 +429,7 @@ int runDriver(int argc, char** argv)
     addTableRow({"Peak memory, polling 30 rows", format("%.1f MiB", median(polling) / 1024),
                  format("bare window %.1f MiB", median(bareIdle.rssKb) / 1024), format("%.2fx", median(pollRatio)),
                  "<= 1.4x", median(pollRatio) <= 1.4});
+    measureThreads(beforeProgram, threadSeconds);
     return 0;
 }
 

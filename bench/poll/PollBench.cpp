@@ -74,7 +74,7 @@ int childPoll(uint32_t visitsPerRow, bool shown)
     if (shown)
         window->show();
     for (int row = 0; row < kRouteNodes; ++row)
-        window->addResultRow("hop" + std::to_string(row + 1) + " \t" + nodeAddress(row) + " \t" +
+        test::AddShownRow(*window, "hop" + std::to_string(row + 1) + " \t" + nodeAddress(row) + " \t" +
                                  std::to_string(row + 1) + "\t1ms",
                              0);
     serveUntil([] { return false; }, 200);
@@ -114,77 +114,156 @@ uint64_t mtrProbes(const std::string& report)
     return probes;
 }
 
-struct MtrRun {
+struct PeerRun {
     ChildResult child;
     uint64_t probes = 0;
 };
 
-MtrRun runMtr(int count)
+// mtr's report, every 0.1 s a round: CPU of mtr and its mtr-packet helper read from /proc.
+PeerRun runMtr(int count)
 {
-    MtrRun run;
-    run.child = runChild({"mtr", "--report", "-c", std::to_string(count), "-n", kDestination});
+    PeerRun run;
+    run.child = runWatched({"mtr", "--report", "-c", std::to_string(count), "-i", "0.1", "-n", kDestination});
     run.probes = mtrProbes(run.child.output);
     return run;
 }
 
+// fping's count mode toward the destination (1 ms away), an echo every 2 ms; its `-t` keeps
+// the count mode from shrinking the time-out to the period.
+PeerRun runFping(int count)
+{
+    PeerRun run;
+    run.child = runWatched({"fping", "-q", "-c", std::to_string(count), "-p", "2", "-t", "1000", "-b", "56", kDestination});
+    run.probes = uint64_t(count);
+    return run;
+}
+
+// A peer's CPU per probe with its start-up taken out: the difference between a long and a
+// one-probe run.
+double perProbe(const PeerRun& one, const PeerRun& many)
+{
+    return (many.child.cpuUs - one.child.cpuUs) / double(many.probes - one.probes);
+}
+
 double mib(double kb) { return kb / 1024.0; }
 
-void measure(int runs, uint32_t visitsPerRow, int mtrCount)
+std::string range(const std::vector<double>& values, const char* unit)
+{
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    char text[96];
+    std::snprintf(text, sizeof text, "%.0f-%.0f %s (spread %.0f%%)", *low, *high, unit, spread(values) * 100);
+    return text;
+}
+
+// One subject's CPU per visit: the window shown or hidden, this build's or the one before.
+struct Subject {
+    std::string name;      // in the table
+    std::string program;   // the benchmark program whose child polls
+    bool shown = true;
+    std::vector<double> perVisit, toMtr, toFping, rss;
+};
+
+void measure(int runs, uint32_t visitsPerRow, int mtrCount, int mtrRepeats, int fpingCount,
+             const std::string& beforeProgram)
 {
     std::printf("\nPolling the %d nodes of the emulated route (%.0f ms each): %d runs of %u visits "
-                "per row, mtr -c %d; medians\n",
-                kRouteNodes, kNodeDelayMs, runs, visitsPerRow, mtrCount);
+                "per row; mtr -c %d -i 0.1 (the lower of %d) and fping -c %d in each run; medians\n",
+                kRouteNodes, kNodeDelayMs, runs, visitsPerRow, mtrCount, mtrRepeats, fpingCount);
     const std::string visits = std::to_string(visitsPerRow);
-    std::vector<double> visit, hiddenVisit, mtrProbe, cpuRatios, pollRss, bareRss, mtrRss, rssRatios;
+    std::vector<Subject> subjects = {{"window shown", "/proc/self/exe", true, {}, {}, {}, {}},
+                                     {"window hidden", "/proc/self/exe", false, {}, {}, {}, {}}};
+    if (!beforeProgram.empty()) {
+        subjects.push_back({"window shown, before", beforeProgram, true, {}, {}, {}, {}});
+        subjects.push_back({"window hidden, before", beforeProgram, false, {}, {}, {}, {}});
+    }
+    std::vector<double> mtrProbe, fpingEcho, bareRss, mtrRss, rssRatios;
     for (int run = 0; run < runs; ++run) {
         const ChildResult bare = runSelf({"--child-bare"});
         if (!bare.ok)
             failed("the bare window", bare);
-        const ChildResult poll = runSelf({"--child-poll", visits});
-        if (!poll.ok)
-            failed("the poll window", poll);
-        const ChildResult hidden = runSelf({"--child-poll-hidden", visits});
-        if (!hidden.ok)
-            failed("the hidden poll window", hidden);
-        // mtr's start-up is taken out: the difference between a long and a one-round report.
-        const MtrRun mtr1 = runMtr(1);
-        const MtrRun mtrN = runMtr(mtrCount);
-        if (!mtr1.child.ok || !mtrN.child.ok || mtrN.probes <= mtr1.probes)
-            failed("mtr", mtrN.child.ok ? mtr1.child : mtrN.child);
-
-        const auto p = keyValues(poll.output);
-        const auto h = keyValues(hidden.output);
-        visit.push_back(numberOf(p, "cpu_us") / numberOf(p, "visits"));
-        hiddenVisit.push_back(numberOf(h, "cpu_us") / numberOf(h, "visits"));
-        mtrProbe.push_back((mtrN.child.cpuUs - mtr1.child.cpuUs) / double(mtrN.probes - mtr1.probes));
-        cpuRatios.push_back(visit.back() / mtrProbe.back());
-        pollRss.push_back(numberOf(p, "maxrss_kb"));
         bareRss.push_back(numberOf(keyValues(bare.output), "maxrss_kb"));
+        std::vector<std::map<std::string, std::string>> polled;
+        for (Subject& subject : subjects) {
+            const ChildResult c =
+                runChild({subject.program, subject.shown ? "--child-poll" : "--child-poll-hidden", visits});
+            if (!c.ok)
+                failed("polling, " + subject.name, c);
+            polled.push_back(keyValues(c.output));
+        }
+        // mtr's figure of the run: the lower of its repeats, as on a shared machine other work
+        // only ever adds to a figure.
+        std::vector<double> mtrRepeat;
+        std::vector<PeerRun> mtrRuns;
+        for (int r = 0; r < mtrRepeats; ++r) {
+            PeerRun mtr1 = runMtr(1);
+            PeerRun mtrN = runMtr(mtrCount);
+            if (!mtr1.child.ok || !mtrN.child.ok || mtrN.probes <= mtr1.probes)
+                failed("mtr", mtrN.child.ok ? mtr1.child : mtrN.child);
+            mtrRepeat.push_back(perProbe(mtr1, mtrN));
+            mtrRuns.push_back(std::move(mtr1));
+            mtrRuns.push_back(std::move(mtrN));
+        }
+        const size_t lowest = size_t(std::min_element(mtrRepeat.begin(), mtrRepeat.end()) - mtrRepeat.begin());
+        const PeerRun& mtr1 = mtrRuns[2 * lowest];
+        const PeerRun& mtrN = mtrRuns[2 * lowest + 1];
+        const PeerRun fping1 = runFping(1);
+        const PeerRun fpingN = runFping(fpingCount);
+        if (!fping1.child.ok || !fpingN.child.ok)
+            failed("fping", fpingN.child.ok ? fping1.child : fpingN.child);
+        mtrProbe.push_back(mtrRepeat[lowest]);
+        std::string repeats;
+        for (double r : mtrRepeat)
+            repeats += format(" %.1f", r);
+        fpingEcho.push_back(perProbe(fping1, fpingN));
         mtrRss.push_back(double(mtrN.child.maxRssKb));
-        rssRatios.push_back(pollRss.back() / bareRss.back());
-        std::printf("  run %d: visit %.1f us (hidden %.1f), mtr probe %.1f us; RSS %.1f MiB, bare "
-                    "%.1f MiB, mtr %.1f MiB; %.0f visits in %.1f s\n",
-                    run + 1, visit.back(), hiddenVisit.back(), mtrProbe.back(), mib(pollRss.back()),
-                    mib(bareRss.back()), mib(mtrRss.back()), numberOf(p, "visits"),
-                    numberOf(p, "wall_ms") / 1000.0);
+
+        std::printf("  run %d: mtr %.1f us per probe (repeats:%s; %llu probes, %.0f us CPU; -c 1: %.0f us), fping "
+                    "%.1f us per echo; bare window %.1f MiB\n",
+                    run + 1, mtrProbe.back(), repeats.c_str(), static_cast<unsigned long long>(mtrN.probes), mtrN.child.cpuUs,
+                    mtr1.child.cpuUs, fpingEcho.back(), mib(bareRss.back()));
+        for (size_t i = 0; i < subjects.size(); ++i) {
+            Subject& subject = subjects[i];
+            const auto& p = polled[i];
+            subject.perVisit.push_back(numberOf(p, "cpu_us") / numberOf(p, "visits"));
+            subject.toMtr.push_back(subject.perVisit.back() / mtrProbe.back());
+            subject.toFping.push_back(subject.perVisit.back() / fpingEcho.back());
+            subject.rss.push_back(numberOf(p, "maxrss_kb"));
+            std::printf("    %-22s %.1f us per visit (%.2fx mtr, %.2fx fping); %.0f visits in %.1f s, %.1f MiB\n",
+                        subject.name.c_str(), subject.perVisit.back(), subject.toMtr.back(),
+                        subject.toFping.back(), numberOf(p, "visits"), numberOf(p, "wall_ms") / 1000.0,
+                        mib(subject.rss.back()));
+        }
+        rssRatios.push_back(subjects[0].rss.back() / bareRss.back());
     }
 
     const double m = median(mtrProbe);
+    const double f = median(fpingEcho);
+    std::printf("\n  mtr per probe over the runs: %s; fping per echo: %s\n", range(mtrProbe, "us").c_str(),
+                range(fpingEcho, "us").c_str());
+    if (runs > 1 && spread(mtrProbe) > 0.2)
+        std::printf("  note: the mtr reference did not hold within a fifth in this run\n");
     std::printf("\n");
-    addTableRow({"CPU per poll visit, 30 rows, window shown", format("%.1f us", median(visit)),
-                 "mtr " + format("%.1f us", m) + " per probe", format("%.2fx mtr", median(cpuRatios)),
-                 "<= 1x mtr", median(cpuRatios) <= 1.0});
-    addTableRow({"CPU per poll visit, 30 rows, window hidden", format("%.1f us", median(hiddenVisit)),
-                 "mtr " + format("%.1f us", m) + " per probe",
-                 format("%.2fx mtr", median(hiddenVisit) / m), "-", false, false});
-    addTableRow({"Peak RSS while polling 30 rows", format("%.1f MiB", mib(median(pollRss))),
+    for (const Subject& subject : subjects) {
+        const double toMtr = median(subject.toMtr), toFping = median(subject.toFping);
+        const std::string what = "CPU per poll visit, 30 rows, " + subject.name;
+        if (subject.shown) {
+            addTableRow({what, format("%.1f us", median(subject.perVisit)), "mtr " + format("%.1f us", m) + " per probe",
+                         format("%.2fx mtr", toMtr), "<= 1x mtr", toMtr <= 1.0});
+            addTableRow({what, format("%.1f us", median(subject.perVisit)), "fping " + format("%.1f us", f) + " per echo",
+                         format("%.2fx fping", toFping), "<= 3x fping", toFping <= 3.0});
+        } else {
+            addTableRow({what, format("%.1f us", median(subject.perVisit)), "mtr " + format("%.1f us", m) + " per probe",
+                         format("%.2fx mtr", toMtr), "<= 0.5x mtr", toMtr <= 0.5});
+        }
+    }
+    addTableRow({"Peak RSS while polling 30 rows", format("%.1f MiB", mib(median(subjects[0].rss))),
                  "bare Qt window " + format("%.1f MiB", mib(median(bareRss))),
                  format("%.2fx bare", median(rssRatios)), "<= 1.4x bare", median(rssRatios) <= 1.4});
 }
 
 int usageError(const char* self)
 {
-    std::fprintf(stderr, "usage: %s [--runs N] [--visits PER_ROW] [--mtr-count N]\n"
+    std::fprintf(stderr, "usage: %s [--runs N] [--visits PER_ROW] [--mtr-count N] [--mtr-repeats N] [--fping-count N] [--before PROGRAM]\n"
                          "       %s --in-lab COMMAND [ARGS...]   (runs a command on the emulated route)\n",
                  self, self);
     return 2;
@@ -192,12 +271,24 @@ int usageError(const char* self)
 
 int runDriver(int argc, char** argv)
 {
-    int runs = 3, visitsPerRow = 100, mtrCount = 10;
-    if (!parseIntOptions(argc, argv, {{"--runs", &runs}, {"--visits", &visitsPerRow}, {"--mtr-count", &mtrCount, 2}}))
+    int runs = 3, visitsPerRow = 100, mtrCount = 50, mtrRepeats = 2, fpingCount = 1000;
+    // "--before PROGRAM": the poll_bench of an earlier build, whose children poll beside this
+    // build's in every run, against the same references.
+    std::string beforeProgram;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && i + 1 < argc && std::strcmp(argv[i], "--before") == 0 && !inLabCommand(argc, argv))
+            beforeProgram = argv[++i];
+        else
+            rest.push_back(argv[i]);
+    }
+    if (!parseIntOptions(int(rest.size()), rest.data(),
+                         {{"--runs", &runs}, {"--visits", &visitsPerRow}, {"--mtr-count", &mtrCount, 2},
+                          {"--mtr-repeats", &mtrRepeats}, {"--fping-count", &fpingCount, 2}}))
         return usageError(argv[0]);
     if (const int done = enterLabForDriver(argc, argv, routeScenario()); done >= 0)
         return done;
-    measure(runs, uint32_t(visitsPerRow), mtrCount);
+    measure(runs, uint32_t(visitsPerRow), mtrCount, mtrRepeats, fpingCount, beforeProgram);
     return 0;
 }
 

@@ -161,7 +161,8 @@ int childWindow()
     const rusage before = usage(RUSAGE_SELF);
     const auto start = Clock::now();
     window->runCommand(cmd::kTraceroute);
-    const bool done = serveUntil([&] { return !window->traceRunning(); }, 60000);
+    // The trace starts on the command thread: done once that start and the worker have ended.
+    const bool done = serveUntil([&] { return !window->commandRunning() && !window->traceRunning(); }, 60000);
     const double wallMs = msSince(start);
     const rusage after = usage(RUSAGE_SELF);
     const int rows = window->rowCount();
