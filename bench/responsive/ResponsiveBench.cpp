@@ -9,10 +9,10 @@
 #include "../common/BenchSupport.h"
 #include "../common/GuiSupport.h"
 
-#include "app/Options.h"
-#include "app/ui/HostInfoDialog.h"
+#include "shared/Options.h"
+#include "shared/ui/HostInfoDialog.h"
 #include "probes/Whois.h"
-#include "probes/ui/WhoisCommand.h"
+#include "commands/ui/WhoisCommand.h"
 
 #include <QApplication>
 #include <QComboBox>
