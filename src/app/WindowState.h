@@ -45,8 +45,6 @@ public:
 
     // The UI thread keeps the edit field's text here as the user types.
     void setHostBoxText(const std::string& text);
-    // Aborts the current trace and waits for its worker (quick: its waits wake at the abort).
-    void abortTrace();
     // Ends the current trace's worker whatever it does (the window is closing).
     void dropTrace();
 
@@ -70,6 +68,8 @@ public:
     void setProgressPosition(int position) override;
     void setCurrentTrace(std::unique_ptr<TraceRequest> trace) override;
     bool traceRunning() override;
+    // Aborts the current trace and waits for its worker (quick: its waits wake at the abort).
+    void abortTrace() override;
 
     // TraceSink (the trace worker): a hop becomes a row, the completion sets the final state.
     bool deliverHop(const HopReport& hop, const std::function<bool()>& abortRequested) override;

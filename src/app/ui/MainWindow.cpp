@@ -506,7 +506,9 @@ void MainWindow::runCommand(int id)
     PollState& poll = pollState();
     switch (id) {
     case cmd::kLinkTest:
-        StartLinkTest(m_state, m_linkTestUi);  // nothing happens while one runs
+        // While a test runs its button reads "Stop Test".
+        if (!StopLinkTest())
+            StartLinkTest(m_state, m_linkTestUi);
         break;
     case cmd::kPing:
         ping();
@@ -733,6 +735,9 @@ void MainWindow::refresh()
             button.action->setText(art::toolbarCaption(wanted));
             if (QWidget* w = m_toolBar->widgetForAction(button.action))
                 w->setAccessibleName(art::toolbarCaption(wanted));
+            if (command == cmd::kLinkTest)
+                button.action->setToolTip(fromText(wanted == image::kStopTest ? text::kStopTestTooltip
+                                                                              : loadString(kTooltipLinkTest)));
         }
     }
     m_webButton->setEnabled(enabled(view.buttonEnabled, cmd::kWebSite));

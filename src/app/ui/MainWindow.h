@@ -118,6 +118,7 @@ public:
     void setProgressPosition(int position) override { m_state.setProgressPosition(position); }
     void setCurrentTrace(std::unique_ptr<TraceRequest> trace) override { m_state.setCurrentTrace(std::move(trace)); }
     bool traceRunning() override { return m_state.traceRunning(); }
+    void abortTrace() override { m_state.abortTrace(); }
     bool deliverHop(const HopReport& hop, const std::function<bool()>& abortRequested) override
     {
         return m_state.deliverHop(hop, abortRequested);
