@@ -227,6 +227,60 @@ TEST_F(MainWindowTest, ModeSwitchKeepsStatusTextPlaceAndAdvancedSize)
     EXPECT_EQ(w->pos(), place);
 }
 
+// A wider window gives its room to the HostBox and the list's last column; at its least size the
+// HostBox and every button still show, in both modes.
+TEST_F(MainWindowTest, HostBoxAndLastColumnGrowWithTheWindowDownToAMinimumSize)
+{
+    auto w = makeWindow(0);
+    const QSize simpleSize = w->size();
+    const int simpleBox = w->hostBox()->width();
+    const int ownLast = w->columnWidth(column::kBestWorst);
+    EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "simple mode keeps its fixed size";
+
+    w->runCommand(cmd::kAdvanced);
+    pumpEvents();
+    w->resize(w->minimumSize());
+    pumpEvents();
+    const QSize least = w->minimumSize();
+    EXPECT_GT(least.height(), w->menuWidget()->height() + w->toolBar()->height());
+    EXPECT_GE(w->hostBox()->width(), simpleBox) << "the HostBox keeps at least its simple-mode width";
+    const auto expectAllShown = [&] {
+        EXPECT_TRUE(w->hostBox()->isVisible());
+        for (int command : cmd::kCommandButtons) {
+            QToolButton* b = w->button(command);
+            EXPECT_TRUE(b->isVisible()) << command;
+            EXPECT_LE(b->mapTo(w.get(), QPoint(b->width(), 0)).x(), w->width()) << command;
+        }
+        QToolButton* web = w->button(cmd::kWebSite);
+        EXPECT_TRUE(web->isVisible());
+        EXPECT_LE(web->mapTo(w.get(), QPoint(web->width(), 0)).x(), w->width());
+    };
+    expectAllShown();
+    w->resize(least - QSize(200, 200));  // refused: the minimum holds
+    pumpEvents();
+    EXPECT_EQ(w->size(), least);
+
+    const int boxBefore = w->hostBox()->width();
+    const int lastBefore = w->resultList()->columnWidth(column::kBestWorst);
+    w->resize(least.width() + 500, least.height() + 100);
+    pumpEvents();
+    EXPECT_GE(w->hostBox()->width(), boxBefore + 400) << "the HostBox takes the toolbar's new room";
+    expectAllShown();
+    QTreeWidget* list = w->resultList();
+    int columns = 0;
+    for (int c = 0; c < column::kCount; ++c)
+        columns += list->columnWidth(c);
+    EXPECT_EQ(columns, list->viewport()->width()) << "the last column reaches the list's right edge";
+    EXPECT_GT(list->columnWidth(column::kBestWorst), lastBefore);
+    EXPECT_EQ(w->columnWidth(column::kBestWorst), ownLast) << "the settings keep the column's own width";
+
+    // Back to simple mode: the same fixed size and HostBox as before.
+    w->runCommand(cmd::kAdvanced);
+    pumpEvents();
+    EXPECT_EQ(w->size(), simpleSize);
+    EXPECT_EQ(w->hostBox()->width(), simpleBox);
+}
+
 TEST_F(MainWindowTest, MaximisedAdvancedWindowIsRestoredBeforeSimpleMode)
 {
     auto w = makeWindow(1);

@@ -33,6 +33,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -153,6 +154,18 @@ MainWindow::MainWindow(std::optional<std::string> settingsPath)
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QTreeWidget::customContextMenuRequested, this, &MainWindow::showContextMenu);
     SetupResultList(m_list, m_base);
+    // The last column takes the room the others leave (stretchLastColumn); its own width is what
+    // the settings file keeps.
+    m_lastColumnWidth = m_list->columnWidth(column::kCount - 1);
+    m_list->viewport()->installEventFilter(this);
+    connect(m_list->header(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (m_stretching)
+            return;
+        if (column == column::kCount - 1)
+            m_lastColumnWidth = size;  // the user dragged it
+        else
+            stretchLastColumn();
+    });
     m_progress = new QProgressBar(m_body);
     m_progress->setAccessibleName(QStringLiteral("Link Test progress"));
     m_progress->setTextVisible(false);
@@ -246,6 +259,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     const bool moved = event->type() == QEvent::Resize || event->type() == QEvent::Move;
     if (moved && m_body && (watched == m_body || watched == m_webButton->parentWidget()))
         layoutBody();
+    if (event->type() == QEvent::Resize && m_list && watched == m_list->viewport())
+        stretchLastColumn();
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -294,7 +309,10 @@ void MainWindow::createToolbar()
     const int spacing = m_toolBar->style()->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, m_toolBar);
     const int gapWidth = kHostGapSeparators * separatorWidth() + (kHostGapSeparators - 1) * spacing;
     m_hostGap = new QWidget(m_toolBar);
-    m_hostGap->setFixedWidth(gapWidth);
+    m_hostGapWidth = gapWidth;
+    // At least that wide; Advanced mode gives it the room a wider window has (applyMode).
+    m_hostGap->setMinimumWidth(gapWidth);
+    m_hostGap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* gapLayout = new QHBoxLayout(m_hostGap);
     gapLayout->setContentsMargins(kHostMargin, 0, kHostMargin, 0);
     m_hostBox = new QComboBox(m_hostGap);
@@ -340,12 +358,12 @@ void MainWindow::createToolbar()
     webHolder->installEventFilter(this);  // the progress bar follows the button's place
     m_webAction = m_toolBar->addWidget(webHolder);
 
-    // Room beyond the last slot goes to this filler, so the slots keep their places and sizes
-    // whatever the window's width.
+    // In simple mode room beyond the last slot goes to this filler, so the slots keep their
+    // places and sizes; Advanced mode hides it and the HostBox takes the room.
     auto* filler = new QWidget(m_toolBar);
     filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     filler->setMinimumWidth(0);
-    m_toolBar->addWidget(filler);
+    m_fillerAction = m_toolBar->addWidget(filler);
 }
 
 void MainWindow::buildMenu(bool advanced)
@@ -438,13 +456,16 @@ void MainWindow::applyMode(const std::optional<std::string>& text)
 
     m_list->setVisible(advanced);
     m_progress->setVisible(!advanced);
+    m_hostGap->setMaximumWidth(advanced ? QWIDGETSIZE_MAX : m_hostGapWidth);
+    m_fillerAction->setVisible(!advanced);
 
     if (advanced) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        // Narrower, the toolbar would fold its buttons away.
-        setMinimumWidth(m_toolBar->sizeHint().width());
-        resize(m_advancedRect.size());
+        // Narrower, the toolbar would fold its buttons and the HostBox away; lower, the list
+        // would show no row.
+        setMinimumSize(advancedMinimumSize());
+        resize(m_advancedRect.size().expandedTo(minimumSize()));
     } else {
         m_advancedRect = restored;
         setFixedSize(simpleModeSize());
@@ -468,6 +489,33 @@ QSize MainWindow::simpleModeSize()
     const int bodyTop = menuHeight + m_toolBar->sizeHint().height();
     const int statusHeight = statusBar()->sizeHint().height();
     return {width, bodyTop + m_progress->height() + statusHeight + 2};
+}
+
+QSize MainWindow::advancedMinimumSize()
+{
+    m_toolBar->layout()->invalidate();
+    const int width = m_toolBar->sizeHint().width();
+    QWidget* menu = menuWidget();
+    const int menuHeight = !menu ? 0 : menu->hasHeightForWidth() ? menu->heightForWidth(width) : menu->sizeHint().height();
+    const int listHeight = m_list->header()->sizeHint().height() + 3 * (m_list->fontMetrics().height() + 4) +
+                           2 * m_list->frameWidth();
+    return {width, menuHeight + m_toolBar->sizeHint().height() + listHeight + statusBar()->sizeHint().height()};
+}
+
+void MainWindow::stretchLastColumn()
+{
+    // The last column reaches the list's right edge when the others leave room, and is never
+    // narrower than its own width.
+    const int last = column::kCount - 1;
+    int others = 0;
+    for (int c = 0; c < last; ++c)
+        others += m_list->columnWidth(c);
+    const int wanted = std::max(m_lastColumnWidth, m_list->viewport()->width() - others);
+    if (m_list->columnWidth(last) != wanted) {
+        m_stretching = true;
+        m_list->setColumnWidth(last, wanted);
+        m_stretching = false;
+    }
 }
 
 void MainWindow::fitHostListWidth()
@@ -800,12 +848,26 @@ uint32_t MainWindow::itemValue(int row)
 // ---------------------------------------------------------------------------------------------
 // SettingsWindow (UI thread)
 
-int MainWindow::columnWidth(int column) { return column >= 0 && column < column::kCount ? m_list->columnWidth(column) : 0; }
+int MainWindow::columnWidth(int column)
+{
+    if (column == column::kCount - 1)
+        return m_lastColumnWidth;  // its own width, not the room it fills now
+    return column >= 0 && column < column::kCount ? m_list->columnWidth(column) : 0;
+}
 
 void MainWindow::setColumnWidth(int column, int pixels)
 {
-    if (column >= 0 && column < column::kCount)
+    if (column < 0 || column >= column::kCount)
+        return;
+    if (column == column::kCount - 1) {
+        m_lastColumnWidth = std::max(0, pixels);
+        m_stretching = true;
+        m_list->setColumnWidth(column, m_lastColumnWidth);
+        m_stretching = false;
+    } else {
         m_list->setColumnWidth(column, std::max(0, pixels));
+    }
+    stretchLastColumn();
 }
 
 PixelRect MainWindow::restoredGeometry()

@@ -153,6 +153,10 @@ private:
     void layoutBody();
     void fitHostListWidth();
     QSize simpleModeSize();
+    // Advanced mode's smallest window: the whole toolbar with the HostBox at its least width,
+    // and a few rows of the list.
+    QSize advancedMinimumSize();
+    void stretchLastColumn();
     int separatorWidth() const;
     void pickDefaultServer();
     void closeSequence();
@@ -179,6 +183,8 @@ private:
 
     QToolBar* m_toolBar = nullptr;
     QWidget* m_hostGap = nullptr;        // slots 2..31: the HostBox's place in the toolbar
+    int m_hostGapWidth = 0;              // its width in simple mode, its least in Advanced mode
+    QAction* m_fillerAction = nullptr;   // room after the last slot (simple mode)
     QComboBox* m_hostBox = nullptr;
     QToolButton* m_webButton = nullptr;
     QAction* m_webAction = nullptr;
@@ -187,6 +193,8 @@ private:
     std::map<int, ToolbarButton> m_buttons;    // by command id
     QWidget* m_body = nullptr;                 // holds the ResultList and the progress bar
     QTreeWidget* m_list = nullptr;
+    int m_lastColumnWidth = 0;                 // the last column's own width (it stretches beyond)
+    bool m_stretching = false;                 // the window sets a width, not the user
     QProgressBar* m_progress = nullptr;
     QLabel* m_statusLabel = nullptr;           // the StatusLine's one text
     StatusAnnouncer* m_announcer = nullptr;  // its voice for assistive tools (a child of it)
