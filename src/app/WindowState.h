@@ -43,6 +43,9 @@ public:
     void setListener(std::function<void()> listener);
     View view() const;
 
+    // Removes a typed host from the HostBox's list (the user's choice); game servers stay. The
+    // box keeps the text it shows. True when the entry went.
+    bool forgetHost(size_t index);
     // The UI thread keeps the edit field's text here as the user types.
     void setHostBoxText(const std::string& text);
     // Ends the current trace's worker whatever it does (the window is closing).

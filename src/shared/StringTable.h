@@ -94,6 +94,8 @@ inline constexpr std::string_view kResultsTop =
 inline constexpr std::string_view kResultsHops =
     "You may also have been given an unsatisfactory rating because %d hosts were used to route "
     "the information to the destination.";
+// HostBox: its edit field's menu item that takes the typed host out of the list
+inline constexpr std::string_view kForgetHost = "&Remove from History";
 // Row menu and host information window
 inline constexpr std::string_view kMenuPoll = "&Poll...";
 inline constexpr std::string_view kMenuStopPoll = "&Stop Polling...";

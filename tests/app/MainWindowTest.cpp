@@ -478,6 +478,61 @@ TEST_F(MainWindowTest, RememberHostMovesTheHostToTheTop)
     EXPECT_EQ(w->hostEntries()[0].tag, (65529u << 16) | 128u) << "a game server stays a game server";
 }
 
+// Delete on the open list takes a typed host out of the history, for good: the next start no
+// longer lists it. Game servers stay.
+TEST_F(MainWindowTest, DeleteOnTheOpenListRemovesATypedHostAcrossARestart)
+{
+    const auto texts = [](MainWindow& w) {
+        std::vector<std::string> shown;
+        for (const HostEntry& e : w.hostEntries())
+            shown.push_back(e.text);
+        return shown;
+    };
+    const auto has = [](const std::vector<std::string>& list, const std::string& text) {
+        return std::find(list.begin(), list.end(), text) != list.end();
+    };
+    {
+        auto w = makeWindow(0);
+        for (const char* host : {"keep.example", "typo.exmaple", "last.example"})
+            w->rememberHost(host);
+        w->close();
+    }
+    size_t before = 0;
+    {
+        auto w = makeWindow(0);
+        ASSERT_TRUE(has(texts(*w), "typo.exmaple")) << "saved by the first run";
+        before = w->hostEntries().size();
+        QComboBox* box = w->hostBox();
+        box->showPopup();
+        pumpEvents();
+        QAbstractItemView* view = box->view();
+        const auto press = [&](const std::string& text) {
+            const int row = box->findText(QString::fromStdString(text));
+            ASSERT_GE(row, 0) << text;
+            view->setCurrentIndex(box->model()->index(row, 0));
+            QTest::keyClick(view, Qt::Key_Delete);
+        };
+        press("typo.exmaple");
+        EXPECT_FALSE(has(texts(*w), "typo.exmaple"));
+        EXPECT_EQ(box->findText("typo.exmaple"), -1) << "the open list shows it gone";
+        EXPECT_EQ(box->count(), static_cast<int>(before) - 1);
+
+        const std::vector<HostEntry> entries = w->hostEntries();
+        const auto server = std::find_if(entries.begin(), entries.end(), [](const HostEntry& e) { return e.tag != 0; });
+        ASSERT_NE(server, entries.end()) << "the built-in game servers are listed";
+        press(server->text);
+        EXPECT_TRUE(has(texts(*w), server->text)) << "a game server is not removable";
+        box->hidePopup();
+        w->close();
+    }
+    auto w = makeWindow(0);
+    const std::vector<std::string> after = texts(*w);
+    EXPECT_FALSE(has(after, "typo.exmaple")) << "the removal was saved";
+    EXPECT_TRUE(has(after, "keep.example"));
+    EXPECT_TRUE(has(after, "last.example"));
+    EXPECT_EQ(after.size(), before - 1);
+}
+
 TEST_F(MainWindowTest, RowsKeepCellsIconAndValue)
 {
     auto w = makeWindow(1);

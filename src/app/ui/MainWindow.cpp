@@ -33,6 +33,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -261,6 +263,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         layoutBody();
     if (event->type() == QEvent::Resize && m_list && watched == m_list->viewport())
         stretchLastColumn();
+    if (event->type() == QEvent::KeyPress && m_hostBox && watched == m_hostBox->view()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            const int row = m_hostBox->view()->currentIndex().row();
+            if (row >= 0 && forgetHost(row)) {
+                const QModelIndex next = m_hostBox->model()->index(std::min(row, m_hostBox->count() - 1), 0);
+                if (next.isValid())
+                    m_hostBox->view()->setCurrentIndex(next);
+                return true;
+            }
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -326,6 +340,20 @@ void MainWindow::createToolbar()
     m_hostBox->setToolTip(QStringLiteral("Host name or address to test"));
     m_hostBox->lineEdit()->setMaxLength(static_cast<int>(kMaxCellText));
     gapLayout->addWidget(m_hostBox, 1, Qt::AlignVCenter);
+    // Delete on the open list takes a typed host out of the history; so does the edit field's
+    // menu for the host it shows.
+    m_hostBox->view()->installEventFilter(this);
+    m_hostBox->lineEdit()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_hostBox->lineEdit(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu* menu = m_hostBox->lineEdit()->createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addSeparator();
+        QAction* forget = menu->addAction(fromText(text::kForgetHost));
+        const int shown = typedHostIndex(m_hostBox->currentText());
+        forget->setEnabled(shown >= 0);
+        connect(forget, &QAction::triggered, this, [this] { forgetHost(typedHostIndex(m_hostBox->currentText())); });
+        menu->popup(m_hostBox->lineEdit()->mapToGlobal(pos));
+    });
     // A chosen entry shows from its start (its label), not scrolled to its end.
     connect(m_hostBox, &QComboBox::currentIndexChanged, this, [this] { m_hostBox->lineEdit()->home(false); });
     // The commands read the host from the state, on whatever thread they run.
@@ -516,6 +544,23 @@ void MainWindow::stretchLastColumn()
         m_list->setColumnWidth(last, wanted);
         m_stretching = false;
     }
+}
+
+int MainWindow::typedHostIndex(const QString& text)
+{
+    const std::vector<HostEntry> entries = m_state.hostEntries();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].tag == 0 && fromText(entries[i].text) == text)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool MainWindow::forgetHost(int index)
+{
+    if (index < 0 || !m_state.forgetHost(static_cast<size_t>(index)))
+        return false;
+    refreshNow();
+    return true;
 }
 
 void MainWindow::fitHostListWidth()

@@ -152,6 +152,10 @@ private:
     void applyMode(const std::optional<std::string>& text);
     void layoutBody();
     void fitHostListWidth();
+    // The index of the typed host (not a game server) whose text is text, -1 when none is.
+    int typedHostIndex(const QString& text);
+    // Takes a typed host out of the HostBox's list; false for a game server.
+    bool forgetHost(int index);
     QSize simpleModeSize();
     // Advanced mode's smallest window: the whole toolbar with the HostBox at its least width,
     // and a few rows of the list.
