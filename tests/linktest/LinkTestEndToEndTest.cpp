@@ -556,5 +556,34 @@ TEST_F(LinkTestEndToEnd, DISABLED_Screenshots)
     runLinkTest(kSlowHost);
 }
 
+// The screenshots of a Link Test that cannot reach its server (the box of simple mode) and of
+// the Stop Test button while a test runs. Run by hand like the ones above:
+//   TARVELIN_SCREENSHOT_DIR=docs/screenshots linktest_end_to_end_test
+//       --gtest_also_run_disabled_tests --gtest_filter='*StopAndFailureScreenshots'
+TEST_F(LinkTestEndToEnd, DISABLED_StopAndFailureScreenshots)
+{
+    const char* folder = std::getenv("TARVELIN_SCREENSHOT_DIR");
+    if (folder == nullptr)
+        GTEST_SKIP() << "set TARVELIN_SCREENSHOT_DIR to write the screenshots";
+    const QDir dir(QString::fromLocal8Bit(folder));
+    setAdvanced(false);
+    LinkTestUi::setMessageBoxHookForTests(nullptr);  // the real box this time
+
+    test::whenModal<QMessageBox>([dir](QMessageBox* box) {
+        box->grab().save(dir.filePath("linktest-failure.png"));
+        box->button(QMessageBox::Ok)->click();
+    });
+    runLinkTest(kDeadHost);
+
+    window->hostBox()->setEditText(kSlowHost);
+    window->runCommand(cmd::kLinkTest);
+    ASSERT_TRUE(pumpUntil([&] { return window->rowCount() == 1 && window->cell(0, 6).find("/ 5") != std::string::npos; },
+                          std::chrono::seconds(60)));
+    window->refreshNow();
+    window->grab().save(dir.filePath("stop-test.png"));
+    window->button(cmd::kLinkTest)->click();
+    ASSERT_TRUE(pumpUntil([] { return !LinkTestRunning(); }, std::chrono::seconds(10)));
+}
+
 }  // namespace
 }  // namespace tarvelin
