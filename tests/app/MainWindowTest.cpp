@@ -478,9 +478,9 @@ TEST_F(MainWindowTest, RememberHostMovesTheHostToTheTop)
     EXPECT_EQ(w->hostEntries()[0].tag, (65529u << 16) | 128u) << "a game server stays a game server";
 }
 
-// Delete on the open list takes a typed host out of the history, for good: the next start no
-// longer lists it. Game servers stay.
-TEST_F(MainWindowTest, DeleteOnTheOpenListRemovesATypedHostAcrossARestart)
+// Delete on the open list, or the edit field's menu, takes a typed host out of the history for
+// good: the next start no longer lists it. Game servers stay.
+TEST_F(MainWindowTest, TypedHostsLeaveTheHistoryForGoodGameServersStay)
 {
     const auto texts = [](MainWindow& w) {
         std::vector<std::string> shown;
@@ -523,14 +523,38 @@ TEST_F(MainWindowTest, DeleteOnTheOpenListRemovesATypedHostAcrossARestart)
         press(server->text);
         EXPECT_TRUE(has(texts(*w), server->text)) << "a game server is not removable";
         box->hidePopup();
+
+        // The edit field's menu offers the same for the typed host it shows, and for nothing else.
+        const auto menuItem = [&](const QString& shown) -> QAction* {
+            box->setEditText(shown);
+            emit box->lineEdit()->customContextMenuRequested(QPoint(2, 2));
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr)
+                return nullptr;
+            for (QAction* action : menu->actions())
+                if (action->text() == "&Remove from History")
+                    return action;
+            return nullptr;
+        };
+        QAction* item = menuItem(QString::fromStdString(server->text));
+        ASSERT_NE(item, nullptr);
+        EXPECT_FALSE(item->isEnabled()) << "not for a game server";
+        QApplication::activePopupWidget()->close();
+        item = menuItem("last.example");
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        QApplication::activePopupWidget()->close();
+        EXPECT_FALSE(has(texts(*w), "last.example"));
+        EXPECT_EQ(box->currentText(), "last.example") << "the field keeps what it shows";
         w->close();
     }
     auto w = makeWindow(0);
     const std::vector<std::string> after = texts(*w);
     EXPECT_FALSE(has(after, "typo.exmaple")) << "the removal was saved";
+    EXPECT_FALSE(has(after, "last.example"));
     EXPECT_TRUE(has(after, "keep.example"));
-    EXPECT_TRUE(has(after, "last.example"));
-    EXPECT_EQ(after.size(), before - 1);
+    EXPECT_EQ(after.size(), before - 2);
 }
 
 TEST_F(MainWindowTest, RowsKeepCellsIconAndValue)

@@ -488,7 +488,6 @@ void MainWindow::applyMode(const std::optional<std::string>& text)
     m_fillerAction->setVisible(!advanced);
 
     if (advanced) {
-        setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         // Narrower, the toolbar would fold its buttons and the HostBox away; lower, the list
         // would show no row.
