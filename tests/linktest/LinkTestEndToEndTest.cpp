@@ -219,7 +219,7 @@ TEST_F(LinkTestEndToEnd, FastServerInSimpleModeGetsAnOkBoxWithoutQuestion)
     // Meanwhile the Link Test's settings were in force, the user's kept for a save.
     EXPECT_EQ(seen[0].settings, kLinkTestSettings);
     EXPECT_EQ(seen[0].userValues, kUserSettings);
-    EXPECT_FALSE(seen[0].linkTestButton);
+    EXPECT_TRUE(seen[0].linkTestButton) << "the button offers Stop Test throughout";
     EXPECT_FALSE(seen[0].list);
     EXPECT_FALSE(seen[0].hostBox);
     EXPECT_FALSE(seen[0].advancedItem);
