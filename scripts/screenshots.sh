@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots from the real program, offscreen:
 # docs/screenshots/simple.png, docs/screenshots/advanced.png and the Options dialog refusing a
-# value, docs/screenshots/options-refused.png.
+# value, docs/screenshots/options-refused.png; a wide Advanced window, wide.png; a Link Test's
+# failure box and its Stop Test button, linktest-failure.png and stop-test.png.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 configure_build ON
-build_targets app_screenshots app_dialog_screenshots settings_options_dialog_test
+build_targets app_screenshots app_dialog_screenshots settings_options_dialog_test linktest_end_to_end_test
 
 mkdir -p "$TARVELIN_ROOT/docs/screenshots"
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/app/app_screenshots" "$TARVELIN_ROOT/docs/screenshots"
@@ -20,3 +21,6 @@ QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/app/app_dialog_screenshots" "$TARVEL
 TARVELIN_SCREENSHOT_DIR="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscreen \
     "$BUILD_DIR/tests/settings/settings_options_dialog_test" --gtest_also_run_disabled_tests \
     --gtest_filter='*DISABLED_Screenshot'
+TARVELIN_SCREENSHOT_DIR="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscreen \
+    "$BUILD_DIR/tests/linktest/linktest_end_to_end_test" --gtest_also_run_disabled_tests \
+    --gtest_filter='*DISABLED_StopAndFailureScreenshots'

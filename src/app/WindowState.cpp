@@ -89,6 +89,19 @@ void WindowState::rememberHost(const std::string& text)
     });
 }
 
+bool WindowState::forgetHost(size_t index)
+{
+    bool removed = false;
+    change([&] {
+        removed = ForgetHost(m_view.hostEntries, index);
+        if (removed) {
+            m_view.hostSelected = -1;
+            ++m_view.hostListVersion;
+        }
+    });
+    return removed;
+}
+
 std::vector<HostEntry> WindowState::hostEntries()
 {
     std::lock_guard lock(m_mutex);

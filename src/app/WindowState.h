@@ -43,10 +43,11 @@ public:
     void setListener(std::function<void()> listener);
     View view() const;
 
+    // Removes a typed host from the HostBox's list (the user's choice); game servers stay. The
+    // box keeps the text it shows. True when the entry went.
+    bool forgetHost(size_t index);
     // The UI thread keeps the edit field's text here as the user types.
     void setHostBoxText(const std::string& text);
-    // Aborts the current trace and waits for its worker (quick: its waits wake at the abort).
-    void abortTrace();
     // Ends the current trace's worker whatever it does (the window is closing).
     void dropTrace();
 
@@ -70,6 +71,8 @@ public:
     void setProgressPosition(int position) override;
     void setCurrentTrace(std::unique_ptr<TraceRequest> trace) override;
     bool traceRunning() override;
+    // Aborts the current trace and waits for its worker (quick: its waits wake at the abort).
+    void abortTrace() override;
 
     // TraceSink (the trace worker): a hop becomes a row, the completion sets the final state.
     bool deliverHop(const HopReport& hop, const std::function<bool()>& abortRequested) override;

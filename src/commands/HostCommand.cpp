@@ -31,7 +31,7 @@ constexpr int kDisabledDuringTrace[] = {cmd::kPing, cmd::kWhois, cmd::kPoll, cmd
 constexpr int kEnabledAfterTrace[] = {cmd::kWhois, cmd::kPing, cmd::kPoll, cmd::kDnsLookup,
                                       cmd::kLinkTest};
 
-void ping(WindowPort& window, const std::string& host, const CancelSignal* cancel)
+uint32_t ping(WindowPort& window, const std::string& host, const CancelSignal* cancel)
 {
     window.setStatusText(std::string(text::kPinging));
 
@@ -46,17 +46,21 @@ void ping(WindowPort& window, const std::string& host, const CancelSignal* cance
             break;
     }
     if (!success && result.Status == kStatusCancelled)
-        return;  // the window is going: nothing more to show
+        return kStatusCancelled;  // the window is going or the test stopped: nothing more to show
 
     if (success) {
         window.results().append(MakePingRow(result.HostName.value_or(std::string{}),
                                             IpAddress::fromV4(result.Address), result.RoundTripTime));
         window.setStatusText(std::string(text::kPingSuccess));
-    } else if (attempted) {
-        window.setStatusText(std::string(statusMessage(unsigned(lastError()))));
-    } else {
-        window.setStatusText(std::string(text::kPingError));
+        return 0;
     }
+    if (attempted) {
+        const auto code = static_cast<uint32_t>(lastError());
+        window.setStatusText(std::string(statusMessage(code)));
+        return code != 0 ? code : kStatusGeneralFailure;
+    }
+    window.setStatusText(std::string(text::kPingError));
+    return kStatusGeneralFailure;
 }
 
 void startTrace(WindowPort& window, const std::string& host)
@@ -85,7 +89,7 @@ void startTrace(WindowPort& window, const std::string& host)
 
 }  // namespace
 
-void RunHostCommand(WindowPort& window, int command, const CancelSignal* cancel)
+uint32_t RunHostCommand(WindowPort& window, int command, const CancelSignal* cancel)
 {
     StopPolling(window);
     window.results().clear();
@@ -94,14 +98,15 @@ void RunHostCommand(WindowPort& window, int command, const CancelSignal* cancel)
     if (raw.size() > kMaxCellText)
         raw.resize(kMaxCellText);
     if (raw.empty())
-        return;
+        return 0;
     window.rememberHost(raw);
     const std::string host = ReadHostBox(raw);
 
-    if (command == cmd::kTraceroute)
+    if (command == cmd::kTraceroute) {
         startTrace(window, host);
-    else
-        ping(window, host, cancel);
+        return 0;
+    }
+    return ping(window, host, cancel);
 }
 
 void OnTraceHop(WindowPort& window, const HopReport& hop)

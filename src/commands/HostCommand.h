@@ -14,8 +14,11 @@ struct HopReport;
 // window's current trace. Callable on the UI thread and on the Link Test thread. A trace needs a
 // window that is also the TraceSink of its hops and completion (the main window is); with any
 // other window the start fails with "Traceroute failed...".
-// cancel ends the Ping's waits at once (the window is closing); nothing is shown then.
-void RunHostCommand(WindowPort& window, int command, const CancelSignal* cancel = nullptr);
+// cancel ends the Ping's waits at once (the window is closing, a Link Test was stopped); nothing
+// is shown then.
+// Returns the Ping's outcome: 0 for a reply, else the StatusCode whose message the StatusLine
+// shows (kStatusCancelled when called off). A trace's start and an empty HostBox return 0.
+uint32_t RunHostCommand(WindowPort& window, int command, const CancelSignal* cancel = nullptr);
 
 // The window's handling of a hop report and of a completion (on the UI thread).
 void OnTraceHop(WindowPort& window, const HopReport& hop);

@@ -2,7 +2,9 @@
 #include "linktest/LinkTest.h"
 
 #include "shared/CommandIds.h"
+#include "shared/HostList.h"
 #include "shared/Options.h"
+#include "shared/StatusCodes.h"
 #include "shared/StringTable.h"
 #include "shared/WindowPort.h"
 #include "linktest/DiagnosticReport.h"
@@ -12,6 +14,7 @@
 #include "probes/NameService.h"
 #include "results/CellText.h"
 #include "results/ResultsTable.h"
+#include "shared/CancelSignal.h"
 
 #include <algorithm>
 #include <atomic>
@@ -46,10 +49,28 @@ constexpr std::string_view kPollTooLong = "Link Test stopped: polling did not en
 constexpr std::string_view kInternalError = "Link Test stopped after an internal error.";
 
 std::atomic<bool> g_running{false};
-std::atomic<bool> g_cancel{false};
+std::atomic<bool> g_cancel{false};  // the program is closing
+std::atomic<bool> g_stop{false};    // the user stopped the test
 std::atomic<int64_t> g_waitLimitMs{0};  // tests only; 0 = no cap
 std::mutex g_threadMutex;  // guards g_thread
 std::thread g_thread;
+
+// Ends the test's network waits (its Ping) at a stop or at the close. Armed again at each start,
+// before the test's thread exists.
+CancelSignal& stopSignal()
+{
+    static CancelSignal signal;
+    return signal;
+}
+
+// The command buttons stay off while the test runs, but for its own: it offers Stop Test.
+void holdCommandButtons(WindowPort& window)
+{
+    window.batch([&] {
+        window.enableCommandButtons(false);
+        window.enableButton(cmd::kLinkTest, true);
+    });
+}
 
 std::string withoutCellBlank(std::string cell)
 {
@@ -77,16 +98,20 @@ class ControlsLock final {
 public:
     ControlsLock(WindowPort& window, bool advanced) : m_window(window), m_advanced(advanced)
     {
-        window.setResultListEnabled(false);
-        window.setHostBoxEnabled(false);
-        window.enableCommandButtons(false);
-        window.enableMenuItem(cmd::kAdvanced, false);
-        if (advanced)
-            window.enableMenuItem(cmd::kSettings, false);
+        window.batch([&] {
+            window.setResultListEnabled(false);
+            window.setHostBoxEnabled(false);
+            holdCommandButtons(window);
+            window.setButtonImage(cmd::kLinkTest, image::kStopTest);
+            window.enableMenuItem(cmd::kAdvanced, false);
+            if (advanced)
+                window.enableMenuItem(cmd::kSettings, false);
+        });
     }
     ~ControlsLock()
     {
         try {
+            m_window.setButtonImage(cmd::kLinkTest, image::kLinkTest);
             m_window.enableCommandButtons(true);
             m_window.setResultListEnabled(true);
             m_window.setHostBoxEnabled(true);
@@ -122,12 +147,12 @@ private:
             pollState().LastRow.store(-1);
             if (!pollState().running())
                 TogglePolling(run.m_window);
-            run.m_window.enableCommandButtons(false);
+            holdCommandButtons(run.m_window);
         }
         ~Polling()
         {
             // When the program closes, its own close sequence stops polling.
-            if (m_active && !m_run.cancelled()) {
+            if (m_active && !m_run.closing()) {
                 try {
                     stop();
                 } catch (...) {
@@ -141,12 +166,12 @@ private:
             m_active = false;
             if (pollState().running())
                 TogglePolling(m_run.m_window);
-            m_run.m_window.enableCommandButtons(false);
+            holdCommandButtons(m_run.m_window);
         }
         // Stops polling however the wait ended, unless the program is closing.
         void finish()
         {
-            if (!m_run.cancelled())
+            if (!m_run.closing())
                 stop();
         }
 
@@ -155,7 +180,10 @@ private:
         bool m_active = true;
     };
 
-    bool cancelled() const { return g_cancel.load() || m_dialogs.shuttingDown(); }
+    bool closing() const { return g_cancel.load() || m_dialogs.shuttingDown(); }
+    bool cancelled() const { return closing() || g_stop.load(); }
+    // The basic test could not start: simple mode tells the player what failed and what to check.
+    void tellFailure(uint32_t outcome);
     // Runs step until it reports done, pausing between tries; ends early on a cancel, or when
     // bound has passed.
     WaitEnd waitFor(std::chrono::milliseconds bound, std::chrono::milliseconds pause,
@@ -216,6 +244,19 @@ int LinkTestRun::lastProbedRow()
     return -1;
 }
 
+void LinkTestRun::tellFailure(uint32_t outcome)
+{
+    const std::string host = ReadHostBox(m_window.hostBoxText());
+    std::string message;
+    if (outcome == kStatusDnsLookupFailed)
+        message = formatText(text::kLinkTestNoName, {host});
+    else if (outcome == kStatusGeneralFailure)  // no echo socket could be had
+        message = formatText(text::kLinkTestNoPermission, {host});
+    else
+        message = formatText(text::kLinkTestNoReply, {host, statusMessage(outcome)});
+    m_dialogs.messageBox(std::string(text::kLinkTestCaption), message, LinkTestDialogs::Box::Warning);
+}
+
 // Keeps the weak hosts (ratings 3 to 6) in route order.
 void LinkTestRun::weedResultList()
 {
@@ -234,9 +275,15 @@ void LinkTestRun::run()
         TogglePolling(m_window);
 
     // Basic test: one Ping, then 30 echoes of polling on its row.
-    RunHostCommand(m_window, cmd::kPing);
-    if (cancelled() || m_window.results().size() == 0)
-        return;  // the StatusLine keeps the Ping's outcome
+    const uint32_t outcome = RunHostCommand(m_window, cmd::kPing, &stopSignal());
+    if (cancelled())
+        return;
+    if (m_window.results().size() == 0) {
+        // The StatusLine keeps the Ping's outcome; simple mode's player also gets a box.
+        if (outcome != 0 && !advanced)
+            tellFailure(outcome);
+        return;
+    }
     {
         Polling polling(*this);
         const WaitEnd polled = pollUntil(0, kBasicEchoes, 0, kBasicEchoes * perEcho() + kWaitMargin);
@@ -271,7 +318,7 @@ void LinkTestRun::run()
     // its completion is handled; a trace that failed to start never registers) ends the wait.
     m_window.setProgressRange(static_cast<uint16_t>(options().maxHops() + kHopEchoes));
     RunHostCommand(m_window, cmd::kTraceroute);
-    m_window.enableCommandButtons(false);
+    holdCommandButtons(m_window);
     const int hops = std::max(1, options().maxHops() - options().skipFirst() + 1);
     const auto perHop = std::max<int>(1, options().pingRetries()) * std::chrono::milliseconds(options().maxTimeout()) +
                         kLookupAllowance;
@@ -280,9 +327,11 @@ void LinkTestRun::run()
         m_window.setProgressPosition(static_cast<int>(m_window.results().size()));
         return !m_window.traceRunning();
     });
+    if (traced == WaitEnd::Cancelled && !closing())
+        m_window.abortTrace();  // stopped: the trace ends now, its completion puts its button back
     if (!endedWait(traced, kTraceTooLong))
         return;
-    m_window.enableCommandButtons(false);
+    holdCommandButtons(m_window);
 
     const int found = static_cast<int>(m_window.results().size());
     options().set(OptionId::MaxHops, static_cast<uint16_t>(std::min(found, 0xFFFF)));
@@ -302,6 +351,8 @@ void LinkTestRun::run()
     }
     if (cancelled())
         return;
+    // Stopping the poll wrote its own text; the verdict is what the test found.
+    m_window.setStatusText(verdict);
 
     const LocalEnd local = findLocalEnd(tested->address.v4());
     const std::string report = composeReport(m_window.results().rows(), options().skipFirst() + options().maxHops(),
@@ -310,12 +361,17 @@ void LinkTestRun::run()
     if (cancelled())
         return;
     m_dialogs.showResults(report);
+    if (!cancelled())
+        m_window.setStatusText(verdict);  // the dialog's own commands may have used the line
 }
 
 void linkTestThread(WindowPort* window, LinkTestDialogs* dialogs)
 {
     try {
         LinkTestRun(*window, *dialogs).run();
+        // Said last, after the guards have given everything back.
+        if (g_stop.load() && !g_cancel.load() && !dialogs->shuttingDown())
+            window->setStatusText(std::string(text::kLinkTestStopped));
     } catch (...) {
         // The guards have put the settings and the controls back while unwinding.
         try {
@@ -337,6 +393,8 @@ bool StartLinkTest(WindowPort& window, LinkTestDialogs& dialogs)
     if (g_thread.joinable())
         g_thread.join();  // the last test's thread, already past its end
     g_cancel.store(false);
+    g_stop.store(false);
+    stopSignal().reset();  // no wait runs on it: the last test's thread has been joined
     try {
         g_thread = std::thread(linkTestThread, &window, &dialogs);
     } catch (...) {
@@ -348,13 +406,23 @@ bool StartLinkTest(WindowPort& window, LinkTestDialogs& dialogs)
 
 bool LinkTestRunning() { return g_running.load(); }
 
-bool LinkTestCancelRequested() { return g_cancel.load(); }
+bool LinkTestCancelRequested() { return g_cancel.load() || g_stop.load(); }
+
+bool StopLinkTest()
+{
+    if (!g_running.load())
+        return false;
+    g_stop.store(true);
+    stopSignal().fire();
+    return true;
+}
 
 void SetLinkTestWaitLimitForTests(std::chrono::milliseconds limit) { g_waitLimitMs.store(limit.count()); }
 
 void EndLinkTest()
 {
     g_cancel.store(true);
+    stopSignal().fire();
     const std::lock_guard lock(g_threadMutex);
     if (!g_thread.joinable())
         return;

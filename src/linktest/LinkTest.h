@@ -13,7 +13,8 @@ class WindowPort;
 class LinkTestDialogs {
 public:
     virtual ~LinkTestDialogs() = default;
-    enum class Box { Ok, YesNoInformation };
+    // Warning: OK with the warning icon, for a test that could not run.
+    enum class Box { Ok, YesNoInformation, Warning };
     // Returns true for Yes (and for OK).
     virtual bool messageBox(const std::string& caption, const std::string& text, Box kind) = 0;
     // The Extended Link Diagnostics Results dialog over the report; returns when it closes.
@@ -26,10 +27,15 @@ public:
 // window and dialogs must stay valid until the test has ended (EndLinkTest makes sure).
 bool StartLinkTest(WindowPort& window, LinkTestDialogs& dialogs);
 bool LinkTestRunning();
+// Asks a running test to stop (the user pressed Stop Test); returns at once, false when none
+// runs. The test ends within its current wait, gives back the user's settings and the controls,
+// and says "Link Test stopped".
+bool StopLinkTest();
 // Asks a running test to end and waits for its thread (the program is closing). On the UI
 // thread the wait keeps serving the test's requests to the window.
 void EndLinkTest();
-// True from EndLinkTest until the next start: the dialogs stop waiting for the user.
+// True from EndLinkTest or StopLinkTest until the next start: the dialogs stop waiting for the
+// user.
 bool LinkTestCancelRequested();
 
 // Tests: caps every wait of the test (echo counts, the trace) at limit, so that the bounded

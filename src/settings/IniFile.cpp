@@ -316,6 +316,22 @@ bool IniFile::setValue(std::string_view section, std::string_view key, std::stri
     return true;
 }
 
+bool IniFile::removeValue(std::string_view section, std::string_view key)
+{
+    Range range;
+    if (!findSection(section, range))
+        return false;
+    bool removed = false;
+    for (size_t i = range.end; i-- > range.header + 1;) {
+        std::string_view name, rest;
+        if (keyOf(m_lines[i], name, rest) && equalNoCase(name, key)) {
+            m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(i));
+            removed = true;
+        }
+    }
+    return removed;
+}
+
 std::string IniFile::text() const
 {
     std::string out;

@@ -30,6 +30,10 @@ public:
     // stand on one line (CR, LF, NUL) or a section or key name that would not read back.
     bool setValue(std::string_view section, std::string_view key, std::string_view value);
 
+    // Removes every line of key in the first section of that name (matched without regard to
+    // case); the other lines stay as they were. False when there was none.
+    bool removeValue(std::string_view section, std::string_view key);
+
     // Replaces the file atomically: a temporary file beside it is written, flushed to disk and
     // renamed over it. Returns false on any failure; the old file is then untouched. A file
     // that exists but is read-only is not replaced.

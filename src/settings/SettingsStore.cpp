@@ -144,9 +144,12 @@ Snapshot takeSnapshot(SettingsWindow& window)
 void writeSnapshot(IniFile& ini, const Snapshot& s)
 {
     const std::string hosts = sectionName(sid::kSectionHosts);
-    for (size_t k = 0; k < s.hosts.size(); ++k)
-        if (!ini.setValue(hosts, std::to_string(k), s.hosts[k]))
-            break;
+    size_t written = 0;
+    while (written < s.hosts.size() && ini.setValue(hosts, std::to_string(written), s.hosts[written]))
+        ++written;
+    // Keys beyond the list are hosts removed from it: left in the file they would come back.
+    for (size_t k = written; k < static_cast<size_t>(kMaxSavedHosts); ++k)
+        ini.removeValue(hosts, std::to_string(k));
 
     const std::string opts = sectionName(sid::kSectionOptions);
     for (int i = 0; i < kOptionCount; ++i) {

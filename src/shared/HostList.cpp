@@ -120,4 +120,12 @@ std::optional<size_t> PickDefaultServer(const std::vector<HostEntry>& entries, i
     return chosen;
 }
 
+bool ForgetHost(std::vector<HostEntry>& entries, size_t index)
+{
+    if (index >= entries.size() || entries[index].tag != 0)
+        return false;
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
+}
+
 }  // namespace tarvelin

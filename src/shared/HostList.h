@@ -21,6 +21,10 @@ std::string ReadHostBox(std::string_view text);
 // case is removed first and its tag goes to the new top entry; otherwise the tag is 0.
 void RememberHost(std::vector<HostEntry>& entries, std::string_view text);
 
+// Removes the entry at index when it is a typed host (tag 0); game servers stay. True when it
+// was removed.
+bool ForgetHost(std::vector<HostEntry>& entries, size_t index);
+
 // Entry tags: 0 for a typed host, (UTC offset << 16) | 128 for a game server, the offset as a
 // 16-bit two's complement number.
 inline constexpr uint32_t kGameServerMark = 128;

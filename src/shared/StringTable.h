@@ -68,6 +68,23 @@ inline constexpr std::string_view kPollPinging = "Pinging %s...";
 // Link Test
 inline constexpr std::string_view kVerdict = "Link to %s is %s.  ";
 inline constexpr std::string_view kLinkTestCaption = "Link Test Results";
+inline constexpr std::string_view kLinkTestStopped = "Link Test stopped";
+inline constexpr std::string_view kStopTestTooltip = "Stop the running Link Test";
+// The box in simple mode when the basic test cannot start; %s is the server's name.
+inline constexpr std::string_view kLinkTestNoName =
+    "The Link Test could not reach %s: the server name was not found.\n\n"
+    "Check that this computer is connected to the Internet and that the server name is "
+    "spelled correctly.";
+inline constexpr std::string_view kLinkTestNoPermission =
+    "The Link Test could not test %s: this computer does not allow Tarvelin to send echo "
+    "requests (ping).\n\n"
+    "Ask the administrator of this computer to include your group in the system's "
+    "net.ipv4.ping_group_range setting (sysctl), then try again.";
+// %s: the server's name, then the Ping's outcome ("Request timed out").
+inline constexpr std::string_view kLinkTestNoReply =
+    "The Link Test could not reach %s: it did not answer (%s).\n\n"
+    "Check that this computer is connected to the Internet, that the server name is right and "
+    "that the server is up. A firewall may also block echo requests (ping).";
 inline constexpr std::string_view kReportHeader = "%d|support@%s|";
 inline constexpr std::string_view kMailSubject = "Tarvelin Link Diagnostics";
 inline constexpr std::string_view kResultsCaption = "Extended Link Diagnostics Results";
@@ -77,6 +94,8 @@ inline constexpr std::string_view kResultsTop =
 inline constexpr std::string_view kResultsHops =
     "You may also have been given an unsatisfactory rating because %d hosts were used to route "
     "the information to the destination.";
+// HostBox: its edit field's menu item that takes the typed host out of the list
+inline constexpr std::string_view kForgetHost = "&Remove from History";
 // Row menu and host information window
 inline constexpr std::string_view kMenuPoll = "&Poll...";
 inline constexpr std::string_view kMenuStopPoll = "&Stop Polling...";

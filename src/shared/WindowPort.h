@@ -67,6 +67,9 @@ public:
     // worker; traceRunning() is false once the worker has reported its completion.
     virtual void setCurrentTrace(std::unique_ptr<TraceRequest> trace) = 0;
     virtual bool traceRunning() = 0;
+    // Ends the current trace's worker within its current wait (a stopped Link Test); the
+    // completion comes as after any end. The one call that waits, and never for the UI thread.
+    virtual void abortTrace() = 0;
 };
 
 }  // namespace tarvelin

@@ -227,6 +227,60 @@ TEST_F(MainWindowTest, ModeSwitchKeepsStatusTextPlaceAndAdvancedSize)
     EXPECT_EQ(w->pos(), place);
 }
 
+// A wider window gives its room to the HostBox and the list's last column; at its least size the
+// HostBox and every button still show, in both modes.
+TEST_F(MainWindowTest, HostBoxAndLastColumnGrowWithTheWindowDownToAMinimumSize)
+{
+    auto w = makeWindow(0);
+    const QSize simpleSize = w->size();
+    const int simpleBox = w->hostBox()->width();
+    const int ownLast = w->columnWidth(column::kBestWorst);
+    EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "simple mode keeps its fixed size";
+
+    w->runCommand(cmd::kAdvanced);
+    pumpEvents();
+    w->resize(w->minimumSize());
+    pumpEvents();
+    const QSize least = w->minimumSize();
+    EXPECT_GT(least.height(), w->menuWidget()->height() + w->toolBar()->height());
+    EXPECT_GE(w->hostBox()->width(), simpleBox) << "the HostBox keeps at least its simple-mode width";
+    const auto expectAllShown = [&] {
+        EXPECT_TRUE(w->hostBox()->isVisible());
+        for (int command : cmd::kCommandButtons) {
+            QToolButton* b = w->button(command);
+            EXPECT_TRUE(b->isVisible()) << command;
+            EXPECT_LE(b->mapTo(w.get(), QPoint(b->width(), 0)).x(), w->width()) << command;
+        }
+        QToolButton* web = w->button(cmd::kWebSite);
+        EXPECT_TRUE(web->isVisible());
+        EXPECT_LE(web->mapTo(w.get(), QPoint(web->width(), 0)).x(), w->width());
+    };
+    expectAllShown();
+    w->resize(least - QSize(200, 200));  // refused: the minimum holds
+    pumpEvents();
+    EXPECT_EQ(w->size(), least);
+
+    const int boxBefore = w->hostBox()->width();
+    const int lastBefore = w->resultList()->columnWidth(column::kBestWorst);
+    w->resize(least.width() + 500, least.height() + 100);
+    pumpEvents();
+    EXPECT_GE(w->hostBox()->width(), boxBefore + 400) << "the HostBox takes the toolbar's new room";
+    expectAllShown();
+    QTreeWidget* list = w->resultList();
+    int columns = 0;
+    for (int c = 0; c < column::kCount; ++c)
+        columns += list->columnWidth(c);
+    EXPECT_EQ(columns, list->viewport()->width()) << "the last column reaches the list's right edge";
+    EXPECT_GT(list->columnWidth(column::kBestWorst), lastBefore);
+    EXPECT_EQ(w->columnWidth(column::kBestWorst), ownLast) << "the settings keep the column's own width";
+
+    // Back to simple mode: the same fixed size and HostBox as before.
+    w->runCommand(cmd::kAdvanced);
+    pumpEvents();
+    EXPECT_EQ(w->size(), simpleSize);
+    EXPECT_EQ(w->hostBox()->width(), simpleBox);
+}
+
 TEST_F(MainWindowTest, MaximisedAdvancedWindowIsRestoredBeforeSimpleMode)
 {
     auto w = makeWindow(1);
@@ -422,6 +476,85 @@ TEST_F(MainWindowTest, RememberHostMovesTheHostToTheTop)
 
     w->rememberHost("mountain (192.0.2.10)");
     EXPECT_EQ(w->hostEntries()[0].tag, (65529u << 16) | 128u) << "a game server stays a game server";
+}
+
+// Delete on the open list, or the edit field's menu, takes a typed host out of the history for
+// good: the next start no longer lists it. Game servers stay.
+TEST_F(MainWindowTest, TypedHostsLeaveTheHistoryForGoodGameServersStay)
+{
+    const auto texts = [](MainWindow& w) {
+        std::vector<std::string> shown;
+        for (const HostEntry& e : w.hostEntries())
+            shown.push_back(e.text);
+        return shown;
+    };
+    const auto has = [](const std::vector<std::string>& list, const std::string& text) {
+        return std::find(list.begin(), list.end(), text) != list.end();
+    };
+    {
+        auto w = makeWindow(0);
+        for (const char* host : {"keep.example", "typo.exmaple", "last.example"})
+            w->rememberHost(host);
+        w->close();
+    }
+    size_t before = 0;
+    {
+        auto w = makeWindow(0);
+        ASSERT_TRUE(has(texts(*w), "typo.exmaple")) << "saved by the first run";
+        before = w->hostEntries().size();
+        QComboBox* box = w->hostBox();
+        box->showPopup();
+        pumpEvents();
+        QAbstractItemView* view = box->view();
+        const auto press = [&](const std::string& text) {
+            const int row = box->findText(QString::fromStdString(text));
+            ASSERT_GE(row, 0) << text;
+            view->setCurrentIndex(box->model()->index(row, 0));
+            QTest::keyClick(view, Qt::Key_Delete);
+        };
+        press("typo.exmaple");
+        EXPECT_FALSE(has(texts(*w), "typo.exmaple"));
+        EXPECT_EQ(box->findText("typo.exmaple"), -1) << "the open list shows it gone";
+        EXPECT_EQ(box->count(), static_cast<int>(before) - 1);
+
+        const std::vector<HostEntry> entries = w->hostEntries();
+        const auto server = std::find_if(entries.begin(), entries.end(), [](const HostEntry& e) { return e.tag != 0; });
+        ASSERT_NE(server, entries.end()) << "the built-in game servers are listed";
+        press(server->text);
+        EXPECT_TRUE(has(texts(*w), server->text)) << "a game server is not removable";
+        box->hidePopup();
+
+        // The edit field's menu offers the same for the typed host it shows, and for nothing else.
+        const auto menuItem = [&](const QString& shown) -> QAction* {
+            box->setEditText(shown);
+            emit box->lineEdit()->customContextMenuRequested(QPoint(2, 2));
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr)
+                return nullptr;
+            for (QAction* action : menu->actions())
+                if (action->text() == "&Remove from History")
+                    return action;
+            return nullptr;
+        };
+        QAction* item = menuItem(QString::fromStdString(server->text));
+        ASSERT_NE(item, nullptr);
+        EXPECT_FALSE(item->isEnabled()) << "not for a game server";
+        QApplication::activePopupWidget()->close();
+        item = menuItem("last.example");
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+        QApplication::activePopupWidget()->close();
+        EXPECT_FALSE(has(texts(*w), "last.example"));
+        EXPECT_EQ(box->currentText(), "last.example") << "the field keeps what it shows";
+        w->close();
+    }
+    auto w = makeWindow(0);
+    const std::vector<std::string> after = texts(*w);
+    EXPECT_FALSE(has(after, "typo.exmaple")) << "the removal was saved";
+    EXPECT_FALSE(has(after, "last.example"));
+    EXPECT_TRUE(has(after, "keep.example"));
+    EXPECT_EQ(after.size(), before - 2);
 }
 
 TEST_F(MainWindowTest, RowsKeepCellsIconAndValue)

@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,25 @@ TEST_F(MainWindowAsOrdinaryUser, PingTracerouteAndLinkTestSayIcmpGeneralFailure)
     EXPECT_TRUE(pumpUntil([] { return !LinkTestRunning(); })) << "the Link Test did not end";
     EXPECT_EQ(m_window->statusText(), "ICMP general failure");
     EXPECT_EQ(m_window->rowCount(), 0);
+
+    // Simple mode's player is also told in a box what to check.
+    m_window->runCommand(cmd::kAdvanced);
+    ASSERT_FALSE(options().advanced());
+    std::vector<std::pair<std::string, LinkTestDialogs::Box>> boxes;  // written on the test's thread
+    std::mutex boxesMutex;
+    LinkTestUi::setMessageBoxHookForTests([&](const std::string&, const std::string& text, LinkTestDialogs::Box kind) {
+        const std::lock_guard lock(boxesMutex);
+        boxes.emplace_back(text, kind);
+        return true;
+    });
+    m_window->runCommand(cmd::kLinkTest);
+    EXPECT_TRUE(pumpUntil([] { return !LinkTestRunning(); })) << "the Link Test did not end";
+    LinkTestUi::setMessageBoxHookForTests(nullptr);
+    EXPECT_EQ(m_window->statusText(), "ICMP general failure");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].second, LinkTestDialogs::Box::Warning);
+    EXPECT_NE(boxes[0].first.find("does not allow Tarvelin to send echo requests"), std::string::npos) << boxes[0].first;
+    EXPECT_NE(boxes[0].first.find("net.ipv4.ping_group_range"), std::string::npos) << boxes[0].first;
     EXPECT_EQ(lab().totalRequests(), 0u);
 }
 

@@ -1,5 +1,5 @@
 // Takes the README's screenshots of the real main window, offscreen: simple mode as it starts,
-// and Advanced mode with a finished traceroute in the ResultList.
+// and Advanced mode with a finished traceroute in the ResultList, at its own size and wide.
 //   app_screenshots <output directory>
 #include "shared/CommandIds.h"
 #include "shared/Options.h"
@@ -9,6 +9,7 @@
 #include "support/ResultRows.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QPixmap>
 #include <QStyleFactory>
@@ -78,6 +79,12 @@ int main(int argc, char** argv)
         window.setStatusText("Traceroute successful");
         window.resultList()->setCurrentItem(window.resultList()->topLevelItem(5));
         ok = save(window, out.filePath(QStringLiteral("advanced") + suffix + QStringLiteral(".png"))) && ok;
+        if (suffix.isEmpty()) {
+            // Wider: the HostBox and the last column take the room.
+            window.resize(1250, window.height());
+            window.hostBox()->setEditText(QStringLiteral("Atlantic (atlantic.myrefall.example)"));
+            ok = save(window, out.filePath(QStringLiteral("wide.png"))) && ok;
+        }
     }
     return ok ? 0 : 1;
 }

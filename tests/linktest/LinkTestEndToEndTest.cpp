@@ -12,6 +12,7 @@
 #include "linktest/LinkTest.h"
 #include "linktest/ui/LinkTestUi.h"
 #include "linktest/ui/ResultsDialog.h"
+#include "poll/PollState.h"
 #include "lookup/WhoisTestServer.h"
 #include "netlab/NetLabTest.h"
 #include "commands/ui/WhoisCommand.h"
@@ -31,6 +32,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QUrlQuery>
@@ -216,7 +219,7 @@ TEST_F(LinkTestEndToEnd, FastServerInSimpleModeGetsAnOkBoxWithoutQuestion)
     // Meanwhile the Link Test's settings were in force, the user's kept for a save.
     EXPECT_EQ(seen[0].settings, kLinkTestSettings);
     EXPECT_EQ(seen[0].userValues, kUserSettings);
-    EXPECT_FALSE(seen[0].linkTestButton);
+    EXPECT_TRUE(seen[0].linkTestButton) << "the button offers Stop Test throughout";
     EXPECT_FALSE(seen[0].list);
     EXPECT_FALSE(seen[0].hostBox);
     EXPECT_FALSE(seen[0].advancedItem);
@@ -399,15 +402,109 @@ TEST_F(LinkTestEndToEnd, RouteEndingOnASilentHopWaitsOnTheLastPolledRow)
     EXPECT_EQ(window->rowCount(), 0) << "a good hop and a silent one: no weak host";
 }
 
-TEST_F(LinkTestEndToEnd, HostThatNeverAnswersEndsAfterThePing)
+// A basic test that cannot start: simple mode's player is told in a box what failed and what
+// to check; Advanced mode keeps the Ping's outcome on the StatusLine alone.
+struct FailureCase {
+    const char* label;
+    const char* host;
+    bool advanced;
+    const char* status;
+    std::vector<std::string> told;  // parts of the box's text; empty: no box
+};
+
+class LinkTestFailure : public LinkTestEndToEnd, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(LinkTestFailure, SaysWhatFailedAndWhatToCheck)
 {
-    setAdvanced(false);
-    runLinkTest(kDeadHost);
-    EXPECT_TRUE(seenBoxes().empty());
-    EXPECT_EQ(window->statusText(), "Request timed out");
+    setAdvanced(GetParam().advanced);
+    runLinkTest(GetParam().host);
+    EXPECT_EQ(window->statusText(), GetParam().status);
     EXPECT_EQ(window->rowCount(), 0);
+    const std::vector<BoxSeen> seen = seenBoxes();
+    ASSERT_EQ(seen.size(), GetParam().told.empty() ? 0u : 1u);
+    if (seen.empty())
+        return;
+    EXPECT_EQ(seen[0].kind, LinkTestDialogs::Box::Warning);
+    EXPECT_EQ(seen[0].caption, "Link Test Results");
+    for (const std::string& part : GetParam().told)
+        EXPECT_NE(seen[0].text.find(part), std::string::npos) << part << " in: " << seen[0].text;
+    EXPECT_TRUE(seen[0].hostBox == false && seen[0].list == false) << "asked before the controls come back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, LinkTestFailure,
+    testing::Values(
+        FailureCase{"NoReplyInSimpleMode", kDeadHost, false, "Request timed out",
+                    {"could not reach dead.netlab.test: it did not answer (Request timed out)", "connected to the Internet",
+                     "server name is right"}},
+        FailureCase{"NoReplyInAdvancedMode", kDeadHost, true, "Request timed out", {}},
+        FailureCase{"UnknownNameInSimpleMode", "nowhere.netlab.test", false, "DNS lookup failed",
+                    {"could not reach nowhere.netlab.test: the server name was not found", "connected to the Internet",
+                     "spelled correctly"}},
+        FailureCase{"UnknownNameInAdvancedMode", "nowhere.netlab.test", true, "DNS lookup failed", {}}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.label); });
+
+TEST_F(LinkTestEndToEnd, HostThatNeverAnswersIsPingedThriceOnly)
+{
+    setAdvanced(true);
+    runLinkTest(kDeadHost);
     EXPECT_EQ(netlab::lab().requestsAt("203.0.113.50"), 3u);
 }
+
+// Stop Test on the window's own button, in the basic test's poll and in the extended
+// diagnostics' trace and hop poll: the test ends within a second, gives back the settings and
+// the controls, and the StatusLine says so.
+struct StopPoint {
+    const char* label;
+    bool pressDuringTrace;  // else during a poll: the basic one, or the hops' with trace done
+    bool afterTrace;
+};
+
+class LinkTestStop : public LinkTestEndToEnd, public testing::WithParamInterface<StopPoint> {};
+
+TEST_P(LinkTestStop, EndsWithinASecondAndGivesEverythingBack)
+{
+    setAdvanced(false);
+    answer = true;  // yes to the extended diagnostics
+    window->hostBox()->setEditText(kSlowHost);
+    window->runCommand(cmd::kLinkTest);
+    ASSERT_TRUE(LinkTestRunning());
+    const auto reached = [&] {
+        if (GetParam().pressDuringTrace)
+            return window->traceRunning() && window->rowCount() >= 2;
+        if (GetParam().afterTrace)
+            return seenBoxes().size() == 1u && !window->traceRunning() && pollState().running() &&
+                   window->rowCount() > 1;
+        return window->rowCount() == 1 && window->cell(0, 6).find("/ 3") != std::string::npos;
+    };
+    ASSERT_TRUE(pumpUntil(reached, std::chrono::seconds(120))) << window->statusText();
+
+    window->refreshNow();
+    QToolButton* button = window->button(cmd::kLinkTest);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(window->buttonImage(cmd::kLinkTest), image::kStopTest);
+    EXPECT_EQ(button->text(), "Stop Test");
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_FALSE(window->hostBox()->isEnabled());
+    EXPECT_NE(probeSettings(), kUserSettings);
+
+    const auto start = std::chrono::steady_clock::now();
+    button->click();
+    ASSERT_TRUE(pumpUntil([] { return !LinkTestRunning(); }, std::chrono::seconds(10)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    expectRestored();
+    EXPECT_FALSE(window->traceRunning());
+    EXPECT_FALSE(pollState().running());
+    EXPECT_EQ(window->buttonImage(cmd::kLinkTest), image::kLinkTest);
+    EXPECT_EQ(button->text(), "Link test");
+    EXPECT_EQ(window->statusText(), "Link Test stopped");
+    EXPECT_EQ(window->statusLine()->findChild<QLabel*>()->text(), "Link Test stopped");
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, LinkTestStop,
+                         testing::Values(StopPoint{"BasicPoll", false, false}, StopPoint{"Trace", true, false},
+                                         StopPoint{"HopPoll", false, true}),
+                         [](const testing::TestParamInfo<StopPoint>& info) { return std::string(info.param.label); });
 
 TEST_F(LinkTestEndToEnd, ClosingTheWindowEndsARunningTestCleanly)
 {
@@ -457,6 +554,35 @@ TEST_F(LinkTestEndToEnd, DISABLED_Screenshots)
         dialog.okButton()->click();
     });
     runLinkTest(kSlowHost);
+}
+
+// The screenshots of a Link Test that cannot reach its server (the box of simple mode) and of
+// the Stop Test button while a test runs. Run by hand like the ones above:
+//   TARVELIN_SCREENSHOT_DIR=docs/screenshots linktest_end_to_end_test
+//       --gtest_also_run_disabled_tests --gtest_filter='*StopAndFailureScreenshots'
+TEST_F(LinkTestEndToEnd, DISABLED_StopAndFailureScreenshots)
+{
+    const char* folder = std::getenv("TARVELIN_SCREENSHOT_DIR");
+    if (folder == nullptr)
+        GTEST_SKIP() << "set TARVELIN_SCREENSHOT_DIR to write the screenshots";
+    const QDir dir(QString::fromLocal8Bit(folder));
+    setAdvanced(false);
+    LinkTestUi::setMessageBoxHookForTests(nullptr);  // the real box this time
+
+    test::whenModal<QMessageBox>([dir](QMessageBox* box) {
+        box->grab().save(dir.filePath("linktest-failure.png"));
+        box->button(QMessageBox::Ok)->click();
+    });
+    runLinkTest(kDeadHost);
+
+    window->hostBox()->setEditText(kSlowHost);
+    window->runCommand(cmd::kLinkTest);
+    ASSERT_TRUE(pumpUntil([&] { return window->rowCount() == 1 && window->cell(0, 6).find("/ 5") != std::string::npos; },
+                          std::chrono::seconds(60)));
+    window->refreshNow();
+    window->grab().save(dir.filePath("stop-test.png"));
+    window->button(cmd::kLinkTest)->click();
+    ASSERT_TRUE(pumpUntil([] { return !LinkTestRunning(); }, std::chrono::seconds(10)));
 }
 
 }  // namespace

@@ -221,6 +221,8 @@ TEST_F(LinkTestSequence, ExtendedDiagnosticsWaitOnTheLastProbedRowAndKeepTheWeak
     EXPECT_EQ(dialogs.rowsDuringResults[0].cells[0], "core.example ");
     EXPECT_EQ(dialogs.rowsDuringResults[1].cells[0], "game.example ");
     EXPECT_EQ(window.view().progressMaximum, 4 + 15);
+    EXPECT_EQ(window.statusText(), "Link to game.example is below average.  ")
+        << "the verdict, not the halted poll, is the last word";
 }
 
 // One hop of the route rated as the case says, between a good gateway and a poor server: the
@@ -320,6 +322,63 @@ TEST_F(LinkTestSequence, EndLinkTestEndsAWaitAtOnce)
     EXPECT_TRUE(LinkTestCancelRequested());
     EXPECT_EQ(probeSettings(), kUserSettings);
 }
+
+// Stop Test at each long wait of the test: the wait ends at once, everything comes back and the
+// StatusLine says so.
+struct StopCase {
+    const char* label;
+    bool traceNeverEnds;
+    size_t stallFromClearing;  // counts stop moving from this clearing on
+    size_t clearingsBeforeStop;  // 1: the basic test's poll, 2: the trace or the hops' poll
+    bool pollingBeforeStop;
+};
+
+class StopTest : public LinkTestSequence, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopTest, EndsAtOnceAndGivesEverythingBack)
+{
+    SetLinkTestWaitLimitForTests(0ms);  // the real bounds, far beyond the test's patience
+    basicRow(4);
+    window.scripts.push_back({row("gw.example ", "192.0.2.1 ", "15 / 15", 0)});
+    window.traceNeverEnds = GetParam().traceNeverEnds;
+    window.stallFromClearing = GetParam().stallFromClearing;
+    ASSERT_TRUE(StartLinkTest(window, dialogs));
+    const auto reached = [&] {
+        std::lock_guard l(window.m_script);
+        return window.clearings >= GetParam().clearingsBeforeStop && pollState().running() == GetParam().pollingBeforeStop;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!reached() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(reached());
+
+    // Meanwhile the test's own button offers Stop Test; the other commands are off.
+    WindowState::View view = window.view();
+    EXPECT_EQ(view.buttonImage.at(cmd::kLinkTest), image::kStopTest);
+    EXPECT_TRUE(window.isButtonEnabled(cmd::kLinkTest));
+    for (int command : {cmd::kPing, cmd::kTraceroute, cmd::kPoll, cmd::kDnsLookup, cmd::kWhois})
+        EXPECT_FALSE(window.isButtonEnabled(command)) << command;
+    EXPECT_NE(probeSettings(), kUserSettings) << "the test's own settings are lent";
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(StopLinkTest());
+    while (LinkTestRunning() && std::chrono::steady_clock::now() < start + 10s)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    ASSERT_FALSE(LinkTestRunning());
+    expectRestored();
+    view = window.view();
+    EXPECT_EQ(view.buttonImage.at(cmd::kLinkTest), image::kLinkTest);
+    EXPECT_EQ(window.statusText(), "Link Test stopped");
+    EXPECT_FALSE(dialogs.results.has_value());
+    EXPECT_FALSE(StopLinkTest()) << "nothing left to stop";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, StopTest,
+    testing::Values(StopCase{"BasicPoll", false, 1, 1, true}, StopCase{"Trace", true, SIZE_MAX, 2, false},
+                    StopCase{"HopPoll", false, 2, 2, true}),
+    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.label); });
 
 TEST_F(LinkTestSequence, AWindowThatThrowsStillGetsEverythingBack)
 {

@@ -147,6 +147,17 @@ TEST(IniFile, RefusesWhatWouldNotReadBack)
     EXPECT_EQ(ini.text(), before);
 }
 
+TEST(IniFile, RemoveTakesOutOnlyThatKeysLines)
+{
+    IniFile ini = fromText("; kept\r\n[Hosts]\r\n0=a\r\n1=b\r\n; note\r\nONE=x\r\n1=again\r\n\r\n[Other]\r\n1=c\r\n");
+    EXPECT_TRUE(ini.removeValue("hosts", "1"));
+    EXPECT_EQ(ini.text(), "; kept\r\n[Hosts]\r\n0=a\r\n; note\r\nONE=x\r\n\r\n[Other]\r\n1=c\r\n");
+    EXPECT_EQ(ini.value("Hosts", "1"), "");
+    EXPECT_EQ(ini.value("Other", "1"), "c");
+    EXPECT_FALSE(ini.removeValue("Hosts", "1"));
+    EXPECT_FALSE(ini.removeValue("Missing", "0"));
+}
+
 TEST(IniFile, MissingOrUnreadableFileReadsAsEmpty)
 {
     TempDir dir;

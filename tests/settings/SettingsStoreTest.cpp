@@ -272,7 +272,8 @@ TEST_F(SettingsSave, KeepsCommentsUnknownSectionsKeysAndGameServers)
               "; written by hand\n[GameServers]\n0=Mountain (192.0.2.10),-7\n\n[Mine]\nfoo=bar\n"
               "[options]\nttl=9\nExtra=1\nMaxTimeout=1500\nPingBuff=0\nPingPause=0\nPingRetries=3\nMaxHops=20\n"
               "SkipFirst=1\nMiscFlags=0\nLeft=0\nTop=0\nAdvanced=0\n\n"
-              "[Hosts]\n0=new.example\n5=stale.example\n1=old.example\n" + kDefaultColumns);
+              "[Hosts]\n0=new.example\n1=old.example\n" + kDefaultColumns)
+        << "a [Hosts] key beyond the list is a host removed from it: it goes, or it would come back";
 }
 
 TEST_F(SettingsSave, ElevenTypedHostsGiveTheTenTopmost)

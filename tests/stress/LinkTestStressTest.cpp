@@ -1,6 +1,6 @@
 // A second Link Test command while one runs, in the real main window: at once (a double click),
-// during the first test's polling and while its verdict box waits. One test at a time: the command
-// starts nothing, and the first test ends as it would have without it.
+// during the first test's polling and while its verdict box waits. The button reads Stop Test
+// then: the command stops the running test, gives everything back and never starts another.
 #include "StressWindow.h"
 
 #include "linktest/UserProbeSettings.h"
@@ -50,7 +50,6 @@ protected:
     {
         m_buttonEnabledAtSecond = window->isButtonEnabled(cmd::kLinkTest);
         command(cmd::kLinkTest);
-        m_stillRunningAfterSecond = LinkTestRunning();
         m_secondGiven = true;
     }
 
@@ -58,10 +57,9 @@ protected:
     std::atomic<int> m_boxes{0};
     std::atomic<bool> m_secondGiven{false};
     std::atomic<bool> m_buttonEnabledAtSecond{false};
-    std::atomic<bool> m_stillRunningAfterSecond{false};
 };
 
-TEST_F(LinkTestStress, ASecondCommandWhileOneRunsStartsNothing)
+TEST_F(LinkTestStress, ASecondCommandWhileOneRunsStopsItAndStartsNothing)
 {
     openWindow(false);  // simple mode: the verdict comes in a box
     const int threadsWithWindow = ownThreads();
@@ -110,22 +108,16 @@ TEST_F(LinkTestStress, ASecondCommandWhileOneRunsStartsNothing)
             EXPECT_FALSE(LinkTestRunning()) << name;
 
             EXPECT_TRUE(m_secondGiven.load()) << name;
-            // Right after the first command the test's thread may not have disabled the button
-            // yet; later the user cannot give the command, but the window must still refuse it.
-            if (second.when != When::AtOnce) {
-                EXPECT_FALSE(m_buttonEnabledAtSecond.load()) << name << ": the Link Test button was enabled";
+            // The button stays on as Stop Test, and the command stopped the test.
+            EXPECT_TRUE(m_buttonEnabledAtSecond.load()) << name << ": the Stop Test button was off";
+            EXPECT_EQ(window->statusText(), "Link Test stopped") << name;
+            EXPECT_EQ(m_boxes.load(), second.when == When::WhileTheBoxWaits ? 1 : 0) << name;
+            if (second.when == When::WhileTheBoxWaits) {
+                EXPECT_GE(sent(0), kBasicEchoes) << name;  // the basic test had ended
             }
-            EXPECT_TRUE(m_stillRunningAfterSecond.load()) << name;
-
-            // The first test ended normally: one verdict, its row, its echoes and no more.
-            EXPECT_EQ(m_boxes.load(), 1) << name;
-            EXPECT_EQ(window->statusText(), std::string("Link to ") + kLinkTestHost + " is excellent.  ") << name;
-            ASSERT_EQ(window->rowCount(), 1) << name;
-            EXPECT_EQ(trimmed(window->cell(0, column::kHostName)), kLinkTestHost) << name;
-            EXPECT_GE(sent(0), kBasicEchoes) << name;
             const uint32_t echoes = netlab::lab().requestsTo(kLinkTestAddress);
-            EXPECT_GE(echoes, 1 + kBasicEchoes) << name;
             EXPECT_LT(echoes, 2 * (1 + kBasicEchoes)) << name << ": a second test's echoes";
+            EXPECT_EQ(window->buttonImage(cmd::kLinkTest), image::kLinkTest) << name;
 
             // The user's settings and controls are back.
             EXPECT_EQ(probeSettings(), kUserSettings) << name;

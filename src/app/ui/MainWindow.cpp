@@ -33,6 +33,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -153,6 +156,18 @@ MainWindow::MainWindow(std::optional<std::string> settingsPath)
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QTreeWidget::customContextMenuRequested, this, &MainWindow::showContextMenu);
     SetupResultList(m_list, m_base);
+    // The last column takes the room the others leave (stretchLastColumn); its own width is what
+    // the settings file keeps.
+    m_lastColumnWidth = m_list->columnWidth(column::kCount - 1);
+    m_list->viewport()->installEventFilter(this);
+    connect(m_list->header(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (m_stretching)
+            return;
+        if (column == column::kCount - 1)
+            m_lastColumnWidth = size;  // the user dragged it
+        else
+            stretchLastColumn();
+    });
     m_progress = new QProgressBar(m_body);
     m_progress->setAccessibleName(QStringLiteral("Link Test progress"));
     m_progress->setTextVisible(false);
@@ -246,6 +261,20 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     const bool moved = event->type() == QEvent::Resize || event->type() == QEvent::Move;
     if (moved && m_body && (watched == m_body || watched == m_webButton->parentWidget()))
         layoutBody();
+    if (event->type() == QEvent::Resize && m_list && watched == m_list->viewport())
+        stretchLastColumn();
+    if (event->type() == QEvent::KeyPress && m_hostBox && watched == m_hostBox->view()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            const int row = m_hostBox->view()->currentIndex().row();
+            if (row >= 0 && forgetHost(row)) {
+                const QModelIndex next = m_hostBox->model()->index(std::min(row, m_hostBox->count() - 1), 0);
+                if (next.isValid())
+                    m_hostBox->view()->setCurrentIndex(next);
+                return true;
+            }
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -294,7 +323,10 @@ void MainWindow::createToolbar()
     const int spacing = m_toolBar->style()->pixelMetric(QStyle::PM_ToolBarItemSpacing, nullptr, m_toolBar);
     const int gapWidth = kHostGapSeparators * separatorWidth() + (kHostGapSeparators - 1) * spacing;
     m_hostGap = new QWidget(m_toolBar);
-    m_hostGap->setFixedWidth(gapWidth);
+    m_hostGapWidth = gapWidth;
+    // At least that wide; Advanced mode gives it the room a wider window has (applyMode).
+    m_hostGap->setMinimumWidth(gapWidth);
+    m_hostGap->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* gapLayout = new QHBoxLayout(m_hostGap);
     gapLayout->setContentsMargins(kHostMargin, 0, kHostMargin, 0);
     m_hostBox = new QComboBox(m_hostGap);
@@ -308,6 +340,20 @@ void MainWindow::createToolbar()
     m_hostBox->setToolTip(QStringLiteral("Host name or address to test"));
     m_hostBox->lineEdit()->setMaxLength(static_cast<int>(kMaxCellText));
     gapLayout->addWidget(m_hostBox, 1, Qt::AlignVCenter);
+    // Delete on the open list takes a typed host out of the history; so does the edit field's
+    // menu for the host it shows.
+    m_hostBox->view()->installEventFilter(this);
+    m_hostBox->lineEdit()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_hostBox->lineEdit(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QMenu* menu = m_hostBox->lineEdit()->createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addSeparator();
+        QAction* forget = menu->addAction(fromText(text::kForgetHost));
+        const int shown = typedHostIndex(m_hostBox->currentText());
+        forget->setEnabled(shown >= 0);
+        connect(forget, &QAction::triggered, this, [this] { forgetHost(typedHostIndex(m_hostBox->currentText())); });
+        menu->popup(m_hostBox->lineEdit()->mapToGlobal(pos));
+    });
     // A chosen entry shows from its start (its label), not scrolled to its end.
     connect(m_hostBox, &QComboBox::currentIndexChanged, this, [this] { m_hostBox->lineEdit()->home(false); });
     // The commands read the host from the state, on whatever thread they run.
@@ -340,12 +386,12 @@ void MainWindow::createToolbar()
     webHolder->installEventFilter(this);  // the progress bar follows the button's place
     m_webAction = m_toolBar->addWidget(webHolder);
 
-    // Room beyond the last slot goes to this filler, so the slots keep their places and sizes
-    // whatever the window's width.
+    // In simple mode room beyond the last slot goes to this filler, so the slots keep their
+    // places and sizes; Advanced mode hides it and the HostBox takes the room.
     auto* filler = new QWidget(m_toolBar);
     filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     filler->setMinimumWidth(0);
-    m_toolBar->addWidget(filler);
+    m_fillerAction = m_toolBar->addWidget(filler);
 }
 
 void MainWindow::buildMenu(bool advanced)
@@ -438,13 +484,15 @@ void MainWindow::applyMode(const std::optional<std::string>& text)
 
     m_list->setVisible(advanced);
     m_progress->setVisible(!advanced);
+    m_hostGap->setMaximumWidth(advanced ? QWIDGETSIZE_MAX : m_hostGapWidth);
+    m_fillerAction->setVisible(!advanced);
 
     if (advanced) {
-        setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        // Narrower, the toolbar would fold its buttons away.
-        setMinimumWidth(m_toolBar->sizeHint().width());
-        resize(m_advancedRect.size());
+        // Narrower, the toolbar would fold its buttons and the HostBox away; lower, the list
+        // would show no row.
+        setMinimumSize(advancedMinimumSize());
+        resize(m_advancedRect.size().expandedTo(minimumSize()));
     } else {
         m_advancedRect = restored;
         setFixedSize(simpleModeSize());
@@ -468,6 +516,50 @@ QSize MainWindow::simpleModeSize()
     const int bodyTop = menuHeight + m_toolBar->sizeHint().height();
     const int statusHeight = statusBar()->sizeHint().height();
     return {width, bodyTop + m_progress->height() + statusHeight + 2};
+}
+
+QSize MainWindow::advancedMinimumSize()
+{
+    m_toolBar->layout()->invalidate();
+    const int width = m_toolBar->sizeHint().width();
+    QWidget* menu = menuWidget();
+    const int menuHeight = !menu ? 0 : menu->hasHeightForWidth() ? menu->heightForWidth(width) : menu->sizeHint().height();
+    const int listHeight = m_list->header()->sizeHint().height() + 3 * (m_list->fontMetrics().height() + 4) +
+                           2 * m_list->frameWidth();
+    return {width, menuHeight + m_toolBar->sizeHint().height() + listHeight + statusBar()->sizeHint().height()};
+}
+
+void MainWindow::stretchLastColumn()
+{
+    // The last column reaches the list's right edge when the others leave room, and is never
+    // narrower than its own width.
+    const int last = column::kCount - 1;
+    int others = 0;
+    for (int c = 0; c < last; ++c)
+        others += m_list->columnWidth(c);
+    const int wanted = std::max(m_lastColumnWidth, m_list->viewport()->width() - others);
+    if (m_list->columnWidth(last) != wanted) {
+        m_stretching = true;
+        m_list->setColumnWidth(last, wanted);
+        m_stretching = false;
+    }
+}
+
+int MainWindow::typedHostIndex(const QString& text)
+{
+    const std::vector<HostEntry> entries = m_state.hostEntries();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].tag == 0 && fromText(entries[i].text) == text)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool MainWindow::forgetHost(int index)
+{
+    if (index < 0 || !m_state.forgetHost(static_cast<size_t>(index)))
+        return false;
+    refreshNow();
+    return true;
 }
 
 void MainWindow::fitHostListWidth()
@@ -506,7 +598,9 @@ void MainWindow::runCommand(int id)
     PollState& poll = pollState();
     switch (id) {
     case cmd::kLinkTest:
-        StartLinkTest(m_state, m_linkTestUi);  // nothing happens while one runs
+        // While a test runs its button reads "Stop Test".
+        if (!StopLinkTest())
+            StartLinkTest(m_state, m_linkTestUi);
         break;
     case cmd::kPing:
         ping();
@@ -733,6 +827,9 @@ void MainWindow::refresh()
             button.action->setText(art::toolbarCaption(wanted));
             if (QWidget* w = m_toolBar->widgetForAction(button.action))
                 w->setAccessibleName(art::toolbarCaption(wanted));
+            if (command == cmd::kLinkTest)
+                button.action->setToolTip(fromText(wanted == image::kStopTest ? text::kStopTestTooltip
+                                                                              : loadString(kTooltipLinkTest)));
         }
     }
     m_webButton->setEnabled(enabled(view.buttonEnabled, cmd::kWebSite));
@@ -795,12 +892,26 @@ uint32_t MainWindow::itemValue(int row)
 // ---------------------------------------------------------------------------------------------
 // SettingsWindow (UI thread)
 
-int MainWindow::columnWidth(int column) { return column >= 0 && column < column::kCount ? m_list->columnWidth(column) : 0; }
+int MainWindow::columnWidth(int column)
+{
+    if (column == column::kCount - 1)
+        return m_lastColumnWidth;  // its own width, not the room it fills now
+    return column >= 0 && column < column::kCount ? m_list->columnWidth(column) : 0;
+}
 
 void MainWindow::setColumnWidth(int column, int pixels)
 {
-    if (column >= 0 && column < column::kCount)
+    if (column < 0 || column >= column::kCount)
+        return;
+    if (column == column::kCount - 1) {
+        m_lastColumnWidth = std::max(0, pixels);
+        m_stretching = true;
+        m_list->setColumnWidth(column, m_lastColumnWidth);
+        m_stretching = false;
+    } else {
         m_list->setColumnWidth(column, std::max(0, pixels));
+    }
+    stretchLastColumn();
 }
 
 PixelRect MainWindow::restoredGeometry()

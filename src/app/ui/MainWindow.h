@@ -118,6 +118,7 @@ public:
     void setProgressPosition(int position) override { m_state.setProgressPosition(position); }
     void setCurrentTrace(std::unique_ptr<TraceRequest> trace) override { m_state.setCurrentTrace(std::move(trace)); }
     bool traceRunning() override { return m_state.traceRunning(); }
+    void abortTrace() override { m_state.abortTrace(); }
     bool deliverHop(const HopReport& hop, const std::function<bool()>& abortRequested) override
     {
         return m_state.deliverHop(hop, abortRequested);
@@ -151,7 +152,15 @@ private:
     void applyMode(const std::optional<std::string>& text);
     void layoutBody();
     void fitHostListWidth();
+    // The index of the typed host (not a game server) whose text is text, -1 when none is.
+    int typedHostIndex(const QString& text);
+    // Takes a typed host out of the HostBox's list; false for a game server.
+    bool forgetHost(int index);
     QSize simpleModeSize();
+    // Advanced mode's smallest window: the whole toolbar with the HostBox at its least width,
+    // and a few rows of the list.
+    QSize advancedMinimumSize();
+    void stretchLastColumn();
     int separatorWidth() const;
     void pickDefaultServer();
     void closeSequence();
@@ -178,6 +187,8 @@ private:
 
     QToolBar* m_toolBar = nullptr;
     QWidget* m_hostGap = nullptr;        // slots 2..31: the HostBox's place in the toolbar
+    int m_hostGapWidth = 0;              // its width in simple mode, its least in Advanced mode
+    QAction* m_fillerAction = nullptr;   // room after the last slot (simple mode)
     QComboBox* m_hostBox = nullptr;
     QToolButton* m_webButton = nullptr;
     QAction* m_webAction = nullptr;
@@ -186,6 +197,8 @@ private:
     std::map<int, ToolbarButton> m_buttons;    // by command id
     QWidget* m_body = nullptr;                 // holds the ResultList and the progress bar
     QTreeWidget* m_list = nullptr;
+    int m_lastColumnWidth = 0;                 // the last column's own width (it stretches beyond)
+    bool m_stretching = false;                 // the window sets a width, not the user
     QProgressBar* m_progress = nullptr;
     QLabel* m_statusLabel = nullptr;           // the StatusLine's one text
     StatusAnnouncer* m_announcer = nullptr;  // its voice for assistive tools (a child of it)

@@ -98,7 +98,7 @@ bool LinkTestUi::messageBox(const std::string& caption, const std::string& text,
             box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             box->setDefaultButton(QMessageBox::Yes);
         } else {
-            box->setIcon(QMessageBox::NoIcon);
+            box->setIcon(kind == Box::Warning ? QMessageBox::Warning : QMessageBox::NoIcon);
             box->setStandardButtons(QMessageBox::Ok);
         }
         const int answer = box->exec();

@@ -14,7 +14,8 @@ class ResultsDialog;
 class LinkTestUi final : public LinkTestDialogs {
 public:
     LinkTestUi(QWidget* mainWindow, WindowPort& port) : m_mainWindow(mainWindow), m_port(port) {}
-    // "Link Test Results": plain text; Yes/No with the information icon, or OK without icon.
+    // "Link Test Results": plain text; Yes/No with the information icon, OK without icon, or OK
+    // with the warning icon.
     bool messageBox(const std::string& caption, const std::string& text, Box kind) override;
     // The results dialog, modal over the main window; returns when the user closes it.
     void showResults(const std::string& report) override;
