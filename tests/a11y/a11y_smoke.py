@@ -11,6 +11,7 @@ itself. Exits 0 when all pass, 1 when one fails, 77 (SKIPPED) when a part is mis
 
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -67,15 +68,29 @@ class Session:
         return p
 
     def start(self):
-        # The X server picks a free display itself and writes its number to a pipe.
-        read_end, write_end = os.pipe()
-        self.spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                   pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            display = f.readline().strip()
-        if not display:
-            raise AssertionError("Xvfb did not start")
+        # A display nobody uses, nor a server still going away from an earlier run (its lock
+        # and socket stay until it has gone): with the first free number an X server picks
+        # itself, the program could reach that dying server and abort.
+        display = next((str(n) for n in range(90 + os.getpid() % 50, 400)
+                        if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}")),
+                       None)
+        if display is None:
+            raise AssertionError("no free X display number")
+        # -noreset: without it the server starts afresh whenever its last client goes (the
+        # check below, the accessibility bus launcher), refusing the program meanwhile.
+        self.spawn(["Xvfb", ":" + display, "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                   stderr=subprocess.DEVNULL)
+        socket_path = f"/tmp/.X11-unix/X{display}"
+
+        def x_server_answers():
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+                try:
+                    s.connect(socket_path)
+                    return True
+                except OSError:
+                    return False
+
+        wait_for("the X server", x_server_answers, bound=30)
         os.environ["DISPLAY"] = ":" + display
 
         # A D-Bus session of our own; its bus activates the accessibility bus on demand.
