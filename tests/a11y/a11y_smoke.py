@@ -104,6 +104,11 @@ class Session:
 
         env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, "config"),
                    QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+        if env.get("ASAN_OPTIONS"):
+            # Under AddressSanitizer: xkbcommon copies X's keymap names with strndup from buffers
+            # without a NUL, which the strict string check flags although strndup stops at its
+            # length. The X platform needs it; the other checks stay.
+            env["ASAN_OPTIONS"] += ":strict_string_checks=0"
         self.app = self.spawn([self.program], env=env, cwd=self.home)
         return self
 
