@@ -89,13 +89,12 @@ double lookupsUs()
 // Takes the worker's hops and its completion, as a window would, without a window.
 class BenchSink final : public TraceSink {
 public:
-    bool deliverHop(const HopReport& hop, const std::function<bool()>&) override
+    void deliverHop(const HopReport& hop) override
     {
         std::lock_guard lock(m_mutex);
         ++m_hops;
         if (hop.address != 0)
             ++m_answered;
-        return true;
     }
     void postCompletion(uint16_t code) override
     {

@@ -236,11 +236,7 @@ void WindowState::dropTrace()
     trace.reset();  // aborts the worker if it still runs and joins it
 }
 
-bool WindowState::deliverHop(const HopReport& hop, const std::function<bool()>& /*abortRequested*/)
-{
-    OnTraceHop(*this, hop);
-    return true;
-}
+void WindowState::deliverHop(const HopReport& hop) { OnTraceHop(*this, hop); }
 
 void WindowState::postCompletion(uint16_t code)
 {

@@ -75,7 +75,7 @@ public:
     void abortTrace() override;
 
     // TraceSink (the trace worker): a hop becomes a row, the completion sets the final state.
-    bool deliverHop(const HopReport& hop, const std::function<bool()>& abortRequested) override;
+    void deliverHop(const HopReport& hop) override;
     void postCompletion(uint16_t code) override;
 
 private:

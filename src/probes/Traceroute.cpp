@@ -109,7 +109,7 @@ void runTrace(TraceRequest::State& s, uint32_t& code)
         if (status != 0 && !goesOn(status))
             s.flags.fetch_or(kTraceStopBit);
         if ((s.flags.load() & (kTraceStopBit | kTraceAbortBit)) == 0)
-            s.sink.deliverHop(hop, [&s] { return s.aborted(); });
+            s.sink.deliverHop(hop);
         ++hopNumber;
     } while (hopNumber <= lastHop && status != 0 &&
              (s.flags.load() & (kTraceStopBit | kTraceAbortBit)) == 0);

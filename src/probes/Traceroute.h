@@ -24,9 +24,9 @@ struct HopReport {
 class TraceSink {
 public:
     virtual ~TraceSink() = default;
-    // Synchronous: returns once the window has handled the hop, or gives the delivery up
-    // (returns false) as soon as abortRequested() turns true, so an abort never deadlocks.
-    virtual bool deliverHop(const HopReport& hop, const std::function<bool()>& abortRequested) = 0;
+    // Takes the hop at once (it becomes a row of the results table): the worker never waits for
+    // the window.
+    virtual void deliverHop(const HopReport& hop) = 0;
     // Queued: the worker does not wait.
     virtual void postCompletion(uint16_t code) = 0;
 };

@@ -808,11 +808,9 @@ TEST_F(MainWindowTest, AHopLandsWhileTheUiThreadIsBusy)
     auto w = makeWindow(1);
     HopReport hop;
     hop.hopNumber = 3;
-    std::atomic<bool> delivered{false};
     // The UI thread serves nothing until the worker is done (as in an abort's join).
-    std::thread worker([&] { delivered = w->deliverHop(hop, [] { return false; }); });
+    std::thread worker([&] { w->deliverHop(hop); });
     worker.join();
-    EXPECT_TRUE(delivered.load());
     EXPECT_EQ(w->rowCount(), 1);
     EXPECT_EQ(w->cell(0, column::kAddress), "0.0.0.0 ") << "a hop without reply";
 }

@@ -131,11 +131,10 @@ TEST_P(ForgedAnswerTest, PingTakesOnlyItsOwnAnswer)
 // The trace's sink: hops and the completion, as plain data.
 class TraceRecorder final : public TraceSink {
 public:
-    bool deliverHop(const HopReport& hop, const std::function<bool()>&) override
+    void deliverHop(const HopReport& hop) override
     {
         std::lock_guard lock(m_mutex);
         m_hops.push_back(hop);
-        return true;
     }
     void postCompletion(uint16_t code) override
     {

@@ -119,10 +119,7 @@ public:
     void setCurrentTrace(std::unique_ptr<TraceRequest> trace) override { m_state.setCurrentTrace(std::move(trace)); }
     bool traceRunning() override { return m_state.traceRunning(); }
     void abortTrace() override { m_state.abortTrace(); }
-    bool deliverHop(const HopReport& hop, const std::function<bool()>& abortRequested) override
-    {
-        return m_state.deliverHop(hop, abortRequested);
-    }
+    void deliverHop(const HopReport& hop) override { m_state.deliverHop(hop); }
     void postCompletion(uint16_t code) override { m_state.postCompletion(code); }
 
     // ---- SettingsWindow (UI thread) ----

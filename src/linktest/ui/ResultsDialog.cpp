@@ -1,21 +1,20 @@
 // The results dialog of the extended diagnostics.
 #include "linktest/ui/ResultsDialog.h"
 
-#include "shared/ui/BackgroundTask.h"
+#include "commands/ui/WhoisCommand.h"
+#include "linktest/DiagnosticReport.h"
+#include "linktest/MailTo.h"
+#include "linktest/RatingNames.h"
 #include "results/CellText.h"
 #include "results/ResultsTable.h"
-
 #include "shared/CommandIds.h"
 #include "shared/DialogUnits.h"
 #include "shared/HostList.h"
 #include "shared/StringTable.h"
 #include "shared/WindowPort.h"
+#include "shared/ui/BackgroundTask.h"
 #include "shared/ui/HostInfoDialog.h"
 #include "shared/ui/RowMenu.h"
-#include "linktest/DiagnosticReport.h"
-#include "linktest/MailTo.h"
-#include "linktest/RatingNames.h"
-#include "commands/ui/WhoisCommand.h"
 
 #include <QDesktopServices>
 #include <QBoxLayout>
