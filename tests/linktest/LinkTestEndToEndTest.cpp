@@ -162,7 +162,7 @@ protected:
     {
         window->hostBox()->setEditText(QString::fromUtf8(hostName));
         window->runCommand(cmd::kLinkTest);
-        ASSERT_TRUE(LinkTestRunning());
+        // No check that it is running yet: a name that fails to resolve can end it before this line.
         ASSERT_TRUE(pumpUntil([] { return !LinkTestRunning(); }, std::chrono::seconds(240)))
             << "the Link Test did not end";
         expectRestored();
