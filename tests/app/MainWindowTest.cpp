@@ -803,6 +803,34 @@ TEST_F(MainWindowTest, WorkersWriteWithoutWaitingAndTheWindowShowsIt)
     EXPECT_EQ(labels.front()->text(), "from a worker");
 }
 
+// Behind a game the window is minimised or hidden: it paints nothing then, and shows everything
+// that changed meanwhile as soon as it is back.
+TEST_F(MainWindowTest, HiddenWindowPaintsNothingAndCatchesUpWhenShown)
+{
+    auto w = makeWindow(1);
+    WindowPort& port = *w;
+    port.results().clear();
+    ASSERT_TRUE(pumpUntil([&] { return w->resultList()->topLevelItemCount() == 0; }));
+    for (const bool minimise : {false, true}) {
+        SCOPED_TRACE(minimise ? "minimised" : "hidden");
+        if (minimise)
+            w->showMinimized();
+        else
+            w->hide();
+        const int before = w->resultList()->topLevelItemCount();
+        test::AddRow(port, "while away " + std::to_string(before) + " \t192.0.2.1 ", 2);
+        port.setStatusText(minimise ? "minimised" : "hidden");
+        pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+        EXPECT_EQ(w->resultList()->topLevelItemCount(), before) << "painted while it could not be seen";
+
+        w->showNormal();
+        ASSERT_TRUE(pumpUntil([&] { return w->resultList()->topLevelItemCount() == before + 1; }));
+        const auto labels = w->statusLine()->findChildren<QLabel*>();
+        ASSERT_FALSE(labels.isEmpty());
+        EXPECT_EQ(labels.front()->text(), minimise ? "minimised" : "hidden");
+    }
+}
+
 TEST_F(MainWindowTest, AHopLandsWhileTheUiThreadIsBusy)
 {
     auto w = makeWindow(1);

@@ -41,6 +41,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -50,6 +51,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <atomic>
 #include <mutex>
@@ -88,8 +90,10 @@ constexpr int kProgressHeightUnits = 10;
 constexpr int kHostGapSeparators = 30;
 constexpr int kHostMargin = 4;
 
-// The shortest time between two repaints of the window's state: one frame.
-constexpr int kFrameMs = 16;
+// The shortest time between two repaints of the window's state. A change after a quiet spell
+// shows at once; a stream of them (polling at full speed) is shown 20 times a second, which the
+// eye cannot tell from every frame and costs a third of the painting.
+constexpr int kRepaintMs = 50;
 
 }  // namespace
 
@@ -131,7 +135,7 @@ MainWindow::MainWindow(std::optional<std::string> settingsPath)
     });
     m_refreshTimer = new QTimer(this);
     m_refreshTimer->setSingleShot(true);
-    connect(m_refreshTimer, &QTimer::timeout, this, &MainWindow::refresh);
+    connect(m_refreshTimer, &QTimer::timeout, this, &MainWindow::scheduleRefresh);
     m_sinceRefresh.start();
 
     m_task = new BackgroundTask(this);
@@ -773,17 +777,40 @@ QAction* MainWindow::menuAction(int command) const
 }
 
 // ---------------------------------------------------------------------------------------------
-// Repaints: the widgets follow the state, at most once a frame.
+// Repaints: the widgets follow the state, at most every kRepaintMs, and not at all while the
+// window cannot be seen (hidden or minimised behind the game): it catches up when shown.
 
 void MainWindow::scheduleRefresh()
 {
     if (m_refreshTimer->isActive())
         return;
+    if (!seen()) {
+        // The notice stays pending, so writers post nothing more until the window is back.
+        m_refreshWhenShown = true;
+        return;
+    }
     const qint64 since = m_sinceRefresh.elapsed();
-    if (since >= kFrameMs)
+    if (since >= kRepaintMs)
         refresh();
     else
-        m_refreshTimer->start(static_cast<int>(kFrameMs - since));
+        m_refreshTimer->start(static_cast<int>(kRepaintMs - since));
+}
+
+bool MainWindow::seen() const { return isVisible() && !isMinimized(); }
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Also sent on the way to minimised, which is not yet being seen.
+    if (seen() && std::exchange(m_refreshWhenShown, false))
+        refreshNow();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && seen() && std::exchange(m_refreshWhenShown, false))
+        refreshNow();
 }
 
 void MainWindow::refreshNow()
@@ -796,6 +823,7 @@ void MainWindow::refresh()
 {
     // Cleared before reading: a change from now on posts the next repaint.
     m_notice->pending.store(false);
+    m_refreshWhenShown = false;
     m_sinceRefresh.restart();
 
     const WindowState::View view = m_state.view();

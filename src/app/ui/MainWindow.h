@@ -3,7 +3,7 @@
 //
 // The window's values live in its WindowState, which the core's workers (poll thread, trace
 // worker, Link Test, the commands that wait on the network) write without ever waiting for the
-// UI thread. A change notice makes the window repaint what changed, at most once a frame. The
+// UI thread. A change notice makes the window repaint what changed, at most every 50 ms. The
 // window is a WindowPort and TraceSink itself only by handing every call to that state.
 //
 // Tests drive it like a user: construct, show(), runCommand(id), wait while commandRunning(),
@@ -131,6 +131,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     QMenu* createPopupMenu() override;
@@ -173,6 +175,7 @@ private:
     void changed();
     void scheduleRefresh();
     void refresh();
+    bool seen() const;  // shown and not minimised
     void showHostEntries(const WindowState::View& view);
     ToolbarButton* findButton(int command);
     const ToolbarButton* findButton(int command) const;
@@ -214,6 +217,7 @@ private:
     uint64_t m_shownHostList = 0;
     QTimer* m_refreshTimer = nullptr;
     QElapsedTimer m_sinceRefresh;
+    bool m_refreshWhenShown = false;  // changes came while nothing of the window could be seen
     // Set by the change notice and cleared by the repaint: one posted repaint at a time.
     std::shared_ptr<struct ChangeNotice> m_notice;
 
