@@ -146,6 +146,10 @@ TEST_F(ReportProgram, ErrorsAndExitCodes)
          {"--link-test", "nowhere.netlab.test", "--settings", settings},
          3,
          "nowhere.netlab.test: the name does not resolve"},
+        {"link test on a game server named by its region, in any case",
+         {"--link-test", "aTLANTIC", "--settings", settings},
+         3,
+         "atlantic.myrefall.example: the name does not resolve"},
         {"host behind an unreachable report", report(kUnreachable, {"--count", "1"}), 1,
          "198.51.100.50 did not answer (Destination host unreachable)"},
         {"help", {"--help"}, 0, ""},
@@ -228,6 +232,15 @@ TEST_F(ReportProgram, CtrlCInTheMiddlePrintsWhatWasMeasured)
     ASSERT_EQ(doc["hops"].size(), 4u);
     EXPECT_GE(doc["hops"][3]["sent"].get<int>(), 3);
     EXPECT_EQ(doc["hops"][3]["sent"], lab().requestsAt(kGameAddress) - 1) << "every echo sent is counted, the trace's aside";
+
+    // The Link Test stopped during its 30 echoes: no grade, the reason on standard error.
+    lab().resetCounters();
+    sent = false;
+    const ProgramRun linkTest = runProgram({"--link-test", kGameHost, "--settings", m_settings.string()}, interrupt);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(linkTest.exitCode, 130) << linkTest.err;
+    EXPECT_EQ(linkTest.out, "");
+    EXPECT_EQ(linkTest.err, "tarvelin: interrupted: Link Test stopped\n");
 }
 
 TEST_F(ReportProgram, LinkTestPrintsGradeAndVerdictAndLeavesTheSettingsFileAlone)
@@ -257,6 +270,25 @@ TEST_F(ReportProgram, DISABLED_ReadmeExamples)
         const ProgramRun run = runProgram(report(kGameHost, {"--format", format, "--count", "10", "--interval", "0.2"}));
         std::cout << "---- " << format << " (exit " << run.exitCode << ")\n" << run.out << run.err;
     }
+}
+
+// The extended diagnostics on the console: a server answering in 360 ms is graded below average,
+// and --extended lists the weak host and prints the report. Slow (30 echoes and 15 more at
+// 360 ms each), so left out of the regular runs; run by hand with
+// --gtest_also_run_disabled_tests.
+TEST_F(ReportProgram, DISABLED_LinkTestExtendedOnASlowServer)
+{
+    netlab::Scenario s = reportScenario();
+    s.routes.push_back({netlab::host("203.0.113.40", "slow.netlab.test", 360), {netlab::router("192.0.2.41", "edge.netlab.test", 1)}});
+    lab().setScenario(s);
+    const std::string before = readFile(m_settings);
+    const ProgramRun run = runProgram({"--link-test", "slow.netlab.test", "--extended", "--settings", m_settings.string()});
+    std::cout << run.out << run.err;
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.out.rfind("Grade: below average (3)\nLink to slow.netlab.test is below average.\n", 0), 0u);
+    EXPECT_NE(run.out.find("  slow.netlab.test  203.0.113.40  below average\n"), std::string::npos);
+    EXPECT_NE(run.out.find("Traceroute from "), std::string::npos);
+    EXPECT_EQ(readFile(m_settings), before);
 }
 
 }  // namespace
