@@ -34,7 +34,7 @@ struct ReportSettings {
 };
 
 struct RouteReport {
-    std::string target;          // the host as given on the command line
+    std::string target;          // the host traced
     std::string started;         // local time with its UTC offset, ISO 8601
     std::string ended;
     ReportSettings settings;

@@ -7,6 +7,7 @@
 #include "report/ReportWindow.h"
 #include "results/ResultsTable.h"
 #include "shared/CommandIds.h"
+#include "shared/HostList.h"
 #include "shared/Options.h"
 #include "shared/StatusCodes.h"
 #include "shared/StringTable.h"
@@ -96,7 +97,7 @@ bool Run::trace(RouteReport& report)
             aborted = true;
             continue;
         }
-        say("Tracing route to " + m_request.host + ": " + std::to_string(m_window.results().size()) + " hops");
+        say("Tracing route to " + report.target + ": " + std::to_string(m_window.results().size()) + " hops");
         m_window.waitForChange(seen, kStopCheck);
     }
     const std::optional<uint16_t> code = m_window.completion();
@@ -133,7 +134,7 @@ bool Run::visit(size_t row)
 RouteReport Run::run()
 {
     RouteReport report;
-    report.target = m_request.host;
+    report.target = ReadHostBox(m_request.host);  // a game server's entry names its host
     report.started = LocalTimeText(std::chrono::system_clock::now());
     const Options& o = options();
     report.settings = {o.maxTimeout(), o.pingRetries(), o.skipFirst(), o.maxHops(), o.ttl(), o.pingBuff(),

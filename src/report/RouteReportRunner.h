@@ -14,7 +14,7 @@
 namespace tarvelin {
 
 struct RouteReportRequest {
-    std::string host;
+    std::string host;  // as the HostBox would hold it: a host, or a game server's entry
     int count = 10;                               // poll rounds
     std::chrono::milliseconds interval{1000};     // from the start of one round to the next
 };

@@ -150,6 +150,8 @@ TEST_F(ReportProgram, ErrorsAndExitCodes)
          {"--link-test", "aTLANTIC", "--settings", settings},
          3,
          "atlantic.myrefall.example: the name does not resolve"},
+        {"report on a game server named by its region", report("Pacific"), 3,
+         "pacific.myrefall.example: the name does not resolve"},
         {"host behind an unreachable report", report(kUnreachable, {"--count", "1"}), 1,
          "198.51.100.50 did not answer (Destination host unreachable)"},
         {"help", {"--help"}, 0, ""},

@@ -132,7 +132,8 @@ int RunCommandLineMode(int argc, char** argv)
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption reportOption(QStringLiteral("report"),
-                                          QStringLiteral("Trace the route to <host>, poll every hop and print a report."),
+                                          QStringLiteral("Trace the route to <host> (or a game server's name), poll every hop and "
+                                                         "print a report."),
                                           QStringLiteral("host"));
     const QCommandLineOption linkTestOption(QStringLiteral("link-test"),
                                             QStringLiteral("Run the Link Test on <server> (a host or a game server's name) "
@@ -160,7 +161,7 @@ int RunCommandLineMode(int argc, char** argv)
 
     if (!parser.parse(QCoreApplication::arguments()))
         return usageError(parser.errorText().toStdString());
-    if (parser.isSet(helpOption)) {
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
         std::cout << parser.helpText().toStdString() << "\nExit codes: 0 done, 1 the host never answered or the "
                      "grade is poor, 2 usage,\n3 cannot probe (name does not resolve, no echo permission), 130 "
                      "interrupted.\nSee tarvelin(1).\n";
@@ -225,7 +226,7 @@ int RunCommandLineMode(int argc, char** argv)
     loadSettings(parser, settingsOption, &entries);
 
     RouteReportRequest request;
-    request.host = host;
+    request.host = HostBoxTextFor(entries, host);
     request.count = count;
     request.interval = std::chrono::milliseconds(std::llround(interval * 1000.0));
     RouteReport result;
