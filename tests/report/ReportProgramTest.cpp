@@ -69,7 +69,7 @@ TEST_F(ReportProgram, JsonOfTheRouteHasEveryHopPolledForTheRoundsAskedFor)
     EXPECT_EQ(doc["completion"]["code"], 0);
     EXPECT_EQ(doc["rounds"], 8);
     EXPECT_EQ(doc["interrupted"], false);
-    EXPECT_EQ(doc["settings"]["timeoutMs"], 300);
+    EXPECT_EQ(doc["settings"]["timeoutMs"], 200);
     EXPECT_EQ(doc["settings"]["maxHops"], 8);
     const auto& hops = doc["hops"];
     ASSERT_EQ(hops.size(), 4u) << run.out;

@@ -42,7 +42,7 @@ inline std::filesystem::path writeReportSettings(const std::filesystem::path& di
 {
     std::filesystem::create_directories(dir);
     const std::filesystem::path path = dir / "TARVELIN.INI";
-    std::ofstream(path) << "[Options]\nMaxTimeout=300\nPingRetries=2\nMaxHops=8\n";
+    std::ofstream(path) << "[Options]\nMaxTimeout=200\nPingRetries=2\nMaxHops=8\n";
     return path;
 }
 
