@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -240,7 +239,17 @@ TEST(ReportFormat, FormatNamesAndLocalTime)
     EXPECT_EQ(ParseReportFormat("JSON"), std::nullopt);
     EXPECT_EQ(ParseReportFormat(""), std::nullopt);
     const std::string now = LocalTimeText(std::chrono::system_clock::now());
-    EXPECT_TRUE(std::regex_match(now, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)"))) << now;
+    // 2026-12-17T03:04:05+01:00: digits where the pattern has 9, the rest as given.
+    const std::string pattern = "9999-99-99T99:99:99+99:99";
+    ASSERT_EQ(now.size(), pattern.size()) << now;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '9')
+            EXPECT_TRUE(now[i] >= '0' && now[i] <= '9') << now;
+        else if (pattern[i] == '+')
+            EXPECT_TRUE(now[i] == '+' || now[i] == '-') << now;
+        else
+            EXPECT_EQ(now[i], pattern[i]) << now;
+    }
 }
 
 TEST(ReportFormat, LinkTestTextGivesGradeVerdictWeakHostsAndTheReport)
