@@ -208,6 +208,10 @@ ReportOutcome RouteReportOutcome(const RouteReport& report)
         return {exitcode::kCannotProbe, "cannot start a traceroute to " + report.target};
     switch (report.completion) {
     case kStatusSuccess:
+        // Only a poll echo that never came back (past its time-out) ends the rounds early.
+        if (report.rounds < report.settings.count)
+            return {exitcode::kCannotProbe, "polling stopped after " + std::to_string(report.rounds) + " of " +
+                                                std::to_string(report.settings.count) + " rounds"};
         return {};
     case kStatusDnsLookupFailed:
     case kStatusGeneralFailure:
