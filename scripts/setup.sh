@@ -24,6 +24,7 @@ BUILD_PACKAGES=(
     cmake ninja-build g++        # compiler and build tools
     qt6-base-dev libgl-dev       # Qt 6 Widgets (its CMake files want the OpenGL headers)
     fonts-dejavu-core            # a font for the widgets, also on the offscreen platform
+    nlohmann-json3-dev           # the report mode's JSON
 )
 # Only the tests need these:
 TEST_PACKAGES=(
@@ -32,6 +33,7 @@ TEST_PACKAGES=(
     desktop-file-utils appstream           # validators of the installed desktop entry and metainfo
     xvfb dbus at-spi2-core                 # the accessibility test: X server, D-Bus, AT-SPI bus
     python3-gi gir1.2-atspi-2.0            #   and Python's AT-SPI binding that reads the window
+    mtr-tiny                               # the peer the report mode is compared with
 )
 # Only the fuzz targets (TARVELIN_SANITIZE=fuzz) need these:
 FUZZ_PACKAGES=(

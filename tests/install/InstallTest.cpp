@@ -1,7 +1,7 @@
-// An install into a prefix of the test's own: the program, the desktop entry, the icon sizes and
-// the AppStream metainfo land where desktops look for them and pass their validators, and the
-// installed program keeps its settings in the per-user file although its bin/ can be written
-// (as ~/.local/bin can).
+// An install into a prefix of the test's own: the program, the desktop entry, the icon sizes, the
+// AppStream metainfo and the manual page land where desktops and man look for them, the entry and
+// the metainfo pass their validators, and the installed program keeps its settings in the
+// per-user file although its bin/ can be written (as ~/.local/bin can).
 #include "settings/SettingsStore.h"
 
 #include <QImage>
@@ -73,6 +73,7 @@ TEST_F(Install, PutsProgramEntryIconsAndMetainfoInPlace)
     EXPECT_EQ(::access((prefix() / "bin/tarvelin").c_str(), X_OK), 0);
     EXPECT_TRUE(fs::is_regular_file(desktopEntry()));
     EXPECT_TRUE(fs::is_regular_file(metainfo()));
+    EXPECT_TRUE(fs::is_regular_file(prefix() / "share/man/man1/tarvelin.1"));
     const fs::path icons = prefix() / "share/icons/hicolor";
     EXPECT_TRUE(fs::is_regular_file(icons / "scalable/apps" / (kAppId + ".svg")));
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {

@@ -1,4 +1,6 @@
-// Entry point: one main window until the user closes it. The command line is not used.
+// Entry point: one main window until the user closes it; or, with report options, a run on
+// the console without any window (CommandLine.h).
+#include "app/ui/CommandLine.h"
 #include "app/ui/MainWindow.h"
 #include "shared/ui/UiThread.h"
 #include "linktest/LinkTest.h"
@@ -9,6 +11,9 @@
 
 int main(int argc, char** argv)
 {
+    // Decided before any application object: a report must not need a display.
+    if (tarvelin::WantsCommandLineMode(argc, argv))
+        return tarvelin::RunCommandLineMode(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvelin"));
     // The icon of the desktop entry, for every window; the desktop file name lets a Wayland

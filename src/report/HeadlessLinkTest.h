@@ -1,0 +1,53 @@
+// The Link Test without a window: the same sequence as the window's, whose questions are
+// answered from the command line (or a terminal prompt) and whose results dialog becomes text.
+// It never opens a mail program, and the settings it borrows stay borrowed (nothing is saved).
+#pragma once
+
+#include "results/ResultRow.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tarvelin {
+
+struct HeadlessLinkTestRequest {
+    std::string hostBoxText;  // as the HostBox would hold it (a game server entry or a host)
+    bool extended = false;    // run the extended diagnostics on a poor grade without asking
+    // Asks the user the question (on a terminal); null: nobody to ask, the answer is No.
+    std::function<bool(const std::string& question)> ask;
+};
+
+struct HeadlessLinkTestResult {
+    bool graded = false;          // the basic test ended with a grade
+    int rating = 7;               // 0 excellent .. 6 extremely poor, 7 no reply
+    std::string ratingName;
+    std::string verdict;          // "Link to X is Y."
+    uint32_t failure = 0;         // the Ping's outcome when the test could not start
+    std::string failureText;      // its message
+    bool extendedRun = false;     // the extended diagnostics ran to the results
+    std::string host;             // the host the test names in its results (from the HostBox)
+    std::vector<ResultRow> weakHosts;  // what the results dialog lists, in route order
+    std::string reportBody;       // the diagnostic report's body, CR LF as the mail has it
+    bool interrupted = false;     // Ctrl-C ended it
+    std::string lastStatus;       // the status line at the end
+};
+
+// Loads nothing: the Options record must hold the user's settings. Starts and ends the poll
+// thread itself; stop (Ctrl-C) stops the test within its current wait.
+HeadlessLinkTestResult RunHeadlessLinkTest(const HeadlessLinkTestRequest& request, const std::atomic<bool>& stop);
+
+// The text of a result for standard output: the grade and the verdict, then the extended
+// diagnostics and the report's body when they ran.
+std::string FormatLinkTestResult(const HeadlessLinkTestResult& result);
+
+// Exit code and the one-line error for standard error (empty when none).
+struct LinkTestOutcome {
+    int exitCode = 0;
+    std::string error;
+};
+LinkTestOutcome HeadlessLinkTestOutcome(const HeadlessLinkTestResult& result);
+
+}  // namespace tarvelin

@@ -1,0 +1,285 @@
+// The report's formats on one route with a silent hop, a lossy hop and a long host name: the
+// text table's alignment, CSV as RFC 4180 reads it back, JSON through a real parser, and the
+// Link Test's console text.
+#include "report/Csv.h"
+#include "report/HeadlessLinkTest.h"
+#include "report/ReportFormat.h"
+#include "results/CellText.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tarvelin {
+namespace {
+
+const std::string kLongName = "core-router-with-a-rather-long-reverse-name.transit.netlab.test";
+
+ResultRow polledHop(const std::string& name, const char* address, uint16_t hop, RowCounts counts, uint32_t last)
+{
+    ResultRow row = MakeHopRow(name, *IpAddress::parse(address), hop, last);
+    row.counts = counts;
+    row.polled = true;
+    row.pingTimeMs = last;
+    row.averageMs = counts.total / counts.received;
+    row.lossPercent = static_cast<int>(100 * (counts.sent - counts.received) / counts.sent);
+    row.hasBestWorst = true;
+    return row;
+}
+
+RouteReport sampleRoute()
+{
+    RouteReport r;
+    r.target = "game.netlab.test";
+    r.started = "2026-12-17T03:00:00+01:00";
+    r.ended = "2026-12-17T03:00:09+01:00";
+    r.settings = {300, 2, 1, 8, 64, 0, true, 8, std::chrono::milliseconds(250)};
+    r.rounds = 8;
+    r.hops.push_back(polledHop("gw.netlab.test", "192.0.2.1", 1, {8, 8, 8, 1, 1}, 1));
+    r.hops.push_back(MakeHopRow("", IpAddress::fromV4(0), 2, 0));  // silent
+    r.hops.push_back(polledHop(kLongName, "198.51.100.7", 3, {6, 8, 24, 3, 5}, 4));
+    r.hops.push_back(polledHop("game.netlab.test", "203.0.113.10", 4, {8, 8, 160, 20, 21}, 20));
+    return r;
+}
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+TEST(ReportFormat, TextTableAlignsEveryColumnAndShowsTheSilentHopAsTheWindowDoes)
+{
+    const std::vector<std::string> text = lines(FormatReportText(sampleRoute()));
+    ASSERT_EQ(text.size(), 9u);
+    EXPECT_EQ(text[0], "Route to game.netlab.test");
+    EXPECT_EQ(text[1], "Start: 2026-12-17T03:00:00+01:00");
+    const std::string& header = text[2];
+    // Each numeric column ends where its title ends; the names start where theirs start.
+    const size_t host = header.find("Host"), address = header.find("Address"), loss = header.find("Loss%");
+    ASSERT_NE(loss, std::string::npos);
+    EXPECT_EQ(address - host, kLongName.size() + 2);
+    for (size_t row = 3; row <= 6; ++row) {
+        EXPECT_EQ(text[row].find_first_not_of(' ', host), host) << text[row];
+        EXPECT_EQ(text[row].find_first_not_of(' ', address), address) << text[row];
+    }
+    EXPECT_EQ(text[3].substr(0, 3), "  1");
+    EXPECT_NE(text[4].find("  2  * Unknown Host *"), std::string::npos) << text[4];
+    EXPECT_NE(text[4].find("0.0.0.0"), std::string::npos);
+    EXPECT_EQ(text[4].size(), address + std::string("0.0.0.0").size()) << "a silent hop has no figures";
+    EXPECT_EQ(text[5].substr(loss, 5), " 25.0") << "6 of 8 answered";
+    const size_t worstEnd = header.size();
+    EXPECT_EQ(text[6].size(), worstEnd);
+    EXPECT_EQ(text[6].substr(worstEnd - 2), "21");
+    EXPECT_EQ(text[7], "End:   2026-12-17T03:00:09+01:00");
+    EXPECT_EQ(text[8], "Traceroute successful; 8 of 8 rounds; times in ms");
+}
+
+TEST(ReportFormat, CsvHasAHeaderRowAndEmptyFiguresForTheSilentHop)
+{
+    const std::string csv = FormatReportCsv(sampleRoute());
+    const auto records = test::readCsv(csv);
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[0], (std::vector<std::string>{"Hop", "Host", "Address", "Loss%", "Sent", "Recv", "Last", "Avg",
+                                                     "Best", "Worst"}));
+    EXPECT_EQ(records[2], (std::vector<std::string>{"2", "", "", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(records[3], (std::vector<std::string>{"3", kLongName, "198.51.100.7", "25.0", "8", "6", "4", "4", "3",
+                                                     "5"}));
+    EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
+}
+
+TEST(ReportFormat, CsvQuotesHostileNamesSoThatTheyReadBackWhole)
+{
+    const std::vector<std::string> names = {
+        "comma,in.name",
+        "quote\"in\"name",
+        "line\nbreak",
+        "carriage\rreturn",
+        "all, \"of\"\r\nthem",
+        "plain.name",
+    };
+    for (const std::string& name : names) {
+        RouteReport r = sampleRoute();
+        r.hops[0].hostName = name;
+        const auto records = test::readCsv(FormatReportCsv(r));
+        ASSERT_EQ(records.size(), 5u) << name;
+        EXPECT_EQ(records[1][1], name);
+        EXPECT_EQ(records[1].size(), 10u) << name;
+    }
+    EXPECT_EQ(CsvField("plain"), "plain");
+    EXPECT_EQ(CsvField("a\"b"), "\"a\"\"b\"");
+}
+
+TEST(ReportFormat, JsonReadsBackWithItsSchema)
+{
+    RouteReport r = sampleRoute();
+    r.hops[0].hostName = "name with \"quotes\", a comma\nand a line break";
+    const nlohmann::json doc = nlohmann::json::parse(FormatReportJson(r));
+    EXPECT_EQ(doc["program"], "Tarvelin");
+    EXPECT_EQ(doc["target"], "game.netlab.test");
+    EXPECT_EQ(doc["start"], "2026-12-17T03:00:00+01:00");
+    EXPECT_EQ(doc["end"], "2026-12-17T03:00:09+01:00");
+    EXPECT_EQ(doc["completion"]["code"], 0);
+    EXPECT_EQ(doc["completion"]["message"], "Traceroute successful");
+    EXPECT_EQ(doc["reached"], true);
+    EXPECT_EQ(doc["interrupted"], false);
+    EXPECT_EQ(doc["rounds"], 8);
+    const auto& s = doc["settings"];
+    EXPECT_EQ(s["timeoutMs"], 300);
+    EXPECT_EQ(s["attempts"], 2);
+    EXPECT_EQ(s["firstHop"], 1);
+    EXPECT_EQ(s["maxHops"], 8);
+    EXPECT_EQ(s["reverseLookups"], true);
+    EXPECT_EQ(s["count"], 8);
+    EXPECT_DOUBLE_EQ(s["intervalSeconds"].get<double>(), 0.25);
+
+    const auto& hops = doc["hops"];
+    ASSERT_EQ(hops.size(), 4u);
+    EXPECT_EQ(hops[0]["host"], r.hops[0].hostName);
+    const auto& silent = hops[1];
+    EXPECT_EQ(silent["hop"], 2);
+    EXPECT_EQ(silent["silent"], true);
+    for (const char* key : {"host", "address", "lossPercent", "sent", "received", "lastMs", "averageMs", "bestMs", "worstMs"})
+        EXPECT_TRUE(silent[key].is_null()) << key;
+    const auto& lossy = hops[2];
+    EXPECT_EQ(lossy["silent"], false);
+    EXPECT_EQ(lossy["host"], kLongName);
+    EXPECT_EQ(lossy["address"], "198.51.100.7");
+    EXPECT_TRUE(lossy["lossPercent"].is_number_float());
+    EXPECT_DOUBLE_EQ(lossy["lossPercent"].get<double>(), 25.0);
+    EXPECT_TRUE(lossy["sent"].is_number_integer());
+    EXPECT_EQ(lossy["sent"], 8);
+    EXPECT_EQ(lossy["received"], 6);
+    EXPECT_EQ(lossy["lastMs"], 4);
+    EXPECT_EQ(lossy["averageMs"], 4);
+    EXPECT_EQ(lossy["bestMs"], 3);
+    EXPECT_EQ(lossy["worstMs"], 5);
+}
+
+// The documented schema (docs/report-json.schema.json) against what the report writes: the same
+// members in each object, none missing, and every value of a type the schema allows.
+void expectMatchesSchema(const nlohmann::json& value, const nlohmann::json& schema, const std::string& where)
+{
+    static const auto typeName = [](const nlohmann::json& v) -> std::string {
+        if (v.is_null())
+            return "null";
+        if (v.is_boolean())
+            return "boolean";
+        if (v.is_number_integer())
+            return "integer";
+        if (v.is_number())
+            return "number";
+        if (v.is_string())
+            return "string";
+        return v.is_array() ? "array" : "object";
+    };
+    const std::string type = typeName(value);
+    std::vector<std::string> allowed;
+    if (schema["type"].is_array())
+        allowed = schema["type"].get<std::vector<std::string>>();
+    else
+        allowed = {schema["type"].get<std::string>()};
+    const bool ok = std::find(allowed.begin(), allowed.end(), type) != allowed.end() ||
+                    (type == "integer" && std::find(allowed.begin(), allowed.end(), "number") != allowed.end());
+    EXPECT_TRUE(ok) << where << " is " << type << ", the schema allows " << schema["type"];
+    if (type == "object" && schema.contains("properties")) {
+        for (const auto& [key, member] : value.items()) {
+            EXPECT_TRUE(schema["properties"].contains(key)) << where << "." << key << " is not in the schema";
+            if (schema["properties"].contains(key))
+                expectMatchesSchema(member, schema["properties"][key], where + "." + key);
+        }
+        for (const auto& key : schema["required"])
+            EXPECT_TRUE(value.contains(key.get<std::string>())) << where << " lacks " << key;
+    }
+    if (type == "array" && schema.contains("items"))
+        for (size_t i = 0; i < value.size(); ++i)
+            expectMatchesSchema(value[i], schema["items"], where + "[" + std::to_string(i) + "]");
+}
+
+TEST(ReportFormat, JsonFollowsTheDocumentedSchema)
+{
+    std::ifstream file(TARVELIN_SOURCE_DIR "/docs/report-json.schema.json");
+    ASSERT_TRUE(file) << "docs/report-json.schema.json";
+    const nlohmann::json schema = nlohmann::json::parse(file);
+    RouteReport notPolled = sampleRoute();
+    notPolled.hops[0] = MakeHopRow("", *IpAddress::parse("192.0.2.1"), 1, 1);
+    for (const RouteReport& r : {sampleRoute(), notPolled})
+        expectMatchesSchema(nlohmann::json::parse(FormatReportJson(r)), schema, "report");
+}
+
+TEST(ReportFormat, HopNotYetPolledHasCountsButNoTimes)
+{
+    RouteReport r = sampleRoute();
+    r.interrupted = true;
+    r.rounds = 0;
+    r.hops[0] = MakeHopRow("gw.netlab.test", *IpAddress::parse("192.0.2.1"), 1, 1);
+    const nlohmann::json doc = nlohmann::json::parse(FormatReportJson(r));
+    EXPECT_EQ(doc["interrupted"], true);
+    const auto& hop = doc["hops"][0];
+    EXPECT_EQ(hop["sent"], 0);
+    EXPECT_EQ(hop["received"], 0);
+    EXPECT_TRUE(hop["lossPercent"].is_null());
+    EXPECT_TRUE(hop["averageMs"].is_null());
+    EXPECT_NE(FormatReportText(r).find("0 of 8 rounds, interrupted"), std::string::npos);
+}
+
+TEST(ReportFormat, FormatNamesAndLocalTime)
+{
+    EXPECT_EQ(ParseReportFormat("text"), ReportFormat::Text);
+    EXPECT_EQ(ParseReportFormat("csv"), ReportFormat::Csv);
+    EXPECT_EQ(ParseReportFormat("json"), ReportFormat::Json);
+    EXPECT_EQ(ParseReportFormat("JSON"), std::nullopt);
+    EXPECT_EQ(ParseReportFormat(""), std::nullopt);
+    const std::string now = LocalTimeText(std::chrono::system_clock::now());
+    // 2026-12-17T03:04:05+01:00: digits where the pattern has 9, the rest as given.
+    const std::string pattern = "9999-99-99T99:99:99+99:99";
+    ASSERT_EQ(now.size(), pattern.size()) << now;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '9')
+            EXPECT_TRUE(now[i] >= '0' && now[i] <= '9') << now;
+        else if (pattern[i] == '+')
+            EXPECT_TRUE(now[i] == '+' || now[i] == '-') << now;
+        else
+            EXPECT_EQ(now[i], pattern[i]) << now;
+    }
+}
+
+TEST(ReportFormat, LinkTestTextGivesGradeVerdictWeakHostsAndTheReport)
+{
+    HeadlessLinkTestResult result;
+    result.graded = true;
+    result.rating = 4;
+    result.ratingName = "poor";
+    result.verdict = "Link to slow.netlab.test is poor.";
+    result.host = "slow.netlab.test";
+    EXPECT_EQ(FormatLinkTestResult(result), "Grade: poor (4)\nLink to slow.netlab.test is poor.\n");
+    EXPECT_EQ(HeadlessLinkTestOutcome(result).exitCode, exitcode::kNoAnswer);
+
+    result.extendedRun = true;
+    ResultRow weak = MakeHopRow("core.netlab.test", *IpAddress::parse("198.51.100.7"), 3, 460);
+    weak.icon = 4;
+    result.weakHosts = {weak};
+    result.reportBody = "Body line one\r\nHost Name  IP Address\r\n";
+    const std::string text = FormatLinkTestResult(result);
+    EXPECT_NE(text.find("along the route to slow.netlab.test yielded results that were below average or worse.\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Right-click"), std::string::npos);
+    EXPECT_NE(text.find("  core.netlab.test  198.51.100.7  poor\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nBody line one\nHost Name  IP Address\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+
+    result.rating = 2;
+    EXPECT_EQ(HeadlessLinkTestOutcome(result).exitCode, exitcode::kDone);
+}
+
+}  // namespace
+}  // namespace tarvelin
