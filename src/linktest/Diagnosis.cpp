@@ -210,13 +210,15 @@ Diagnosis diagnoseRoute(const std::vector<HopFigures>& hops, const IpAddress& se
             if (!hops[j].silent && hops[j].address == hops[i].address)
                 d.repeated = {hops[j].hop, hops[i].hop};
     }
+    std::optional<Conclusion> untold;
     if (!anyAnswer)
-        d.conclusion = Conclusion::NoAnswers;
+        untold = Conclusion::NoAnswers;
     else if (!d.repeated.empty())
-        d.conclusion = Conclusion::RouteChanged;
+        untold = Conclusion::RouteChanged;
     else if (!d.end || hops[*d.end].sent < kMinEchoes)
-        d.conclusion = Conclusion::TooFewEchoes;
-    if (!anyAnswer || !d.repeated.empty() || !d.end || hops[*d.end].sent < kMinEchoes) {
+        untold = Conclusion::TooFewEchoes;
+    if (untold) {
+        d.conclusion = *untold;
         for (size_t i = 0; i < hops.size(); ++i)
             d.hops[i].finding = findingUntold(hops[i]);
         return d;
