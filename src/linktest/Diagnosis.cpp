@@ -290,6 +290,9 @@ Diagnosis diagnoseRoute(const std::vector<HopFigures>& hops, const IpAddress& se
         d.trouble = {lossBegins.has_value(), delayBegins.has_value()};
         d.lossBegins = lossBegins;
         d.delayBegins = delayBegins;
+        const bool answeredBefore = std::any_of(state.begin(), state.begin() + std::ptrdiff_t(*d.begins),
+                                                [](const HopState& s) { return s.usable && s.answered; });
+        d.fromFirstAnswering = !answeredBefore && d.hops[*d.begins].hop > 1 && d.hops[*d.begins].part != RoutePart::Home;
     } else {
         d.conclusion = Conclusion::NothingCarriesOn;
     }
@@ -358,16 +361,24 @@ std::string findingSentence(const Diagnosis& d)
     const size_t first = *d.begins;
     // Loss and delay from one hop, or only one of them, make one clause; apart, two.
     const bool together = !d.lossBegins || !d.delayBegins || *d.lossBegins == *d.delayBegins;
+    const bool plural = together && d.trouble.loss && d.trouble.delay;
     std::string text = "The " + kindWords(together ? d.trouble : Trouble{first == d.lossBegins, first == d.delayBegins});
-    text += together && d.trouble.loss && d.trouble.delay ? " that reach " : " that reaches ";
-    text += endPhrase(d);
-    text += together && d.trouble.loss && d.trouble.delay ? " begin at " : " begins at ";
-    text += wherePhrase(d, first) + partPhrase(d.hops[first].part);
+    text += (plural ? " that reach " : " that reaches ") + endPhrase(d);
+    if (d.fromFirstAnswering) {
+        text += (plural ? " show from " : " shows from ") + hopNumber(d.hops[first].hop) +
+                " on, the first hop that answered the test, so " + (plural ? "they" : "it") +
+                " may begin anywhere before it, your home network included";
+    } else {
+        text += (plural ? " begin at " : " begins at ") + wherePhrase(d, first) + partPhrase(d.hops[first].part);
+    }
     if (!together) {
         const size_t second = first == d.lossBegins ? *d.delayBegins : *d.lossBegins;
         text += "; the " + kindWords(Trouble{second == d.lossBegins, second == d.delayBegins}) + " begins at " +
                 wherePhrase(d, second) + partPhrase(d.hops[second].part);
     }
+    if (d.fromFirstAnswering)
+        return text + ".  Check the Wi-Fi, the cables and the router first; if they are fine, send this report to "
+                      "your provider.";
     return text + ".  " + advice(d.hops[first].part);
 }
 
@@ -380,6 +391,8 @@ std::string hopFindingText(const Diagnosis& d, size_t index)
     case HopFinding::NoTrouble:
         return "no trouble";
     case HopFinding::Begins:
+        if (d.fromFirstAnswering && index == d.begins)
+            return kindWords(h.trouble) + (h.trouble.loss && h.trouble.delay ? " show from here" : " shows from here");
         return kindWords(h.trouble) + (h.trouble.loss && h.trouble.delay ? " begin here" : " begins here");
     case HopFinding::CarriesOn:
         return "carries the " + kindWords(h.trouble) + " on";

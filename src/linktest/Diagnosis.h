@@ -17,7 +17,9 @@
 //     hops before it (this computer: 0 ms). Its delay carries on when every answering hop after
 //     it still averages at least half of kDelayRiseMs above that lowest average;
 //   - the trouble begins at the first hop whose loss or delay carries on; a hop that loses or
-//     delays echoes without it carrying on only answers tests slowly;
+//     delays echoes without it carrying on only answers tests slowly. When no hop before it
+//     answered (the Link Test does not test hop 1, the home router), the trouble may as well
+//     begin before it, at home included, and the finding says so;
 //   - the figures cannot tell when no hop answered, when the end of the route has fewer than
 //     kMinEchoes echoes, or when one address sits at two hops (the route changed under the test).
 // Thresholds: one rating step of the Link Test's own scale is 10 % loss or 100 ms of average time
@@ -112,6 +114,9 @@ struct Diagnosis {
     std::optional<size_t> lossBegins;   // where the loss that carries on begins
     std::optional<size_t> delayBegins;  // where the delay that carries on begins
     Trouble trouble;                 // what carries on to the end
+    // The trouble shows from the first hop that answered, and hops before it were not tested or
+    // did not answer: it may begin before it, the home network included.
+    bool fromFirstAnswering = false;
     bool reachesServer = false;      // the route's last row is the tested host
     std::optional<size_t> end;       // the hop the figures end at (the last one polled)
     std::vector<uint16_t> repeated;  // RouteChanged: the two hops with one address

@@ -52,9 +52,8 @@ struct Change {
     uint32_t received;
     uint32_t averageMs;
 };
-std::vector<HopFigures> route(std::initializer_list<Change> changes)
+std::vector<HopFigures> route(std::initializer_list<Change> changes, std::vector<HopFigures> hops = cleanRoute())
 {
-    std::vector<HopFigures> hops = cleanRoute();
     for (const Change& c : changes) {
         HopFigures& h = hops[size_t(c.hop - 2)];
         h.sent = c.sent;
@@ -62,6 +61,14 @@ std::vector<HopFigures> route(std::initializer_list<Change> changes)
         h.averageMs = c.received > 0 ? std::optional<uint32_t>(c.averageMs) : std::nullopt;
     }
     return hops;
+}
+
+std::vector<HopFigures> lossFromPublicHop2()
+{
+    std::vector<HopFigures> hops = cleanRoute();
+    hops[0].address = *IpAddress::parse("198.51.100.250");
+    return route({{2, 15, 9, 2}, {3, 15, 10, 10}, {4, 15, 11, 12}, {5, 15, 10, 20}, {6, 15, 9, 25}, {7, 15, 10, 30}},
+                 hops);
 }
 
 struct RouteCase {
@@ -134,6 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"LossyFirstHop",
                   route({{2, 15, 9, 2}, {3, 15, 10, 10}, {4, 15, 11, 12}, {5, 15, 10, 20}, {6, 15, 9, 25}, {7, 15, 10, 30}}),
                   Conclusion::Begins, 2, kLoss, RoutePart::Home, "BCCCCC"},
+        // Hop 1, the home router, is not tested: loss from hop 2 on, a public address, may begin
+        // at home as well.
+        RouteCase{"LossFromTheFirstHopTestedOnAPublicAddress", lossFromPublicHop2(), Conclusion::Begins, 2, kLoss,
+                  RoutePart::Provider, "BCCCCC"},
         RouteCase{"DelayRisingFromHop5", route({{5, 15, 15, 160}, {6, 15, 15, 165}, {7, 15, 15, 170}}),
                   Conclusion::Begins, 5, kDelay, RoutePart::Beyond, "NNNBCC"},
         RouteCase{"TroubleAtTheServerOnly", route({{7, 15, 9, 400}}), Conclusion::Begins, 7, kBoth,
@@ -202,6 +213,10 @@ TEST(FindingSentence, NamesTheLinkThePartAndWhatToDo)
               "The loss that reaches the server begins at hop 3 (the link from hop 2 to hop 3), in your provider's "
               "network; the delay begins at hop 5 (the link from hop 4 to hop 5), beyond your provider's network.  "
               "Send this report to your provider.");
+    EXPECT_EQ(sentenceOf(lossFromPublicHop2()),
+              "The loss that reaches the server shows from hop 2 on, the first hop that answered the test, so it may "
+              "begin anywhere before it, your home network included.  Check the Wi-Fi, the cables and the router "
+              "first; if they are fine, send this report to your provider.");
     // Without the provider's domain nobody can say whose network follows the home network.
     EXPECT_EQ(sentenceOf(route({{5, 15, 15, 160}, {6, 15, 15, 165}, {7, 15, 15, 170}}), ""),
               "The delay that reaches the server begins at hop 5 (the link from hop 4 to hop 5), beyond your home "
@@ -241,6 +256,8 @@ TEST(HopFinding, TextsForTheColumn)
         EXPECT_EQ(hopFindingText(d, i), texts[i]) << i;
     EXPECT_EQ(hopFindingText(d, 5, *IpAddress::parse("192.0.2.5")), "loss begins here");
     EXPECT_EQ(hopFindingText(d, 5, *IpAddress::parse("192.0.2.6")), "") << "not this route's hop 5";
+    EXPECT_EQ(hopFindingText(diagnoseRoute(lossFromPublicHop2(), *IpAddress::parse(kServer), kProvider), 0),
+              "loss shows from here");
 }
 
 TEST(RouteParts, HomeUpToTheFirstPublicAddressThenTheProviderByName)
