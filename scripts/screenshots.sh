@@ -2,7 +2,8 @@
 # Takes the README's screenshots from the real program, offscreen:
 # docs/screenshots/simple.png, docs/screenshots/advanced.png and the Options dialog refusing a
 # value, docs/screenshots/options-refused.png; a wide Advanced window, wide.png; a Link Test's
-# failure box and its Stop Test button, linktest-failure.png and stop-test.png.
+# failure box and its Stop Test button, linktest-failure.png and stop-test.png; its question box,
+# results dialog and report with their findings, verdict.png, results.png and report.png.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -23,4 +24,4 @@ TARVELIN_SCREENSHOT_DIR="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscr
     --gtest_filter='*DISABLED_Screenshot'
 TARVELIN_SCREENSHOT_DIR="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscreen \
     "$BUILD_DIR/tests/linktest/linktest_end_to_end_test" --gtest_also_run_disabled_tests \
-    --gtest_filter='*DISABLED_StopAndFailureScreenshots'
+    --gtest_filter='*DISABLED_StopAndFailureScreenshots:*DISABLED_Screenshots'

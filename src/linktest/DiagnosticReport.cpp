@@ -57,7 +57,73 @@ void limitLength(std::string& report)
     report.resize(lineEnd == std::string::npos ? kMaxReportLength : lineEnd + 2);
 }
 
+// Breaks text into lines of at most width characters at blanks (a word longer than that stands
+// alone); the blanks at a break go.
+std::string wrapLines(std::string_view text, size_t width)
+{
+    std::string out;
+    while (!text.empty()) {
+        size_t cut = text.size();
+        if (cut > width) {
+            cut = text.rfind(' ', width);
+            if (cut == std::string_view::npos || cut == 0)
+                cut = std::min(text.find(' '), text.size());
+        }
+        std::string_view line = text.substr(0, cut);
+        while (!line.empty() && line.back() == ' ')
+            line.remove_suffix(1);
+        out.append(line).append("\r\n");
+        text.remove_prefix(cut);
+        while (!text.empty() && text.front() == ' ')
+            text.remove_prefix(1);
+    }
+    return out;
+}
+
+// The hop table with each hop's finding after its line, under a "Finding" title: every line
+// padded to the table's widest, so the findings stand in one column.
+std::string withFindings(const std::string& table, const Diagnosis& diagnosis)
+{
+    std::vector<std::string_view> lines;
+    for (std::string_view rest = table; !rest.empty();) {
+        const size_t end = rest.find("\r\n");
+        lines.push_back(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
+    }
+    size_t width = 0;
+    for (std::string_view line : lines)
+        width = std::max(width, line.size());
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string finding = i == 0 ? std::string("Finding") : hopFindingText(diagnosis, i - 1);
+        out.append(lines[i]);
+        if (!finding.empty())
+            out.append(width - lines[i].size() + 2, ' ').append(finding);
+        out.append("\r\n");
+    }
+    return out;
+}
+
 }  // namespace
+
+std::string findingParagraph(const Diagnosis& diagnosis)
+{
+    constexpr size_t kLineWidth = 76;
+    std::string paragraph = wrapLines("Finding: " + findingSentence(diagnosis), kLineWidth);
+    if (diagnosis.begins) {
+        const HopDiagnosis& first = diagnosis.hops[*diagnosis.begins];
+        paragraph += wrapLines("First hop of the trouble: hop " + std::to_string(first.hop) + ", " +
+                                   HostNameCell(first.hostName) + " (" + first.address.text() + ").",
+                               kLineWidth);
+    }
+    std::string slow;
+    for (const HopDiagnosis& hop : diagnosis.hops)
+        if (hop.finding == HopFinding::AnswersSlowly || hop.finding == HopFinding::AnswersNoTests)
+            slow += (slow.empty() ? "" : ", ") + std::to_string(hop.hop);
+    if (!slow.empty())
+        paragraph += wrapLines("Hops that only answer tests slowly, no fault on the path: " + slow + ".", kLineWidth);
+    return paragraph + "\r\n";
+}
 
 LocalEnd findLocalEnd(uint32_t destination)
 {
@@ -101,7 +167,7 @@ std::string supportDomain(std::string_view reverseName)
 }
 
 std::string composeReport(const std::vector<ResultRow>& rows, int hopFigure, std::string_view ratingName,
-                          const LocalEnd& local)
+                          const LocalEnd& local, const Diagnosis* diagnosis)
 {
     std::string report;
 
@@ -112,6 +178,8 @@ std::string composeReport(const std::vector<ResultRow>& rows, int hopFigure, std
     report = domain.empty() ? hops + "||" : formatText(text::kReportHeader, {hops, domain});
 
     report += formatText(loadString(sid::kReportIntro), {ratingName});
+    if (diagnosis != nullptr)
+        report += findingParagraph(*diagnosis);
 
     std::string localName;
     std::string localAddress;
@@ -135,7 +203,8 @@ std::string composeReport(const std::vector<ResultRow>& rows, int hopFigure, std
 
     std::array<int, kColumnCount> widths{};
     std::copy(std::begin(kReportColumnWidths), std::end(kReportColumnWidths), widths.begin());
-    report += ExportTable(rows, CharsFromDialogUnits(widths));
+    const std::string table = ExportTable(rows, CharsFromDialogUnits(widths));
+    report += diagnosis != nullptr && diagnosis->hops.size() == rows.size() ? withFindings(table, *diagnosis) : table;
 
     limitLength(report);
     return report;

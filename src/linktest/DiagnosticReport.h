@@ -2,6 +2,7 @@
 // names the basic test's rating, gives the route and ends with the hop table.
 #pragma once
 
+#include "linktest/Diagnosis.h"
 #include "results/ResultRow.h"
 
 #include <cstdint>
@@ -37,9 +38,14 @@ std::string supportDomain(std::string_view reverseName);
 // Composes the report from the results (all hops, before weeding): header with hopFigure and
 // "support@" the support domain (an empty recipient when there is no domain), string 2051 with
 // the rating name, string 2052 with the route, then the hop table under the report column
-// widths.
+// widths. With a diagnosis of the same rows, a "Finding:" paragraph follows the introduction and
+// the hop table gets a column with each hop's finding.
 std::string composeReport(const std::vector<ResultRow>& rows, int hopFigure, std::string_view ratingName,
-                          const LocalEnd& local);
+                          const LocalEnd& local, const Diagnosis* diagnosis = nullptr);
+
+// The report's "Finding:" paragraph: the finding sentence, the hop where the trouble begins and
+// the hops that only answer tests slowly, in lines of at most 76 characters, then an empty line.
+std::string findingParagraph(const Diagnosis& diagnosis);
 
 // The three fields of a report. A text without "|" has no header: its hop figure is 0, it has
 // no recipient, and all of it is the body.

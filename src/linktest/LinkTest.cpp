@@ -355,12 +355,15 @@ void LinkTestRun::run()
     m_window.setStatusText(verdict);
 
     const LocalEnd local = findLocalEnd(tested->address.v4());
-    const std::string report = composeReport(m_window.results().rows(), options().skipFirst() + options().maxHops(),
-                                             entry.name, local);
+    const std::vector<ResultRow> route = m_window.results().rows();
+    // Made before the weeding: whether a hop's trouble carries on shows only in the hops after it.
+    const Diagnosis diagnosis = diagnoseRoute(hopFigures(route), tested->address, supportDomain(local.reverseName));
+    const std::string report =
+        composeReport(route, options().skipFirst() + options().maxHops(), entry.name, local, &diagnosis);
     weedResultList();
     if (cancelled())
         return;
-    m_dialogs.showResults(report);
+    m_dialogs.showResults(report, diagnosis);
     if (!cancelled())
         m_window.setStatusText(verdict);  // the dialog's own commands may have used the line
 }

@@ -2,6 +2,8 @@
 // diagnostics. Runs on a thread of its own, one test at a time.
 #pragma once
 
+#include "linktest/Diagnosis.h"
+
 #include <chrono>
 #include <string>
 
@@ -17,8 +19,9 @@ public:
     enum class Box { Ok, YesNoInformation, Warning };
     // Returns true for Yes (and for OK).
     virtual bool messageBox(const std::string& caption, const std::string& text, Box kind) = 0;
-    // The Extended Link Diagnostics Results dialog over the report; returns when it closes.
-    virtual void showResults(const std::string& report) = 0;
+    // The Extended Link Diagnostics Results dialog over the report, with the diagnosis of the
+    // route (all of its hops); returns when it closes.
+    virtual void showResults(const std::string& report, const Diagnosis& diagnosis) = 0;
     // True once the widgets are going away; every wait of the test ends then.
     virtual bool shuttingDown() const { return false; }
 };

@@ -64,6 +64,10 @@ constexpr const char* kSlowAddress = "203.0.113.20";
 constexpr const char* kFarHost = "far.netlab.test";
 // Never answers.
 constexpr const char* kDeadHost = "dead.netlab.test";
+// Slow (360 ms) behind a router that answers echoes to itself late and loses some of them, while
+// it forwards everything at once; the delay that reaches the server begins two hops later, in
+// the provider's network. For the screenshots.
+constexpr const char* kMixedHost = "mixed.netlab.test";
 // The name of this machine's end of every emulated route.
 constexpr const char* kLocalName = "player-7.dsl.provider.test";
 constexpr double kSlowMs = 355;
@@ -79,7 +83,11 @@ netlab::Scenario scenario()
     for (int i = 2; i <= 8; ++i)
         slow.hops.push_back(router("192.0.2." + std::to_string(i), "r" + std::to_string(i) + ".netlab.test", 5));
     slow.hops.push_back(silentRouter("192.0.2.9"));
-    slow.hops.push_back(router("198.51.100.7", "core.netlab.test", 460));
+    // A router that answers echoes to itself late (460 ms) and loses one of them, while it
+    // forwards everything at once: the later hops are back at 5 ms.
+    netlab::Node core = router("198.51.100.7", "core.netlab.test", 5);
+    core.ownEchoes = {455, netlab::Loss::every(10)};
+    slow.hops.push_back(core);
     for (int i = 11; i <= 13; ++i)
         slow.hops.push_back(router("198.51.100." + std::to_string(i), "x" + std::to_string(i) + ".netlab.test", 5));
     s.routes.push_back(slow);
@@ -93,6 +101,14 @@ netlab::Scenario scenario()
                          silentRouter("192.0.2.33"), unreachable}});
 
     s.routes.push_back({silentHost("203.0.113.50", kDeadHost), {}});
+
+    // Hop 1 is never probed; hops 2 to 5 and the server give 5 rows.
+    netlab::Node slowToAnswer = router("192.0.2.63", "core.provider.test", 3);
+    slowToAnswer.ownEchoes = {360, netlab::Loss::every(8)};
+    s.routes.push_back({host("203.0.113.60", kMixedHost, 360),
+                        {router("192.0.2.61", "gw.netlab.test", 1), router("192.0.2.62", "bras.provider.test", 2),
+                         slowToAnswer, router("198.51.100.64", "edge.provider.test", 5),
+                         router("198.51.100.65", "peer.provider.test", 360)}});
     s.hosts.push_back({std::string(netlab::kLocalAddress), {kLocalName}});
     return s;
 }
@@ -299,6 +315,8 @@ TEST_F(LinkTestEndToEnd, YesTracesPollsEveryHopReportsAndListsTheWeakHosts)
         std::string top;
         bool hopSentenceShown = false;
         std::string hopSentence;
+        std::string finding;
+        std::vector<std::string> findings;  // the Finding column
     };
     std::optional<DialogSeen> dialogSeen;
     LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
@@ -311,6 +329,9 @@ TEST_F(LinkTestEndToEnd, YesTracesPollsEveryHopReportsAndListsTheWeakHosts)
         d.top = dialog.topSentence()->text().toStdString();
         d.hopSentenceShown = dialog.hopSentence()->isVisible();
         d.hopSentence = dialog.hopSentence()->text().toStdString();
+        d.finding = dialog.findingSentence()->isVisible() ? dialog.findingSentence()->text().toStdString() : "";
+        for (int r = 0; r < dialog.hostList()->topLevelItemCount(); ++r)
+            d.findings.push_back(dialog.hostList()->topLevelItem(r)->text(3).toStdString());
         dialogSeen = d;
         {
             test::WhoisTestServer whoisServer(4343, [](test::WhoisConnection& connection, const std::string&) {
@@ -342,6 +363,11 @@ TEST_F(LinkTestEndToEnd, YesTracesPollsEveryHopReportsAndListsTheWeakHosts)
     EXPECT_TRUE(dialogSeen->hopSentenceShown);
     EXPECT_EQ(dialogSeen->hopSentence, "You may also have been given an unsatisfactory rating because 15 hosts were "
                                        "used to route the information to the destination.");
+    // The core router is rated poor for its own echoes, but its delay does not carry on: the
+    // delay that reaches the server is the server's own.
+    EXPECT_EQ(dialogSeen->finding, "The delay that reaches the server begins at the game server itself (hop 14).  "
+                                   "Tell the game's support.");
+    EXPECT_EQ(dialogSeen->findings, (std::vector<std::string>{"only answers tests slowly", "delay begins here"}));
 
     // The report: 13 hops found, the basic test's rating, the route from this machine's end.
     const std::string& report = dialogSeen->report;
@@ -357,8 +383,29 @@ TEST_F(LinkTestEndToEnd, YesTracesPollsEveryHopReportsAndListsTheWeakHosts)
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 14);
     for (const char* hop : {"r2.netlab.test", "0.0.0.0", "core.netlab.test", "x13.netlab.test", "slow.netlab.test"})
         EXPECT_NE(table.find(hop), std::string::npos) << hop;
-    EXPECT_EQ(table.find("Pkts"), std::string::npos) << "only the five report columns";
+    EXPECT_EQ(table.find("Pkts"), std::string::npos) << "only the five report columns and the findings";
     EXPECT_NE(table.find("Ping Avg"), std::string::npos);
+    const auto lineWith = [&](const char* what) {
+        const size_t at = table.find(what);
+        return at == std::string::npos ? std::string() : table.substr(at, table.find("\r\n", at) - at);
+    };
+    EXPECT_TRUE(lineWith("Host Name").ends_with("  Finding")) << table;
+    EXPECT_TRUE(lineWith("core.netlab.test").ends_with("  only answers tests slowly")) << table;
+    EXPECT_TRUE(lineWith("x11.netlab.test").ends_with("  no trouble")) << table;
+    EXPECT_TRUE(lineWith("0.0.0.0").ends_with("  no answer")) << table;
+    // The Finding paragraph between the introduction and the route line: the dialog's sentence,
+    // the hop where the trouble begins, the hop that only answers tests slowly.
+    const std::string intro = "Below is the traceroute information:\r\n\r\nFinding: ";
+    const size_t paragraph = report.find(intro);
+    ASSERT_NE(paragraph, std::string::npos) << report;
+    const size_t paragraphEnd = report.find("\r\n\r\nTraceroute from ", paragraph);
+    ASSERT_NE(paragraphEnd, std::string::npos) << report;
+    QString paragraphText = QString::fromStdString(
+        report.substr(paragraph + intro.size(), paragraphEnd - paragraph - intro.size()));
+    paragraphText.replace("\r\n", " ");
+    EXPECT_EQ(paragraphText.toStdString(), dialogSeen->finding +
+                                               " First hop of the trouble: hop 14, slow.netlab.test (203.0.113.20)."
+                                               " Hops that only answer tests slowly, no fault on the path: 10.");
     EXPECT_GE(netlab::lab().requestsAt("192.0.2.2"), 15u + 1u) << "every answering hop polled 15 times";
     EXPECT_GE(netlab::lab().requestsAt("198.51.100.13"), 15u + 1u);
 
@@ -525,7 +572,8 @@ TEST_F(LinkTestEndToEnd, ClosingTheWindowEndsARunningTestCleanly)
 }
 
 // The screenshots of the documentation: the question box, the results dialog and the report,
-// over the emulated poor route. A tool rather than a test, run by hand:
+// over the emulated route with a router that only answers tests slowly and the delay that
+// reaches the server beginning further on. A tool rather than a test, run by hand:
 //   TARVELIN_SCREENSHOT_DIR=docs/screenshots linktest_end_to_end_test
 //       --gtest_also_run_disabled_tests --gtest_filter='*Screenshots'
 TEST_F(LinkTestEndToEnd, DISABLED_Screenshots)
@@ -553,7 +601,7 @@ TEST_F(LinkTestEndToEnd, DISABLED_Screenshots)
         dialog.viewReportButton()->click();
         dialog.okButton()->click();
     });
-    runLinkTest(kSlowHost);
+    runLinkTest(kMixedHost);
 }
 
 // The screenshots of a Link Test that cannot reach its server (the box of simple mode) and of

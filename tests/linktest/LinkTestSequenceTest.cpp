@@ -78,10 +78,11 @@ public:
         boxes.push_back({caption, text, kind});
         return answer;
     }
-    void showResults(const std::string& report) override
+    void showResults(const std::string& report, const Diagnosis& diagnosis) override
     {
         std::lock_guard lock(mutex);
         results = report;
+        resultsDiagnosis = diagnosis;
         maxHopsDuringResults = options().maxHops();
         rowsDuringResults = window->rows();
     }
@@ -93,6 +94,7 @@ public:
     std::mutex mutex;
     std::vector<Box_> boxes;
     std::optional<std::string> results;
+    std::optional<Diagnosis> resultsDiagnosis;
     uint16_t maxHopsDuringResults = 0;
     std::vector<test::FakeRow> rowsDuringResults;
     bool answer = true;
@@ -217,6 +219,9 @@ TEST_F(LinkTestSequence, ExtendedDiagnosticsWaitOnTheLastProbedRowAndKeepTheWeak
     EXPECT_NE(dialogs.results->find("rating of below average,"), std::string::npos);
     EXPECT_NE(dialogs.results->find("to * Unknown Host * (0.0.0.0):\r\n"), std::string::npos);
     EXPECT_EQ(dialogs.maxHopsDuringResults, 4) << "MaxHops holds the hop count meanwhile";
+    ASSERT_TRUE(dialogs.resultsDiagnosis.has_value());
+    EXPECT_EQ(dialogs.resultsDiagnosis->hops.size(), 4u) << "the diagnosis is of the whole route, before the weeding";
+    EXPECT_NE(dialogs.results->find("\r\nFinding: "), std::string::npos);
     ASSERT_EQ(dialogs.rowsDuringResults.size(), 2u);
     EXPECT_EQ(dialogs.rowsDuringResults[0].cells[0], "core.example ");
     EXPECT_EQ(dialogs.rowsDuringResults[1].cells[0], "game.example ");

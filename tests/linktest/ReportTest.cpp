@@ -168,6 +168,68 @@ TEST_F(ComposeTest, HeaderIntroductionRouteAndHopTable)
     EXPECT_EQ(window.rows().size(), 3u) << "composition leaves the rows alone";
 }
 
+// The same route diagnosed: the server alone adds delay. The finding paragraph follows the
+// introduction, every hop line gets its finding in a column after the table's widest line, and
+// the report still parses into its three fields.
+TEST_F(ComposeTest, FindingParagraphAfterTheIntroductionAndAFindingPerHop)
+{
+    std::vector<HopFigures> figures = hopFigures(window.results().rows());
+    figures[0].averageMs = 12;
+    figures[2].averageMs = 371;
+    const Diagnosis diagnosis = diagnoseRoute(figures, *IpAddress::parse("203.0.113.10"), "isp.example");
+    const LocalEnd local{address("192.0.2.5"), "client-5.dsl.isp.example"};
+    const std::string report = composeReport(window.results().rows(), 5, "below average", local, &diagnosis);
+
+    const auto withFinding = [](std::string line, const std::string& finding) {
+        line.resize(line.size() - 2);  // its CR LF
+        return line + std::string(75 + 2 - line.size(), ' ') + finding + "\r\n";
+    };
+    const std::string expected =
+        "rectify the problem.   Below is the traceroute information:\r\n"
+        "\r\n"
+        "Finding: The delay that reaches the server begins at the game server itself\r\n"
+        "(hop 4).  Tell the game's support.\r\n"
+        "First hop of the trouble: hop 4, game.example (203.0.113.10).\r\n"
+        "\r\n"
+        "Traceroute from client-5.dsl.isp.example (192.0.2.5)\r\n"
+        "to game.example (203.0.113.10):\r\n" +
+        withFinding(tableLine("Host Name", "IP Address", "Hop", "Ping Avg", "% Loss"), "Finding") +
+        withFinding(tableLine("gw.isp.example ", "198.51.100.1 ", "2", "12ms", "0%"), "no trouble") +
+        withFinding(tableLine("* Unknown Host * ", "0.0.0.0 ", "3", "", ""), "no answer") +
+        withFinding(tableLine("game.example ", "203.0.113.10 ", "4", "371ms", "6%"), "delay begins here");
+    const size_t at = report.find("rectify the problem.");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(report.substr(at), expected);
+
+    const ReportParts parts = parseReport(report);
+    EXPECT_TRUE(parts.hasHeader);
+    EXPECT_EQ(parts.hopFigure, 5);
+    EXPECT_EQ(parts.recipient, "support@isp.example");
+    EXPECT_EQ(parts.body.rfind("This message was automatically generated", 0), 0u);
+    EXPECT_EQ(parts.body.substr(parts.body.size() - expected.size()), expected);
+}
+
+// The paragraph's lines stay within 76 characters; it names the hops that only answer slowly.
+TEST(FindingParagraph, WrapsAndNamesTheSlowHops)
+{
+    std::vector<HopFigures> hops;
+    for (uint16_t n = 2; n <= 6; ++n) {
+        HopFigures h;
+        h.hop = n;
+        h.address = *IpAddress::parse("192.0.2." + std::to_string(n));
+        h.sent = 15;
+        h.received = n == 3 || n == 5 ? 7 : 15;
+        h.averageMs = 20;
+        hops.push_back(h);
+    }
+    const std::string paragraph = findingParagraph(diagnoseRoute(hops, *IpAddress::parse("192.0.2.6"), ""));
+    EXPECT_EQ(paragraph, "Finding: No loss or delay carries on to the server.  The hops that lose or\r\n"
+                         "delay echoes only answer tests slowly, which is no fault on the path.  If\r\n"
+                         "the game still lags, run the Link Test again later.\r\n"
+                         "Hops that only answer tests slowly, no fault on the path: 3, 5.\r\n"
+                         "\r\n");
+}
+
 TEST_F(ComposeTest, WithoutReverseNameTheRecipientIsEmptyAndTheAddressNamesThisMachine)
 {
     const LocalEnd local{address("192.0.2.5"), ""};

@@ -100,19 +100,69 @@ TEST_F(ResultsDialogTest, ListsTheMainListsRowsWithRatingNames)
     EXPECT_EQ(dialog->windowTitle(), "Extended Link Diagnostics Results");
 }
 
+// The route the two listed hops belong to: hop 5 answers its own echoes late (420 ms) while the
+// later hops are back at 20 ms; the loss that reaches the server begins at hop 6.
+Diagnosis diagnosisOfTheRoute()
+{
+    std::vector<HopFigures> hops;
+    const std::pair<const char*, uint32_t> route[] = {{"192.168.0.1", 15}, {"198.51.100.3", 15}, {"198.51.100.4", 15},
+                                                      {"198.51.100.7", 15}, {"192.0.2.44", 10},  {"203.0.113.9", 9}};
+    uint16_t number = 2;
+    for (const auto& [address, received] : route) {
+        HopFigures h;
+        h.hop = number++;
+        h.address = *IpAddress::parse(address);
+        h.sent = 15;
+        h.received = received;
+        h.averageMs = h.hop == 5 ? 420 : 20;
+        hops.push_back(h);
+    }
+    return diagnoseRoute(hops, *IpAddress::parse("203.0.113.9"), "isp.example");
+}
+
+TEST_F(ResultsDialogTest, FindingSentenceAboveTheListAndEachHostsFindingInAColumn)
+{
+    const Diagnosis diagnosis = diagnosisOfTheRoute();
+    ResultsDialog dialog(&mainWindow, window, "15|support@isp.example|" + kBody, window.base, diagnosis);
+    dialog.show();
+    EXPECT_TRUE(dialog.findingSentence()->isVisible());
+    EXPECT_EQ(dialog.findingSentence()->text().toStdString(), findingSentence(diagnosis));
+    EXPECT_EQ(dialog.findingSentence()->textFormat(), Qt::PlainText);
+    EXPECT_LT(dialog.findingSentence()->geometry().bottom(), dialog.hostList()->geometry().top());
+    EXPECT_GT(dialog.findingSentence()->geometry().top(), dialog.topSentence()->geometry().top());
+
+    QTreeWidget* list = dialog.hostList();
+    ASSERT_EQ(list->topLevelItemCount(), 2) << "still the hosts rated 3 to 6, no more";
+    EXPECT_EQ(list->headerItem()->text(3), "Finding");
+    EXPECT_EQ(list->topLevelItem(0)->text(3), "only answers tests slowly");
+    EXPECT_EQ(list->topLevelItem(1)->text(3), "loss begins here");
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "below average") << "the rating stays beside it";
+    for (int r = 0; r < 2; ++r)
+        EXPECT_GE(list->columnWidth(3), list->fontMetrics().horizontalAdvance(list->topLevelItem(r)->text(3)));
+}
+
+TEST_F(ResultsDialogTest, WithoutADiagnosisTheFindingsStayEmpty)
+{
+    const auto dialog = open("15|support@isp.example|" + kBody);
+    EXPECT_FALSE(dialog->findingSentence()->isVisible());
+    EXPECT_EQ(dialog->hostList()->topLevelItem(0)->text(3), "");
+}
+
 TEST_F(ResultsDialogTest, SmallDialogUnitsGrowTheDialogInsteadOfClippingItsTexts)
 {
     window.base = {3, 6};  // a font much wider than its dialog units
-    const auto dialog = open("15|support@isp.example|" + kBody);
+    auto dialog = std::make_unique<ResultsDialog>(&mainWindow, window, "15|support@isp.example|" + kBody, window.base,
+                                                  diagnosisOfTheRoute());
+    dialog->show();
     QApplication::processEvents();
     for (QPushButton* button : {dialog->viewReportButton(), dialog->mailButton(), dialog->okButton()}) {
         EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
         EXPECT_GE(button->height(), button->sizeHint().height()) << button->text().toStdString();
     }
-    for (QLabel* label : {dialog->topSentence(), dialog->hopSentence()})
+    for (QLabel* label : {dialog->topSentence(), dialog->hopSentence(), dialog->findingSentence()})
         EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
     QTreeWidget* list = dialog->hostList();
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 2; ++r)
             EXPECT_GE(list->columnWidth(c), list->fontMetrics().horizontalAdvance(list->topLevelItem(r)->text(c)));
 }
@@ -398,7 +448,7 @@ TEST(ShowResults, RunsModallyOnTheUiThreadWhileTheCallerWaits)
         EXPECT_EQ(dialog.hostList()->topLevelItem(0)->text(2), "poor");
         dialog.okButton()->click();
     });
-    auto done = std::async(std::launch::async, [&] { dialogs.showResults("16|support@x.example|body"); });
+    auto done = std::async(std::launch::async, [&] { dialogs.showResults("16|support@x.example|body", Diagnosis{}); });
     EXPECT_TRUE(pumpUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     LinkTestUi::setResultsHookForTests(nullptr);
     EXPECT_TRUE(shownModal);

@@ -31,7 +31,9 @@
 //   - a router whose answer is an unreachable (ICMP type 3) forwards nothing: it answers every
 //     request that gets that far, whatever its TTL (as a router without a route would);
 //   - an echo sent to a router's own address is answered with an echo reply by that router (when
-//     answersPing), over the routers before it, so a traced route can be polled afterwards.
+//     answersPing), over the routers before it, so a traced route can be polled afterwards; its
+//     ownEchoes add a delay and a loss pattern to those answers alone, as a router that gives
+//     echoes to itself low priority while it forwards everything else at full speed.
 // Each node counts the requests that reach it (1, 2, 3, ...); the loss pattern names which of
 // those numbers go unanswered. Requests to addresses without a route are counted and dropped.
 //
@@ -102,6 +104,12 @@ struct Node {
     Loss loss;
     Answer answer = Answer::timeExceeded();  // for requests whose TTL runs out here / that arrive
     bool answersPing = true;          // a router answers echoes sent to its own address
+    // Only for echoes sent to this router's own address, on top of delayMs and loss: its time
+    // exceeded answers and the echoes it forwards keep theirs.
+    struct OwnEchoes {
+        double extraDelayMs = 0;
+        Loss loss;                    // numbered with every request that reaches the node
+    } ownEchoes;
 };
 
 // Shapes of the decoy answers a destination can send at once, ahead of its real answer, to prove

@@ -87,6 +87,7 @@ void RouteEmulator::setScenario(const Scenario& scenario)
         c.loss = node.loss;
         c.answer = node.answer;
         c.answersPing = node.answersPing;
+        c.ownEchoes = node.ownEchoes;
         return c;
     };
     std::vector<CompiledRoute> routes;
@@ -206,6 +207,7 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
     // Which node the request reaches, and what that node answers.
     CompiledNode node;
     bool reachesTarget = false;
+    bool toRouter = false;  // sent to a router's own address
     Decoy decoy = Decoy::None;
     Answer decoyError;
     {
@@ -226,6 +228,7 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
             path = &noHops;
             target = hops[h->second.second];
             target.answer = target.answersPing ? Answer::echoReply() : Answer::silent();
+            toRouter = true;
             if (ttl >= 1 && ttl <= h->second.second) {
                 node = hops[size_t(ttl) - 1];
                 path = nullptr;
@@ -259,6 +262,12 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
             decoy = Decoy::None;
         if (node.loss.drops(n))
             node.answer = Answer::silent();
+        if (toRouter && reachesTarget) {  // the router's own echo: its low-priority answer
+            if (node.ownEchoes.loss.drops(n))
+                node.answer = Answer::silent();
+            node.delay += std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double, std::milli>(node.ownEchoes.extraDelayMs));
+        }
     }
 
     // An ICMP packet from `from` to the prober: its IP header filled in, the ICMP part zeroed.

@@ -38,6 +38,7 @@ private:
         Loss loss;
         Answer answer;
         bool answersPing = true;
+        Node::OwnEchoes ownEchoes;
     };
     struct CompiledRoute {
         CompiledNode destination;

@@ -115,6 +115,31 @@ TEST_F(RouteEmulatorTest, LossPatternDropsTheNamedRequests)
     EXPECT_EQ(lab().requestsAt("203.0.113.20"), 6u);
 }
 
+// A router that gives echoes to itself low priority: those alone come late and some not at all;
+// its time exceeded answers and what it forwards to the destination come at once, every one.
+TEST_F(RouteEmulatorTest, OwnEchoesOfARouterAloneAreDelayedAndLost)
+{
+    Scenario s = sampleScenario();
+    s.routes[0].hops[2].ownEchoes = {300, Loss::every(2)};  // core.netlab.test
+    lab().setScenario(s);
+    std::string own;
+    for (int i = 0; i < 4; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const EchoAnswer a = sendEcho("198.51.100.7", 64, 700);
+        own += a.type == 0 ? 'r' : '-';
+        if (a.type == 0) {
+            EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+        }
+    }
+    EXPECT_EQ(own, "r-r-");
+    for (int i = 0; i < 4; ++i) {
+        const EchoAnswer passing = sendEcho("203.0.113.10", 3, 250);
+        EXPECT_EQ(passing.type, 11) << "time exceeded from the router, request " << i;
+        EXPECT_EQ(passing.from, "198.51.100.7");
+        EXPECT_EQ(sendEcho("203.0.113.10", 64, 250).type, 0) << "forwarded to the destination, request " << i;
+    }
+}
+
 TEST_F(RouteEmulatorTest, UnroutedAddressesAreCountedAndDropped)
 {
     lab().setScenario(sampleScenario());

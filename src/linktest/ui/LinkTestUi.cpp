@@ -107,14 +107,15 @@ bool LinkTestUi::messageBox(const std::string& caption, const std::string& text,
     });
 }
 
-void LinkTestUi::showResults(const std::string& report)
+void LinkTestUi::showResults(const std::string& report, const Diagnosis& diagnosis)
 {
     const QPointer<QWidget> owner(m_mainWindow);
     WindowPort* port = &m_port;
-    runModalOnUi([owner, port, report] {
+    runModalOnUi([owner, port, report, diagnosis] {
         if (!owner)
             return false;
-        const QPointer<ResultsDialog> dialog = new ResultsDialog(owner, *port, report, applicationDialogBase());
+        const QPointer<ResultsDialog> dialog =
+            new ResultsDialog(owner, *port, report, applicationDialogBase(), diagnosis);
         ResultsHook hook;
         {
             const QMutexLocker lock(&g_hookMutex);

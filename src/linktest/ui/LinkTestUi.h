@@ -18,7 +18,7 @@ public:
     // with the warning icon.
     bool messageBox(const std::string& caption, const std::string& text, Box kind) override;
     // The results dialog, modal over the main window; returns when the user closes it.
-    void showResults(const std::string& report) override;
+    void showResults(const std::string& report, const Diagnosis& diagnosis) override;
     bool shuttingDown() const override;
 
     // Tests: answers the message boxes instead of showing them (called on the Link Test thread).

@@ -52,8 +52,9 @@ void ResultsDialog::setMailHookForTests(std::function<void(const QUrl&)> hook)
     g_mailHook = std::move(hook);
 }
 
-ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::string report, const DialogBase& base)
-    : QDialog(parent), m_mainWindow(mainWindow), m_report(std::move(report))
+ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::string report, const DialogBase& base,
+                             std::optional<Diagnosis> diagnosis)
+    : QDialog(parent), m_mainWindow(mainWindow), m_report(std::move(report)), m_diagnosis(std::move(diagnosis))
 {
     m_task = new BackgroundTask(this);
     setWindowTitle(fromText(text::kResultsCaption));
@@ -86,14 +87,27 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::strin
     m_hops->setText(fromText(formatText(text::kResultsHops, {std::to_string(parts.hopFigure)})));
     m_hops->setVisible(parts.hasHeader && parts.hopFigure > 14);
 
+    // What the route's figures say: where the trouble begins, whose part that is, what to do.
+    m_finding = new QLabel(this);
+    m_finding->setObjectName("findingSentence");
+    m_finding->setTextFormat(Qt::PlainText);
+    m_finding->setWordWrap(true);
+    m_finding->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_finding->setContentsMargins(h(5), 0, h(3), 0);
+    m_finding->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (m_diagnosis)
+        m_finding->setText(fromText(tarvelin::findingSentence(*m_diagnosis)));
+    m_finding->setVisible(m_diagnosis.has_value());
+
     m_list = new QTreeWidget(this);
     m_list->setObjectName("hostList");
     m_list->setMinimumHeight(v(95));
     m_list->setRootIsDecorated(false);
     m_list->setSortingEnabled(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setColumnCount(3);
-    m_list->setHeaderLabels({QStringLiteral("Domain"), QStringLiteral("IP Address"), QStringLiteral("Rating")});
+    m_list->setColumnCount(4);
+    m_list->setHeaderLabels({QStringLiteral("Domain"), QStringLiteral("IP Address"), QStringLiteral("Rating"),
+                             QStringLiteral("Finding")});
     m_list->header()->setSectionsClickable(false);
     m_list->header()->setSectionsMovable(false);
     m_list->header()->setStretchLastSection(false);
@@ -131,15 +145,16 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::strin
     layout->setSpacing(v(5));
     layout->addWidget(m_top);
     layout->addWidget(m_hops);
+    layout->addWidget(m_finding);
     layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
 
     fillList();
 
     // Each column as wide as its dialog units say, or as its widest text needs.
-    const int columnUnits[] = {85, 47, 45};
+    const int columnUnits[] = {85, 47, 45, 90};
     int columnsWidth = 0;
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < 4; ++c) {
         m_list->resizeColumnToContents(c);
         m_list->setColumnWidth(c, std::max(m_list->columnWidth(c), h(columnUnits[c])));
         columnsWidth += m_list->columnWidth(c);
@@ -158,6 +173,8 @@ void ResultsDialog::fillList()
         item->setText(0, fromText(CellText(row, column::kHostName)));
         item->setText(1, fromText(CellText(row, column::kAddress)));
         item->setText(2, fromText(ratingName(normalizedRating(row.icon))));
+        if (m_diagnosis)
+            item->setText(3, fromText(hopFindingText(*m_diagnosis, row.hop, row.address)));
     }
 }
 
