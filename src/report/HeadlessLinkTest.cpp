@@ -1,6 +1,8 @@
 // The Link Test's boxes and results dialog answered without widgets.
 #include "report/HeadlessLinkTest.h"
 
+#include "linktest/Diagnosis.h"
+
 #include "linktest/DiagnosticReport.h"
 #include "linktest/LinkTest.h"
 #include "linktest/RatingNames.h"
@@ -65,12 +67,16 @@ public:
         return m_request.ask(question == std::string::npos ? text : text.substr(question));
     }
 
-    void showResults(const std::string& report) override
+    void showResults(const std::string& report, const Diagnosis& diagnosis) override
     {
         std::lock_guard lock(m_mutex);
         m_result.extendedRun = true;
         m_result.reportBody = std::string(parseReport(report).body);
         m_result.weakHosts = m_window.results().rows();  // the list keeps the weak hosts alone now
+        m_result.finding = findingSentence(diagnosis);
+        m_result.weakHostFindings.clear();
+        for (const ResultRow& row : m_result.weakHosts)
+            m_result.weakHostFindings.push_back(hopFindingText(diagnosis, row.hop, row.address));
     }
 
     HeadlessLinkTestResult result() const
@@ -161,11 +167,17 @@ std::string FormatLinkTestResult(const HeadlessLinkTestResult& result)
     // The results dialog's sentence, without its advice on the list's context menu.
     const std::string top = formatText(text::kResultsTop, {result.host});
     out += "\n" + top.substr(0, top.find("  Right-click")) + "\n";
+    if (!result.finding.empty())
+        out += result.finding + "\n";
     if (result.weakHosts.empty())
         out += "  (none)\n";
-    for (const ResultRow& row : result.weakHosts) {
-        std::string name = HostNameCell(row.hostName);
-        out += "  " + name + "  " + row.address.text() + "  " + ratingName(normalizedRating(row.icon)) + "\n";
+    for (size_t i = 0; i < result.weakHosts.size(); ++i) {
+        const ResultRow& row = result.weakHosts[i];
+        std::string line = "  " + HostNameCell(row.hostName) + "  " + row.address.text() + "  " +
+                           ratingName(normalizedRating(row.icon));
+        if (i < result.weakHostFindings.size() && !result.weakHostFindings[i].empty())
+            line += "  " + result.weakHostFindings[i];
+        out += line + "\n";
     }
     out += "\n";
     for (char c : result.reportBody)

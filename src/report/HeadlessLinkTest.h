@@ -30,6 +30,8 @@ struct HeadlessLinkTestResult {
     bool extendedRun = false;     // the extended diagnostics ran to the results
     std::string host;             // the host the test names in its results (from the HostBox)
     std::vector<ResultRow> weakHosts;  // what the results dialog lists, in route order
+    std::vector<std::string> weakHostFindings;  // each weak host's finding, as its column shows it
+    std::string finding;          // the finding sentence above the dialog's list
     std::string reportBody;       // the diagnostic report's body, CR LF as the mail has it
     bool interrupted = false;     // Ctrl-C ended it
     std::string lastStatus;       // the status line at the end
