@@ -21,7 +21,7 @@ inline std::string_view statusMessage(unsigned code) { return loadString(static_
 std::string formatText(std::string_view templ, std::initializer_list<std::string_view> args);
 
 namespace sid {  // string ids with a meaning of their own
-inline constexpr int kColumnTitleFirst = 1;      // 1..8
+inline constexpr int kColumnTitleFirst = 1;      // 1..9 (9: the list's jitter column)
 inline constexpr int kOptionKeyFirst = 100;      // 100..112
 inline constexpr int kIniFileName = 150;
 inline constexpr int kSectionHosts = 151;

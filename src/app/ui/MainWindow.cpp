@@ -158,12 +158,12 @@ MainWindow::MainWindow(std::optional<std::string> settingsPath)
     SetupResultList(m_list, m_base);
     // The last column takes the room the others leave (stretchLastColumn); its own width is what
     // the settings file keeps.
-    m_lastColumnWidth = m_list->columnWidth(column::kCount - 1);
+    m_lastColumnWidth = m_list->columnWidth(column::kListCount - 1);
     m_list->viewport()->installEventFilter(this);
     connect(m_list->header(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (m_stretching)
             return;
-        if (column == column::kCount - 1)
+        if (column == column::kListCount - 1)
             m_lastColumnWidth = size;  // the user dragged it
         else
             stretchLastColumn();
@@ -533,7 +533,7 @@ void MainWindow::stretchLastColumn()
 {
     // The last column reaches the list's right edge when the others leave room, and is never
     // narrower than its own width.
-    const int last = column::kCount - 1;
+    const int last = column::kListCount - 1;
     int others = 0;
     for (int c = 0; c < last; ++c)
         others += m_list->columnWidth(c);
@@ -874,7 +874,7 @@ int MainWindow::rowCount() { return static_cast<int>(results().size()); }
 std::string MainWindow::cell(int row, int column)
 {
     const std::optional<ResultRow> r = row >= 0 ? results().row(size_t(row)) : std::nullopt;
-    return r && column >= 0 && column < column::kCount ? CellText(*r, column) : std::string{};
+    return r && column >= 0 && column < column::kListCount ? CellText(*r, column) : std::string{};
 }
 
 int MainWindow::iconIndex(int row)
@@ -894,16 +894,16 @@ uint32_t MainWindow::itemValue(int row)
 
 int MainWindow::columnWidth(int column)
 {
-    if (column == column::kCount - 1)
+    if (column == column::kListCount - 1)
         return m_lastColumnWidth;  // its own width, not the room it fills now
-    return column >= 0 && column < column::kCount ? m_list->columnWidth(column) : 0;
+    return column >= 0 && column < column::kListCount ? m_list->columnWidth(column) : 0;
 }
 
 void MainWindow::setColumnWidth(int column, int pixels)
 {
-    if (column < 0 || column >= column::kCount)
+    if (column < 0 || column >= column::kListCount)
         return;
-    if (column == column::kCount - 1) {
+    if (column == column::kListCount - 1) {
         m_lastColumnWidth = std::max(0, pixels);
         m_stretching = true;
         m_list->setColumnWidth(column, m_lastColumnWidth);
