@@ -163,7 +163,9 @@ HistoryExtract History::extract(int64_t fromMs) const
     // Summaries for the time before the raw samples, raw samples after: the cut is the end of
     // the summary that holds the oldest raw sample, so that every echo is told exactly once.
     int64_t cut = m_raw.count > 0 ? m_raw.at(0).timeMs : INT64_MAX;
-    if (fromMs > cut) {
+    if (m_recorded == m_raw.count) {
+        cut = fromMs;  // every echo is still raw: no summary is needed
+    } else if (fromMs > cut) {
         cut = fromMs;  // the raw samples alone reach back far enough
     } else {
         for (const HistorySummary& s : all)

@@ -100,6 +100,7 @@ inline constexpr std::string_view kForgetHost = "&Remove from History";
 inline constexpr std::string_view kMenuPoll = "&Poll...";
 inline constexpr std::string_view kMenuStopPoll = "&Stop Polling...";
 inline constexpr std::string_view kMenuWhois = "&Who is %s ?";
+inline constexpr std::string_view kMenuTimeline = "Show &timeline";
 inline constexpr std::string_view kHostInfoCaption = "Extended Information";
 inline constexpr std::string_view kReportCaption = "Link Diagnostics Report";  // the report in that window
 inline constexpr std::string_view kCopyToClipboard = "&Copy to Clipboard";

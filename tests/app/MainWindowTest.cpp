@@ -97,7 +97,7 @@ protected:
     static void expectMode(const MainWindow& w, bool advanced)
     {
         SCOPED_TRACE(advanced ? "Advanced mode" : "simple mode");
-        EXPECT_EQ(menuTitles(w), advanced ? QStringList({"&File", "&Edit", "&Options", "&About"})
+        EXPECT_EQ(menuTitles(w), advanced ? QStringList({"&File", "&Edit", "&View", "&Options", "&About"})
                                           : QStringList({"&File", "&Options", "&About"}));
         ASSERT_NE(w.menuAction(cmd::kExit), nullptr);
         EXPECT_EQ(w.menuAction(cmd::kExit)->text(), "E&xit");
@@ -661,7 +661,7 @@ TEST_F(RowMenuTest, UnknownHostRowUsesTheAddressWithoutTrailingBlank)
     test::AddShownRow(*w, "* Unknown Host * \t198.51.100.7 \t2\t9ms", 0);
     w->resultList()->setCurrentItem(w->resultList()->topLevelItem(1));
     EXPECT_EQ(rightClick(*w, 0), 1);
-    EXPECT_EQ(m_items, QStringList({"&Poll...", "&Who is 198.51.100.7 ?"}));
+    EXPECT_EQ(m_items, QStringList({"&Poll...", "&Who is 198.51.100.7 ?", "Show &timeline"}));
     EXPECT_EQ(w->hostBuffer(), "198.51.100.7");
 
     w->resultList()->setCurrentItem(w->resultList()->topLevelItem(0));
@@ -686,8 +686,12 @@ TEST_F(RowMenuTest, HostsWithAmpersandOrOnlyBlanks)
     SetRowMenuHookForTests([&](QMenu& menu) -> QAction* {
         for (QAction* a : menu.actions())
             seen << a->text();
-        whoisEnabled = menu.actions().last()->isEnabled();
-        return menu.actions().last();  // a disabled item runs nothing
+        for (QAction* a : menu.actions())
+            if (a->data().toInt() == cmd::kRowWhois) {
+                whoisEnabled = a->isEnabled();
+                return a;  // a disabled item runs nothing
+            }
+        return nullptr;
     });
     emit w->resultList()->customContextMenuRequested(QPoint(4, 4));
     pumpEvents();

@@ -102,6 +102,8 @@ struct Node {
     Loss loss;
     Answer answer = Answer::timeExceeded();  // for requests whose TTL runs out here / that arrive
     bool answersPing = true;          // a router answers echoes sent to its own address
+    Loss slow;                        // requests (numbered as for loss) answered after slowDelayMs
+    double slowDelayMs = 0;           //   instead of delayMs: a spike
 };
 
 // Shapes of the decoy answers a destination can send at once, ahead of its real answer, to prove

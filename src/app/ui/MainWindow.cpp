@@ -12,6 +12,7 @@
 #include "shared/ui/BackgroundTask.h"
 #include "app/ui/LinkOpener.h"
 #include "app/ui/StatusAnnouncer.h"
+#include "app/ui/TimelineWindow.h"
 #include "app/ui/Artwork.h"
 #include "shared/ui/DialogMetrics.h"
 #include "app/ui/ResultList.h"
@@ -245,6 +246,8 @@ void MainWindow::closeSequence()
     EndLinkTest();
     StopPolling(m_state);
     m_state.abortTrace();
+    if (m_timeline)
+        m_timeline->close();  // a window of the program's: it goes with the main window
     refreshNow();
 }
 
@@ -409,6 +412,8 @@ void MainWindow::buildMenu(bool advanced)
     if (advanced) {
         QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
         add(edit, "&Copy", cmd::kCopy);
+        QMenu* view = bar->addMenu(QStringLiteral("&View"));
+        add(view, "&Timeline...", cmd::kTimeline);
     }
     m_optionsMenu = bar->addMenu(QStringLiteral("&Options"));
     QAction* mode = add(m_optionsMenu, "&Advanced", cmd::kAdvanced);
@@ -636,6 +641,14 @@ void MainWindow::runCommand(int id)
     case cmd::kExit:
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         break;
+    case cmd::kRowTimeline:
+        openTimeline(m_contextRow);
+        break;
+    case cmd::kTimeline: {
+        const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+        openTimeline(selected.isEmpty() ? -1 : m_list->indexOfTopLevelItem(selected.front()));
+        break;
+    }
     case cmd::kCopy: {
         std::array<int, column::kCount> widths{};
         for (int c = 0; c < column::kCount; ++c)
@@ -715,6 +728,16 @@ void MainWindow::openWebSite()
         opener(url);
     else
         OpenLinkOrTell(this, url);  // without a browser the user is told so
+}
+
+void MainWindow::openTimeline(long row)
+{
+    if (!m_timeline)
+        m_timeline = new TimelineWindow(results(), this);  // goes with this window
+    m_timeline->showRow(row);
+    m_timeline->show();
+    m_timeline->raise();
+    m_timeline->activateWindow();
 }
 
 void MainWindow::showContextMenu(const QPoint& pos)
