@@ -15,7 +15,10 @@ namespace tarvelin {
 namespace {
 
 constexpr int kPixelsPerBucket = 2;
-constexpr size_t kLongestLineGap = 5;  // empty buckets a line bridges (wide old summaries)
+// A line bridges empty buckets up to this many, or up to this long: wide old summaries and
+// slow passes (lost echoes wait for their time-out) leave gaps that are no pause in polling.
+constexpr size_t kLongestLineGap = 5;
+constexpr int64_t kLongestLineGapMs = 5000;
 
 // The smallest of 1, 2, 5 times a power of ten at or above v.
 double niceCeiling(double v)
@@ -52,7 +55,7 @@ QString laneLabel(const TimelineLane& lane)
     return lane.hop > 0 ? QStringLiteral("%1  %2").arg(lane.hop).arg(address) : address;
 }
 
-QString msText(double ms) { return QStringLiteral("%1 ms").arg(ms, 0, 'f', ms < 10 ? 1 : 0); }
+QString msText(double ms) { return QStringLiteral("%1 ms").arg(ms, 0, 'f', ms > 0 && ms < 10 ? 1 : 0); }
 
 const QColor kBand(100, 149, 237, 110);  // fastest to slowest answer
 const QColor kLine(25, 85, 200);         // the average
@@ -120,12 +123,25 @@ void TimelineChart::paintChart(QPainter& p, const QSize& size) const
         p.drawText(QRect(x - w / 2, plot.bottom() + 4, w, fm.height()), Qt::AlignCenter, label);
     }
 
+    // Opaque colours: a plain fill is several times cheaper than a blended one.
+    const QColor base = pal.color(QPalette::Base);
+    const auto over = [&](const QColor& c, double alpha) {
+        return QColor::fromRgbF(float(c.redF() * alpha + base.redF() * (1 - alpha)),
+                                float(c.greenF() * alpha + base.greenF() * (1 - alpha)),
+                                float(c.blueF() * alpha + base.blueF() * (1 - alpha)));
+    };
+    const QColor band = over(kBand, kBand.alphaF());
+    std::array<QColor, 8> lossShades;  // by the lost fraction, in eighths
+    for (size_t k = 0; k < lossShades.size(); ++k)
+        lossShades[k] = over(kLoss, 0.3 + 0.7 * double(k + 1) / double(lossShades.size()));
+
     const double scale = niceCeiling(double(std::max<uint32_t>(m_data.maxMs, 1)) * 1.1);
     const int lanes = int(m_data.lanes.size());
     const bool route = lanes > 1;
     const double laneHeight = double(plot.height()) / lanes;
     const size_t count = m_data.lanes.front().buckets.size();
     const double bucketPx = double(plot.width()) / double(std::max<size_t>(count, 1));
+    const size_t bridged = std::max(kLongestLineGap, size_t(kLongestLineGapMs / std::max<int64_t>(m_data.bucketMs, 1)));
 
     for (int l = 0; l < lanes; ++l) {
         const TimelineLane& lane = m_data.lanes[size_t(l)];
@@ -158,7 +174,7 @@ void TimelineChart::paintChart(QPainter& p, const QSize& size) const
         size_t lastAnswered = 0;
         const auto flush = [&] {
             if (line.size() > 1) {
-                p.setPen(QPen(kLine, 1.5));
+                p.setPen(QPen(kLine, route ? 1 : 2));  // a thin line is the fast one
                 p.drawPolyline(line);
             } else if (line.size() == 1) {
                 p.setPen(QPen(kLine, 3));
@@ -173,14 +189,13 @@ void TimelineChart::paintChart(QPainter& p, const QSize& size) const
             const int x0 = plot.left() + int(std::floor(double(i) * bucketPx));
             const int x1 = std::max(x0 + 1, plot.left() + int(std::floor(double(i + 1) * bucketPx)));
             if (b.lost > 0) {
-                QColor c = kLoss;
-                c.setAlpha(70 + int(185.0 * b.lost / b.sent));
-                p.fillRect(QRect(x0, top + 1, x1 - x0, bottom - top - 1), c);
+                const size_t shade = std::min(lossShades.size() - 1, size_t(b.lost) * lossShades.size() / b.sent);
+                p.fillRect(QRect(x0, top + 1, x1 - x0, bottom - top - 1), lossShades[shade]);
             }
             if (b.answered() == 0)
                 continue;
-            p.fillRect(QRect(QPoint(x0, yOf(b.maxMs)), QPoint(x1 - 1, yOf(b.minMs))), kBand);
-            if (!line.isEmpty() && i - lastAnswered > kLongestLineGap)
+            p.fillRect(QRect(QPoint(x0, yOf(b.maxMs)), QPoint(x1 - 1, yOf(b.minMs))), band);
+            if (!line.isEmpty() && i - lastAnswered > bridged)
                 flush();
             line << QPoint((x0 + x1) / 2, yOf(*b.averageMs()));
             lastAnswered = i;
