@@ -12,8 +12,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TARVELIN_BENCH_BUILD:-$root/build-bench}
 source "$root/scripts/setup.sh"
 
-# The peers the benchmarks are held against, and `column` for the summary.
-BENCH_PACKAGES=(mtr-tiny fping iputils-ping traceroute bsdextrautils)
+# The peers the benchmarks are held against, `column` for the summary, and Qt Charts, which
+# timeline_bench holds the painted timeline chart against.
+BENCH_PACKAGES=(mtr-tiny fping iputils-ping traceroute bsdextrautils qt6-charts-dev libqt6opengl6-dev)
 
 if [[ $(id -u) -ne 0 ]]; then
   echo "bench/run.sh: run as root (the benchmarks enter a network namespace of their own)" >&2

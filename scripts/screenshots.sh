@@ -3,13 +3,16 @@
 # docs/screenshots/simple.png, docs/screenshots/advanced.png and the Options dialog refusing a
 # value, docs/screenshots/options-refused.png; a wide Advanced window, wide.png; a Link Test's
 # failure box and its Stop Test button, linktest-failure.png and stop-test.png; its question box,
-# results dialog and report with their findings, verdict.png, results.png and report.png.
+# results dialog and report with their findings, verdict.png, results.png and report.png; the
+# timeline of one host and of a whole route, timeline-host.png and timeline-route.png (a minute
+# of polling).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 configure_build ON
-build_targets app_screenshots app_dialog_screenshots settings_options_dialog_test linktest_end_to_end_test
+build_targets app_screenshots app_dialog_screenshots settings_options_dialog_test linktest_end_to_end_test \
+    poll_timeline_test
 
 mkdir -p "$TARVELIN_ROOT/docs/screenshots"
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/app/app_screenshots" "$TARVELIN_ROOT/docs/screenshots"
@@ -25,3 +28,6 @@ TARVELIN_SCREENSHOT_DIR="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscr
 TARVELIN_SCREENSHOT_DIR="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscreen \
     "$BUILD_DIR/tests/linktest/linktest_end_to_end_test" --gtest_also_run_disabled_tests \
     --gtest_filter='*DISABLED_StopAndFailureScreenshots:*DISABLED_Screenshots'
+TARVELIN_SCREENSHOT_DIR="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscreen \
+    "$BUILD_DIR/tests/poll/poll_timeline_test" --gtest_also_run_disabled_tests \
+    --gtest_filter='*DISABLED_Screenshots'

@@ -178,9 +178,11 @@ private:
 
         // Read afresh for every echo: the Options dialog or a Link Test may have changed them.
         const Options& o = options();
+        const int64_t sentAt = WallClockMs();
         const bool answered = EchoProbe(at.row->address.text(), o.pingBuff(), o.ttl(), 0, o.maxTimeout(),
                                         kEchoNoReverseLookup, m_echo, &m_cancel);
-        const PollVisit result = ApplyEcho(at.row->counts, answered, m_echo.RoundTripTime);
+        PollVisit result = ApplyEcho(at.row->counts, answered, m_echo.RoundTripTime);
+        result.timeMs = sentAt;
 
         // Once polling has stopped (or the list was emptied) a late answer is dropped.
         table.update(static_cast<std::size_t>(row), at.layout, [&](ResultRow& r) {

@@ -4,6 +4,8 @@
 #include "shared/RatingScale.h"
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 
 namespace tarvelin {
 
@@ -56,6 +58,14 @@ PollVisit ApplyEcho(const RowCounts& before, bool answered, uint32_t roundTripMs
 
 void ApplyVisit(ResultRow& row, const PollVisit& visit)
 {
+    if (!row.history)
+        row.history = std::make_shared<History>();
+    row.history->record({visit.timeMs, visit.pingTimeMs.value_or(0), visit.pingTimeMs.has_value()});
+    // The jitter goes on across a restart of the counts: like best and worst it says something
+    // about the host, not about the counts.
+    if (visit.pingTimeMs)
+        row.jitterMs = NextJitter(row.jitterMs, row.pingTimeMs, *visit.pingTimeMs);
+
     row.counts = visit.counts;
     row.polled = true;
     if (visit.pingTimeMs)
@@ -66,6 +76,12 @@ void ApplyVisit(ResultRow& row, const PollVisit& visit)
     row.hasBestWorst = row.hasBestWorst || visit.hasBestWorst;
     row.score = visit.score;
     row.icon = visit.icon;
+}
+
+int64_t WallClockMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace tarvelin

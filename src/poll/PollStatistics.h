@@ -17,13 +17,18 @@ struct PollVisit {
     bool hasBestWorst = false;             // best and worst are known (a reply is counted)
     uint32_t score = 0;                    // loss term + average time; 0 while nothing answered
     int icon = 7;                          // the row's rating lamp
+    int64_t timeMs = 0;                    // wall-clock time the echo was sent (for the history)
 };
 
 // One echo sent to a row with the given counts: answered (with its round-trip time) or not.
 PollVisit ApplyEcho(const RowCounts& before, bool answered, uint32_t roundTripMs);
 
 // Writes a visit's figures into the row. Figures the visit does not give (the time of an echo
-// without answer, the average while no reply is counted) keep what the row showed.
+// without answer, the average while no reply is counted) keep what the row showed. The echo
+// goes into the row's history (made at its first echo), an answer also into its jitter.
 void ApplyVisit(ResultRow& row, const PollVisit& visit);
+
+// The wall clock in ms since the epoch, as the history records it.
+int64_t WallClockMs();
 
 }  // namespace tarvelin

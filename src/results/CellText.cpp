@@ -6,6 +6,7 @@
 #include "shared/StringTable.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace tarvelin {
@@ -59,8 +60,19 @@ std::string HostNameCell(std::string_view name)
     return cell;
 }
 
+std::string JitterText(double jitterMs)
+{
+    // One decimal: on a fast route the jitter is a fraction of a millisecond, and that is what
+    // tells a steady link from a shaky one.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1fms", std::min(jitterMs, 99999.0));
+    return text;
+}
+
 std::string CellText(const ResultRow& row, int column)
 {
+    if (column == kListColumnCount - 1)
+        return row.jitterMs ? JitterText(*row.jitterMs) : std::string();
     if (column < 0 || column >= kColumnCount)
         return {};
     const std::string& created = row.created[size_t(column)];

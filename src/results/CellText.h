@@ -9,8 +9,11 @@
 
 namespace tarvelin {
 
-// Column k of the row as the list shows it (at most 259 bytes).
+// Column k of the row as the list shows it (at most 259 bytes); column 8 is the jitter, which
+// only the list shows.
 std::string CellText(const ResultRow& row, int column);
+// A jitter as the list shows it: "%.1fms".
+std::string JitterText(double jitterMs);
 
 // The Host Name cell's text for a name from outside: the unknown-host marker when empty, and a
 // blank for every control character (it would split the row).

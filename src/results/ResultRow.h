@@ -3,15 +3,18 @@
 #pragma once
 
 #include "shared/IpAddress.h"
+#include "results/History.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace tarvelin {
 
-inline constexpr int kColumnCount = 8;
+inline constexpr int kColumnCount = 8;      // the columns every text of the list has (copy, report)
+inline constexpr int kListColumnCount = 9;  // the list also shows the jitter
 
 // Where a row came from; it decides which cells the row starts with.
 enum class RowKind : uint8_t {
@@ -52,6 +55,10 @@ struct ResultRow {
     int lossPercent = 0;                  // after the last poll echo, truncated
     bool hasBestWorst = false;            // best and worst are shown once a reply was counted
     uint32_t score = 0;                   // loss term + average time; 0 while nothing answered
+    std::optional<double> jitterMs;       // smoothed jitter of the poll replies (NextJitter)
+    // Every poll echo over time; made at the first poll echo. Copies of the row share it, so a
+    // snapshot costs no more than before; it has a lock of its own.
+    std::shared_ptr<History> history;
 
     int icon = -1;                        // rating lamp 0..7, -1 for none
     uint64_t version = 0;                 // raised by the table at every change of the row

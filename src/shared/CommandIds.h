@@ -11,6 +11,7 @@ inline constexpr int kDnsLookup = 1010;    // toolbar
 inline constexpr int kLinkTest = 1013;     // toolbar
 inline constexpr int kRowWhois = 1101;     // row menu "&Who is %s ?"
 inline constexpr int kRowPoll = 1102;      // row menu "&Poll..." / "&Stop Polling..."
+inline constexpr int kRowTimeline = 1103;  // row menu "Show &timeline": the row's timeline
 inline constexpr int kExit = 40001;        // menu "E&xit"
 inline constexpr int kCopy = 40002;        // menu "&Copy"
 inline constexpr int kSettings = 40003;    // menu "&Settings..."
@@ -18,6 +19,7 @@ inline constexpr int kAbout = 40004;       // menu "&About"
 inline constexpr int kAdvanced = 40012;    // menu "&Advanced"
 inline constexpr int kWhois = 40013;       // toolbar
 inline constexpr int kWebSite = 40015;     // web-site button
+inline constexpr int kTimeline = 40016;    // menu "&Timeline...": the timeline of the selected row
 
 // The six command buttons, in the order of the command-button switch.
 inline constexpr int kCommandButtons[] = {kTraceroute, kPing, kPoll, kWhois, kDnsLookup, kLinkTest};
@@ -45,5 +47,7 @@ inline constexpr int kPingAvg = 4;
 inline constexpr int kLoss = 5;
 inline constexpr int kPackets = 6;
 inline constexpr int kBestWorst = 7;
-inline constexpr int kCount = 8;
+inline constexpr int kCount = 8;      // the columns of the text table and the report
+inline constexpr int kJitter = 8;     // shown in the list only
+inline constexpr int kListCount = 9;  // the columns of the list
 }  // namespace tarvelin::column

@@ -24,6 +24,7 @@ constexpr Entry kTable[] = {
     {6, "% Loss"},
     {7, "Pkts r/s"},
     {8, "Ping best/worst"},
+    {9, "Jitter"},
 
     {100, "MaxTimeout"},
     {101, "TTL"},

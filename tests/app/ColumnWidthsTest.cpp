@@ -32,6 +32,7 @@ constexpr Case kCases[] = {
     {column::kLoss, "% Loss", "100%"},
     {column::kPackets, "Pkts r/s", "32768 / 32768"},
     {column::kBestWorst, "Ping best/worst", "9999ms / 9999ms"},
+    {column::kJitter, "Jitter", "999.9ms"},
 };
 
 class ColumnWidths : public ::testing::TestWithParam<int> {};  // the font's point size
@@ -61,7 +62,7 @@ TEST_P(ColumnWidths, FitTitleAndValueInTheFontInUse)
 
 std::array<std::string, 8> cellsOf(const std::string& rowText)
 {
-    std::array<std::string, 8> cells;
+    std::array<std::string, 8> cells;  // the jitter is no cell of a made row
     const std::vector<std::string> fields = SplitRowText(rowText);
     for (size_t c = 0; c < fields.size() && c < cells.size(); ++c)
         cells[c] = fields[c];
@@ -81,7 +82,9 @@ TEST_P(ColumnWidths, AtLeastWhatTheListItselfAsksFor)
     for (const Case& c : kCases)
         row += std::string(c.value) + '\t';
     ShownRows shown;
-    ShowRows(&list, {test::RowFromCells(cellsOf(row), 0)}, 0, shown);
+    ResultRow full = test::RowFromCells(cellsOf(row), 0);
+    full.jitterMs = 999.9;
+    ShowRows(&list, {full}, 0, shown);
     list.resize(2000, 400);
     list.show();
     const int padding = ColumnPadding(list);
@@ -92,7 +95,7 @@ TEST_P(ColumnWidths, AtLeastWhatTheListItselfAsksFor)
         EXPECT_GE(width, view.sizeHintForColumn(c.column));
         EXPECT_GE(width, list.header()->sectionSizeHint(c.column));
     }
-    EXPECT_EQ(DefaultColumnWidth(column::kCount, font, padding), 0);
+    EXPECT_EQ(DefaultColumnWidth(column::kListCount, font, padding), 0);
     EXPECT_EQ(DefaultColumnWidth(-1, font, padding), 0);
 }
 

@@ -97,7 +97,7 @@ protected:
     static void expectMode(const MainWindow& w, bool advanced)
     {
         SCOPED_TRACE(advanced ? "Advanced mode" : "simple mode");
-        EXPECT_EQ(menuTitles(w), advanced ? QStringList({"&File", "&Edit", "&Options", "&About"})
+        EXPECT_EQ(menuTitles(w), advanced ? QStringList({"&File", "&Edit", "&View", "&Options", "&About"})
                                           : QStringList({"&File", "&Options", "&About"}));
         ASSERT_NE(w.menuAction(cmd::kExit), nullptr);
         EXPECT_EQ(w.menuAction(cmd::kExit)->text(), "E&xit");
@@ -173,8 +173,9 @@ TEST_F(MainWindowTest, StartsInAdvancedModeForAnyNonZeroValue)
     expectMode(*w, true);
     EXPECT_EQ(w->statusText(), text::kStartMessage);
     EXPECT_EQ(w->size(), dialogSize(421, 193));
-    EXPECT_EQ(w->resultList()->columnCount(), 8);
+    EXPECT_EQ(w->resultList()->columnCount(), 9);
     EXPECT_EQ(w->resultList()->headerItem()->text(7), "Ping best/worst");
+    EXPECT_EQ(w->resultList()->headerItem()->text(8), "Jitter");
     // At least the width the list has always had, and wide enough for a name and the lamp.
     EXPECT_GE(w->columnWidth(0), dialogSize(84, 0).width());
     EXPECT_GE(w->columnWidth(0), DefaultColumnWidth(0, w->resultList()->font(), ColumnPadding(*w->resultList())));
@@ -234,7 +235,7 @@ TEST_F(MainWindowTest, HostBoxAndLastColumnGrowWithTheWindowDownToAMinimumSize)
     auto w = makeWindow(0);
     const QSize simpleSize = w->size();
     const int simpleBox = w->hostBox()->width();
-    const int ownLast = w->columnWidth(column::kBestWorst);
+    const int ownLast = w->columnWidth(column::kJitter);
     EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "simple mode keeps its fixed size";
 
     w->runCommand(cmd::kAdvanced);
@@ -261,18 +262,18 @@ TEST_F(MainWindowTest, HostBoxAndLastColumnGrowWithTheWindowDownToAMinimumSize)
     EXPECT_EQ(w->size(), least);
 
     const int boxBefore = w->hostBox()->width();
-    const int lastBefore = w->resultList()->columnWidth(column::kBestWorst);
+    const int lastBefore = w->resultList()->columnWidth(column::kJitter);
     w->resize(least.width() + 500, least.height() + 100);
     pumpEvents();
     EXPECT_GE(w->hostBox()->width(), boxBefore + 400) << "the HostBox takes the toolbar's new room";
     expectAllShown();
     QTreeWidget* list = w->resultList();
     int columns = 0;
-    for (int c = 0; c < column::kCount; ++c)
+    for (int c = 0; c < column::kListCount; ++c)
         columns += list->columnWidth(c);
     EXPECT_EQ(columns, list->viewport()->width()) << "the last column reaches the list's right edge";
-    EXPECT_GT(list->columnWidth(column::kBestWorst), lastBefore);
-    EXPECT_EQ(w->columnWidth(column::kBestWorst), ownLast) << "the settings keep the column's own width";
+    EXPECT_GT(list->columnWidth(column::kJitter), lastBefore);
+    EXPECT_EQ(w->columnWidth(column::kJitter), ownLast) << "the settings keep the column's own width";
 
     // Back to simple mode: the same fixed size and HostBox as before.
     w->runCommand(cmd::kAdvanced);
@@ -660,7 +661,7 @@ TEST_F(RowMenuTest, UnknownHostRowUsesTheAddressWithoutTrailingBlank)
     test::AddShownRow(*w, "* Unknown Host * \t198.51.100.7 \t2\t9ms", 0);
     w->resultList()->setCurrentItem(w->resultList()->topLevelItem(1));
     EXPECT_EQ(rightClick(*w, 0), 1);
-    EXPECT_EQ(m_items, QStringList({"&Poll...", "&Who is 198.51.100.7 ?"}));
+    EXPECT_EQ(m_items, QStringList({"&Poll...", "&Who is 198.51.100.7 ?", "Show &timeline"}));
     EXPECT_EQ(w->hostBuffer(), "198.51.100.7");
 
     w->resultList()->setCurrentItem(w->resultList()->topLevelItem(0));
@@ -685,8 +686,12 @@ TEST_F(RowMenuTest, HostsWithAmpersandOrOnlyBlanks)
     SetRowMenuHookForTests([&](QMenu& menu) -> QAction* {
         for (QAction* a : menu.actions())
             seen << a->text();
-        whoisEnabled = menu.actions().last()->isEnabled();
-        return menu.actions().last();  // a disabled item runs nothing
+        for (QAction* a : menu.actions())
+            if (a->data().toInt() == cmd::kRowWhois) {
+                whoisEnabled = a->isEnabled();
+                return a;  // a disabled item runs nothing
+            }
+        return nullptr;
     });
     emit w->resultList()->customContextMenuRequested(QPoint(4, 4));
     pumpEvents();

@@ -110,6 +110,8 @@ struct Node {
         double extraDelayMs = 0;
         Loss loss;                    // numbered with every request that reaches the node
     } ownEchoes;
+    Loss slow;                        // requests (numbered as for loss) answered after slowDelayMs
+    double slowDelayMs = 0;           //   instead of delayMs: a spike
 };
 
 // Shapes of the decoy answers a destination can send at once, ahead of its real answer, to prove

@@ -85,6 +85,9 @@ void RouteEmulator::setScenario(const Scenario& scenario)
         c.delay = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double, std::milli>(node.delayMs));
         c.loss = node.loss;
+        c.slow = node.slow;
+        c.slowDelay = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double, std::milli>(node.slowDelayMs));
         c.answer = node.answer;
         c.answersPing = node.answersPing;
         c.ownEchoes = node.ownEchoes;
@@ -262,6 +265,8 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
             decoy = Decoy::None;
         if (node.loss.drops(n))
             node.answer = Answer::silent();
+        if (node.slow.drops(n))
+            node.delay = node.slowDelay;
         if (toRouter && reachesTarget) {  // the router's own echo: its low-priority answer
             if (node.ownEchoes.loss.drops(n))
                 node.answer = Answer::silent();

@@ -36,6 +36,8 @@ private:
         uint32_t address = 0;  // network byte order
         Clock::duration delay{};
         Loss loss;
+        Loss slow;                    // these requests wait slowDelay instead of delay
+        Clock::duration slowDelay{};
         Answer answer;
         bool answersPing = true;
         Node::OwnEchoes ownEchoes;

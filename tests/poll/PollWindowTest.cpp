@@ -93,6 +93,8 @@ TEST_F(PollWindow, ToolbarPollRunsAndStopsWithHaltedStatus)
     const QString packets = first->text(column::kPackets);
     EXPECT_TRUE(packets.startsWith(QString::number(sent(0)) + " / ")) << packets.toStdString();
     EXPECT_EQ(first->text(column::kLoss), "0%");
+    // Two replies or more: the list's ninth column shows their jitter.
+    EXPECT_TRUE(first->text(column::kJitter).endsWith("ms")) << first->text(column::kJitter).toStdString();
     EXPECT_EQ(m_window->iconIndex(0), 0);
     EXPECT_FALSE(pumpUntil([&] { return first->text(column::kPackets) != packets; }, 1s))
         << "the figures moved after the stop: " << first->text(column::kPackets).toStdString();

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 #include <string>
 
 namespace tarvelin {
@@ -22,7 +25,10 @@ std::string padded(const std::string& text, size_t width)
 // The window's rows exported at its column widths, as the Copy command does.
 std::string ExportTable(FakeWindowPort& window)
 {
-    return tarvelin::ExportTable(window.results().rows(), CharsFromPixels(window.widths, window.base));
+    // The text has the eight columns of its own; the list's jitter column is not in it.
+    std::array<int, kColumnCount> widths{};
+    std::copy_n(window.widths.begin(), widths.size(), widths.begin());
+    return tarvelin::ExportTable(window.results().rows(), CharsFromPixels(widths, window.base));
 }
 
 const std::string kDefaultHeader = padded("Host Name", 33) + padded("IP Address", 18) +

@@ -17,7 +17,7 @@ namespace tarvelin {
 namespace {
 
 // The widest value of each column, in column order.
-constexpr std::array<const char*, column::kCount> kSampleValues = {
+constexpr std::array<const char*, column::kListCount> kSampleValues = {
     "edge-router-42.myisp.net",  // Host Name: a host name of 24 characters
     "255.255.255.255",           // IP Address
     "255",                       // Hop
@@ -26,9 +26,10 @@ constexpr std::array<const char*, column::kCount> kSampleValues = {
     "100%",                      // % Loss
     "32768 / 32768",             // Pkts r/s
     "9999ms / 9999ms",           // Ping best/worst
+    "999.9ms",                   // Jitter
 };
 
-bool isColumn(int column) { return column >= 0 && column < column::kCount; }
+bool isColumn(int column) { return column >= 0 && column < column::kListCount; }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "shared/ui/BackgroundTask.h"
 #include "app/ui/LinkOpener.h"
 #include "app/ui/StatusAnnouncer.h"
+#include "app/ui/TimelineWindow.h"
 #include "app/ui/Artwork.h"
 #include "shared/ui/DialogMetrics.h"
 #include "app/ui/ResultList.h"
@@ -162,12 +163,12 @@ MainWindow::MainWindow(std::optional<std::string> settingsPath)
     SetupResultList(m_list, m_base);
     // The last column takes the room the others leave (stretchLastColumn); its own width is what
     // the settings file keeps.
-    m_lastColumnWidth = m_list->columnWidth(column::kCount - 1);
+    m_lastColumnWidth = m_list->columnWidth(column::kListCount - 1);
     m_list->viewport()->installEventFilter(this);
     connect(m_list->header(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (m_stretching)
             return;
-        if (column == column::kCount - 1)
+        if (column == column::kListCount - 1)
             m_lastColumnWidth = size;  // the user dragged it
         else
             stretchLastColumn();
@@ -249,6 +250,8 @@ void MainWindow::closeSequence()
     EndLinkTest();
     StopPolling(m_state);
     m_state.abortTrace();
+    if (m_timeline)
+        m_timeline->close();  // a window of the program's: it goes with the main window
     refreshNow();
 }
 
@@ -413,6 +416,8 @@ void MainWindow::buildMenu(bool advanced)
     if (advanced) {
         QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
         add(edit, "&Copy", cmd::kCopy);
+        QMenu* view = bar->addMenu(QStringLiteral("&View"));
+        add(view, "&Timeline...", cmd::kTimeline);
     }
     m_optionsMenu = bar->addMenu(QStringLiteral("&Options"));
     QAction* mode = add(m_optionsMenu, "&Advanced", cmd::kAdvanced);
@@ -537,7 +542,7 @@ void MainWindow::stretchLastColumn()
 {
     // The last column reaches the list's right edge when the others leave room, and is never
     // narrower than its own width.
-    const int last = column::kCount - 1;
+    const int last = column::kListCount - 1;
     int others = 0;
     for (int c = 0; c < last; ++c)
         others += m_list->columnWidth(c);
@@ -640,6 +645,14 @@ void MainWindow::runCommand(int id)
     case cmd::kExit:
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         break;
+    case cmd::kRowTimeline:
+        openTimeline(m_contextRow);
+        break;
+    case cmd::kTimeline: {
+        const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
+        openTimeline(selected.isEmpty() ? -1 : m_list->indexOfTopLevelItem(selected.front()));
+        break;
+    }
     case cmd::kCopy: {
         std::array<int, column::kCount> widths{};
         for (int c = 0; c < column::kCount; ++c)
@@ -719,6 +732,16 @@ void MainWindow::openWebSite()
         opener(url);
     else
         OpenLinkOrTell(this, url);  // without a browser the user is told so
+}
+
+void MainWindow::openTimeline(long row)
+{
+    if (!m_timeline)
+        m_timeline = new TimelineWindow(results(), this);  // goes with this window
+    m_timeline->showRow(row);
+    m_timeline->show();
+    m_timeline->raise();
+    m_timeline->activateWindow();
 }
 
 void MainWindow::showContextMenu(const QPoint& pos)
@@ -902,7 +925,7 @@ int MainWindow::rowCount() { return static_cast<int>(results().size()); }
 std::string MainWindow::cell(int row, int column)
 {
     const std::optional<ResultRow> r = row >= 0 ? results().row(size_t(row)) : std::nullopt;
-    return r && column >= 0 && column < column::kCount ? CellText(*r, column) : std::string{};
+    return r && column >= 0 && column < column::kListCount ? CellText(*r, column) : std::string{};
 }
 
 int MainWindow::iconIndex(int row)
@@ -922,16 +945,16 @@ uint32_t MainWindow::itemValue(int row)
 
 int MainWindow::columnWidth(int column)
 {
-    if (column == column::kCount - 1)
+    if (column == column::kListCount - 1)
         return m_lastColumnWidth;  // its own width, not the room it fills now
-    return column >= 0 && column < column::kCount ? m_list->columnWidth(column) : 0;
+    return column >= 0 && column < column::kListCount ? m_list->columnWidth(column) : 0;
 }
 
 void MainWindow::setColumnWidth(int column, int pixels)
 {
-    if (column < 0 || column >= column::kCount)
+    if (column < 0 || column >= column::kListCount)
         return;
-    if (column == column::kCount - 1) {
+    if (column == column::kListCount - 1) {
         m_lastColumnWidth = std::max(0, pixels);
         m_stretching = true;
         m_list->setColumnWidth(column, m_lastColumnWidth);

@@ -43,6 +43,7 @@ namespace tarvelin {
 
 class BackgroundTask;
 class StatusAnnouncer;
+class TimelineWindow;
 struct ShownRows;
 
 class MainWindow final : public QMainWindow, public WindowPort, public TraceSink, public SettingsWindow {
@@ -79,6 +80,8 @@ public:
     const std::string& hostBuffer() const { return m_hostBuffer; }
     // The size Advanced mode returns to (client geometry, screen pixels).
     QRect advancedRect() const { return m_advancedRect; }
+    // The timeline window once the row menu or the menu bar has opened it, else nullptr.
+    TimelineWindow* timelineWindow() const { return m_timeline; }
 
     // Tests: the web-site command hands its URL to opener instead of the desktop; an empty
     // function restores the desktop.
@@ -138,6 +141,8 @@ protected:
     QMenu* createPopupMenu() override;
 
 private:
+    // Opens (or raises) the timeline on the row with this index, or on the whole route (-1).
+    void openTimeline(long row);
     struct ToolbarButton {
         QAction* action = nullptr;
         int image = -1;     // the image shown
@@ -207,6 +212,7 @@ private:
     QRect m_advancedRect;                      // client geometry Advanced mode returns to
     std::string m_hostBuffer;
     int m_contextRow = 0;
+    TimelineWindow* m_timeline = nullptr;      // a window of its own, a child of this one
 
     bool m_closePending = false;               // a close request waits for the command to end
     bool m_closeSequenceDone = false;

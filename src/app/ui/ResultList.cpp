@@ -29,7 +29,7 @@ struct ColumnSpec {
     Qt::Alignment alignment;
 };
 
-constexpr std::array<ColumnSpec, column::kCount> kColumns = {{
+constexpr std::array<ColumnSpec, column::kListCount> kColumns = {{
     {84, Qt::AlignLeft},   // Host Name
     {47, Qt::AlignLeft},   // IP Address
     {18, Qt::AlignRight},  // Hop
@@ -38,6 +38,7 @@ constexpr std::array<ColumnSpec, column::kCount> kColumns = {{
     {26, Qt::AlignRight},  // % Loss
     {28, Qt::AlignRight},  // Pkts r/s
     {46, Qt::AlignRight},  // Ping best/worst
+    {30, Qt::AlignRight},  // Jitter
 }};
 
 const std::array<QIcon, kIconCount>& lamps()
@@ -75,7 +76,7 @@ public:
 Qt::Alignment alignmentOf(int column)
 {
     const Qt::Alignment horizontal =
-        column >= 0 && column < column::kCount ? kColumns[size_t(column)].alignment : Qt::AlignLeft;
+        column >= 0 && column < column::kListCount ? kColumns[size_t(column)].alignment : Qt::AlignLeft;
     return horizontal | Qt::AlignVCenter;
 }
 
@@ -83,13 +84,13 @@ Qt::Alignment alignmentOf(int column)
 
 void SetupResultList(QTreeWidget* list, const DialogBase& base)
 {
-    list->setColumnCount(column::kCount);
+    list->setColumnCount(column::kListCount);
     QStringList titles;
-    for (int c = 0; c < column::kCount; ++c)
+    for (int c = 0; c < column::kListCount; ++c)
         titles << QString::fromUtf8(loadString(sid::kColumnTitleFirst + c).data());
     list->setHeaderLabels(titles);
     QTreeWidgetItem* header = list->headerItem();
-    for (int c = 0; c < column::kCount; ++c) {
+    for (int c = 0; c < column::kListCount; ++c) {
         header->setTextAlignment(c, alignmentOf(c));
         // Wide enough for the title and a full value in the font the list really uses; never
         // narrower than the dialog-unit width the list has always had.
@@ -136,7 +137,7 @@ void setRowIcon(QTreeWidgetItem* item, int icon)
 
 void showRow(QTreeWidgetItem* item, const ResultRow& row)
 {
-    for (int c = 0; c < column::kCount; ++c)
+    for (int c = 0; c < column::kListCount; ++c)
         setCellText(item, c, CellText(row, c));
     setRowIcon(item, row.icon);
     // The lamp's rating in words, for the eye (a tooltip) and for assistive tools.
@@ -179,7 +180,7 @@ void ShowRows(QTreeWidget* list, const std::vector<ResultRow>& rows, uint64_t la
         }
         // Parented to the list, which owns it from here on.
         auto* item = new QTreeWidgetItem(list);
-        for (int c = 0; c < column::kCount; ++c)
+        for (int c = 0; c < column::kListCount; ++c)
             item->setTextAlignment(c, alignmentOf(c));
         item->setData(0, kItemValueRole, 0u);
         showRow(item, rows[i]);

@@ -1,4 +1,5 @@
-// The ResultList on a QTreeWidget: its eight columns and lamps, showing the rows of the results
+// The ResultList on a QTreeWidget: its nine columns (the eight of every text of the list and
+// the jitter) and lamps, showing the rows of the results
 // table. Each item keeps its icon index and its 32-bit item value in the item's data.
 #pragma once
 
@@ -18,7 +19,7 @@ namespace tarvelin {
 inline constexpr int kIconIndexRole = Qt::UserRole;       // int, -1 = no icon
 inline constexpr int kItemValueRole = Qt::UserRole + 1;   // uint32
 
-// The eight columns with their titles, default widths (dialog units of base) and alignments;
+// The nine columns with their titles, default widths (dialog units of base) and alignments;
 // headers that do not sort or react to clicks; single selection.
 void SetupResultList(QTreeWidget* list, const DialogBase& base);
 

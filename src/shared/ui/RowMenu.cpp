@@ -66,6 +66,10 @@ int ShowRowMenu(QWidget* window, QTreeWidget* list, std::string& hostBuffer, con
     QAction* whois = menu.addAction(fromText(formatText(text::kMenuWhois, {shownHost})));
     whois->setData(cmd::kRowWhois);
     whois->setEnabled(!hostBuffer.empty());
+    if (window && !window->parentWidget()) {
+        QAction* timeline = menu.addAction(fromText(text::kMenuTimeline));
+        timeline->setData(cmd::kRowTimeline);
+    }
 
     const RowMenuHook& hook = rowMenuHook();
     QAction* chosen = hook ? hook(menu) : menu.exec(globalPos);

@@ -1,5 +1,5 @@
-// The row menu of a host list: "&Poll..."/"&Stop Polling..." (main window only) and
-// "&Who is %s ?".
+// The row menu of a host list: "&Poll..."/"&Stop Polling..." (main window only),
+// "&Who is %s ?" and "Show &timeline" (main window only).
 #pragma once
 
 #include <functional>
@@ -15,10 +15,10 @@ namespace tarvelin {
 
 // Opens the menu for the first selected row of list at globalPos, leaving the row's host in
 // hostBuffer: the first cell with its trailing blanks removed, or the second (the address) when
-// the first is the unknown-host marker. The chosen command (1101 or 1102) is handed to dispatch
+// the first is the unknown-host marker. The chosen command (1101, 1102 or 1103) is handed to dispatch
 // through the window's queue, after the menu has closed and the row has been returned. Returns
 // the row, or 0 when no menu was shown (an empty list, or no row selected). A window without a
-// parent (the main window) gets the Poll item too. A row without a host still gets the menu, but
+// parent (the main window) gets the Poll and the timeline items too. A row without a host still gets the menu, but
 // its Who is item is disabled.
 int ShowRowMenu(QWidget* window, QTreeWidget* list, std::string& hostBuffer, const QPoint& globalPos,
                 const std::function<void(int command)>& dispatch);
