@@ -24,12 +24,12 @@ unsigned LookupHost(WindowPort& window, const std::string& host, const CancelSig
 
     std::string name;
     IpAddress address;
-    if (const auto dotted = parseDottedAddress(host)) {
-        AddressLookupAnswer found = lookupAddress(*dotted, cancel);
+    if (const auto literal = parseAddress(host)) {
+        AddressLookupAnswer found = lookupAddress(*literal, cancel);
         if (!found.name)
             return kDnsLookupFailed;
         name = std::move(*found.name);
-        address = IpAddress::fromV4(*dotted);
+        address = *literal;
     } else {
         NameLookupAnswer answer = lookupName(host, cancel);
         auto& found = answer.found;
@@ -37,7 +37,7 @@ unsigned LookupHost(WindowPort& window, const std::string& host, const CancelSig
             return kDnsLookupFailed;
         // The resolver's official name, which may differ from the text typed (an alias).
         name = found->officialName.empty() ? host : std::move(found->officialName);
-        address = IpAddress::fromV4(found->addresses.front());
+        address = found->addresses.front();
     }
 
     // Only a lookup that succeeded replaces the rows.

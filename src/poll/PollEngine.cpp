@@ -178,7 +178,7 @@ private:
 
         // Read afresh for every echo: the Options dialog or a Link Test may have changed them.
         const Options& o = options();
-        const bool answered = EchoProbe(at.row->address.text(), o.pingBuff(), o.ttl(), 0, o.maxTimeout(),
+        const bool answered = EchoProbe(at.row->address, o.pingBuff(), o.ttl(), 0, o.maxTimeout(),
                                         kEchoNoReverseLookup, m_echo, &m_cancel);
         const PollVisit result = ApplyEcho(at.row->counts, answered, m_echo.RoundTripTime);
 
