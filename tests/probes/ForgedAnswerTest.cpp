@@ -37,6 +37,9 @@ constexpr const char* kTarget = "203.0.113.70";  // the forger sits at .70 and .
 constexpr const char* kHop1 = "192.0.2.1";
 constexpr const char* kHop2 = "198.51.100.7";
 constexpr int kDelayMs = 30;  // the real answer's delay; every forgery comes at once
+// Five times the real answer's delay: room enough, and short, since every silent case waits it
+// out on four runs (two backends, two families).
+constexpr uint16_t kTimeoutMs = 150;
 
 struct Forgery {
     const char* name;
@@ -80,7 +83,7 @@ protected:
         if (IsSkipped())
             return;
         options().resetToDefaults();
-        options().set(OptionId::MaxTimeout, 250);
+        options().set(OptionId::MaxTimeout, kTimeoutMs);
         options().set(OptionId::PingRetries, 2);
         options().set(OptionId::PingBuff, 32);
         options().set(OptionId::PingPause, 10);
@@ -167,7 +170,7 @@ TEST_P(ForgedAnswerTest, TracerouteNeitherEndsNorAddsAHopOnAForgery)
     // Trace echoes carry no data, so the forgeries told apart only by data do not apply.
     forEachCase(false, [&](bool answers) {
         TraceRecorder recorder;
-        auto trace = StartTrace(recorder, at(kTarget), 1, 5, 0, 250, 1, kTraceNoReverseLookup);
+        auto trace = StartTrace(recorder, at(kTarget), 1, 5, 0, kTimeoutMs, 1, kTraceNoReverseLookup);
         ASSERT_NE(trace, nullptr);
         const auto code = recorder.waitForCompletion();
         trace.reset();
