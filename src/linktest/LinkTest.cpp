@@ -354,7 +354,7 @@ void LinkTestRun::run()
     // Stopping the poll wrote its own text; the verdict is what the test found.
     m_window.setStatusText(verdict);
 
-    const LocalEnd local = findLocalEnd(tested->address.v4());
+    const LocalEnd local = findLocalEnd(tested->address);
     const std::string report = composeReport(m_window.results().rows(), options().skipFirst() + options().maxHops(),
                                              entry.name, local);
     weedResultList();
