@@ -64,6 +64,9 @@ constexpr const char* kSlowAddress = "203.0.113.20";
 constexpr const char* kFarHost = "far.netlab.test";
 // Never answers.
 constexpr const char* kDeadHost = "dead.netlab.test";
+// An IPv6 server (the IPv6 twin of this address), slow: the poor path over IPv6.
+constexpr const char* kSixHost = "six.netlab.test";
+constexpr const char* kSixAddress = "203.0.113.60";
 // The name of this machine's end of every emulated route.
 constexpr const char* kLocalName = "player-7.dsl.provider.test";
 constexpr double kSlowMs = 355;
@@ -94,6 +97,13 @@ netlab::Scenario scenario()
 
     s.routes.push_back({silentHost("203.0.113.50", kDeadHost), {}});
     s.hosts.push_back({std::string(netlab::kLocalAddress), {kLocalName}});
+
+    // An IPv6-only server, slow as kSlowHost, behind a short route that ends on a silent hop.
+    using netlab::sixOf;
+    s.routes.push_back({host(sixOf(kSixAddress), kSixHost, kSlowMs),
+                        {router(sixOf("192.0.2.61"), "gw6.netlab.test", 1),
+                         router(sixOf("192.0.2.62"), "edge6.netlab.test", 1), silentRouter(sixOf("192.0.2.63"))}});
+    s.hosts.push_back({std::string(netlab::kLocalAddress6), {kLocalName}});
     return s;
 }
 
@@ -400,6 +410,53 @@ TEST_F(LinkTestEndToEnd, RouteEndingOnASilentHopWaitsOnTheLastPolledRow)
     EXPECT_NE(report->find("to * Unknown Host * (0.0.0.0):\r\n"), std::string::npos);
     EXPECT_GE(netlab::lab().requestsAt("192.0.2.32"), 15u + 1u);
     EXPECT_EQ(window->rowCount(), 0) << "a good hop and a silent one: no weak host";
+}
+
+TEST_F(LinkTestEndToEnd, Ipv6ServerPoorPathReportKeepsItsTableAligned)
+{
+    if (!netlab::ipv6Available())
+        GTEST_SKIP() << "the test network has no IPv6: " << netlab::ipv6UnavailableReason();
+    setAdvanced(true);
+    answer = true;
+    std::optional<std::string> report;
+    LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
+        report = dialog.report();
+        dialog.okButton()->click();
+    });
+    runLinkTest(kSixHost);
+    ASSERT_TRUE(report.has_value()) << window->statusText();
+
+    const std::string server = netlab::sixOf(kSixAddress);
+    const ReportParts parts = parseReport(*report);
+    EXPECT_TRUE(parts.hasHeader);
+    EXPECT_EQ(parts.recipient, "support@provider.test") << "the reverse name of the IPv6 source";
+    EXPECT_NE(report->find("Traceroute from player-7.dsl.provider.test (" + std::string(netlab::kLocalAddress6) +
+                           ")\r\nto six.netlab.test (" + server + "):\r\nHost Name"),
+              std::string::npos)
+        << *report;
+    // Hop 1 is skipped: edge6, the silent hop and the server, under a header whose columns
+    // stand where every line has them.
+    const std::string body(parts.body);
+    const std::string table = body.substr(body.find("Host Name"));
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < table.size();) {
+        const size_t end = table.find("\r\n", at);
+        lines.push_back(table.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 4u) << table;
+    EXPECT_EQ(lines[1].rfind("edge6.netlab.test", 0), 0u);
+    EXPECT_EQ(lines[2].rfind("* Unknown Host *", 0), 0u);
+    EXPECT_EQ(lines[3].rfind("six.netlab.test", 0), 0u);
+    const size_t addressColumn = lines[0].find("IP Address");
+    const size_t hopColumn = lines[0].find("Hop");
+    EXPECT_EQ(lines[1].find(netlab::sixOf("192.0.2.62")), addressColumn);
+    EXPECT_EQ(lines[2].find(":: "), addressColumn);
+    EXPECT_EQ(lines[3].find(server + " "), addressColumn) << "the whole address";
+    EXPECT_EQ(lines[1].substr(hopColumn, 1), "2");
+    EXPECT_EQ(lines[2].substr(hopColumn), "3") << "a silent hop's line ends with its number";
+    EXPECT_EQ(lines[3].substr(hopColumn, 1), "4");
+    EXPECT_EQ(netlab::lab().requestsAt(netlab::sixOf("192.0.2.63")), 3u) << "the silent hop: traced, never polled";
 }
 
 // A basic test that cannot start: simple mode's player is told in a box what failed and what
