@@ -613,6 +613,41 @@ TEST_F(LinkTestEndToEnd, DISABLED_Screenshots)
     runLinkTest(kSlowHost);
 }
 
+// The screenshots of an IPv6 trace in the Advanced window and of the Link Test report for the
+// IPv6 server, taken like the ones above:
+//   TARVELIN_SCREENSHOT_DIR=docs/screenshots linktest_end_to_end_test
+//       --gtest_also_run_disabled_tests --gtest_filter='*Ipv6Screenshots'
+TEST_F(LinkTestEndToEnd, DISABLED_Ipv6Screenshots)
+{
+    const char* folder = std::getenv("TARVELIN_SCREENSHOT_DIR");
+    if (folder == nullptr)
+        GTEST_SKIP() << "set TARVELIN_SCREENSHOT_DIR to write the screenshots";
+    if (!netlab::ipv6Available())
+        GTEST_SKIP() << "the test network has no IPv6: " << netlab::ipv6UnavailableReason();
+    const QDir dir(QString::fromLocal8Bit(folder));
+    setAdvanced(true);
+    window->resize(900, 420);
+    window->resultList()->setColumnWidth(column::kAddress, 190);  // room for the whole addresses
+    options().set(OptionId::MiscFlags, 0);                        // the hops with their names
+    window->hostBox()->setEditText(QString::fromUtf8(kSixHost));
+    window->runCommand(cmd::kTraceroute);
+    ASSERT_TRUE(pumpUntil([&] { return window->statusText() == "Traceroute successful"; }, std::chrono::seconds(60)));
+    window->refreshNow();
+    window->grab().save(dir.filePath("trace-ipv6.png"));
+    options().set(OptionId::MiscFlags, kUserSettings[size_t(OptionId::MiscFlags)]);
+
+    answer = true;
+    SetHostInfoHookForTests([&](HostInfoDialog& view) {
+        view.grab().save(dir.filePath("report-ipv6.png"));
+        view.closeButton()->click();
+    });
+    LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
+        dialog.viewReportButton()->click();
+        dialog.okButton()->click();
+    });
+    runLinkTest(kSixHost);
+}
+
 // The screenshots of a Link Test that cannot reach its server (the box of simple mode) and of
 // the Stop Test button while a test runs. Run by hand like the ones above:
 //   TARVELIN_SCREENSHOT_DIR=docs/screenshots linktest_end_to_end_test
