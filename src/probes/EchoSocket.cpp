@@ -359,9 +359,8 @@ EchoOutcome EchoSocket::echo(const IpAddress& destination, uint16_t dataSize, ui
                 sock_extended_err ee;
                 std::memcpy(&ee, CMSG_DATA(c), sizeof ee);
                 r.error = ee;
-                const size_t room = c->cmsg_len - CMSG_LEN(sizeof ee);
                 if (c->cmsg_len >= CMSG_LEN(sizeof ee))
-                    r.offender = addressOf(CMSG_DATA(c) + sizeof ee, room);
+                    r.offender = addressOf(CMSG_DATA(c) + sizeof ee, c->cmsg_len - CMSG_LEN(sizeof ee));
             }
         }
         return true;
