@@ -20,6 +20,14 @@ namespace {
 
 uint16_t get16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
 
+std::array<uint8_t, 16> mapped(const uint8_t* v4)
+{
+    std::array<uint8_t, 16> a{};
+    a[10] = a[11] = 0xff;
+    std::memcpy(a.data() + 12, v4, 4);
+    return a;
+}
+
 }  // namespace
 
 DeviceCapture::DeviceCapture(const std::string& device)
@@ -74,18 +82,22 @@ void DeviceCapture::clear()
 
 std::vector<double> DeviceCapture::roundTrips(const std::string& destination, size_t expected)
 {
-    in_addr address{};
-    inet_pton(AF_INET, destination.c_str(), &address);
+    Address address{};
+    uint8_t v4[4] = {};
+    if (inet_pton(AF_INET, destination.c_str(), v4) == 1)
+        address = mapped(v4);
+    else
+        inet_pton(AF_INET6, destination.c_str(), address.data());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    std::vector<double> times = answered(address.s_addr);
+    std::vector<double> times = answered(address);
     while (times.size() < expected && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        times = answered(address.s_addr);
+        times = answered(address);
     }
     return times;
 }
 
-std::vector<double> DeviceCapture::answered(uint32_t destination)
+std::vector<double> DeviceCapture::answered(const Address& destination)
 {
     std::vector<std::pair<uint64_t, double>> ordered;
     {
@@ -133,20 +145,35 @@ void DeviceCapture::run()
                 stampNs = int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
             }
         }
-        const uint8_t* ip = buffer.data();
-        const size_t ihl = size_t(ip[0] & 0x0f) * 4;
-        if ((ip[0] >> 4) != 4 || ip[9] != 1 || size_t(n) < ihl + 8 || stampNs < 0)
+        if (stampNs < 0)
             continue;
-        const uint8_t* icmp = ip + ihl;
-        uint32_t source, destination;
-        std::memcpy(&source, ip + 12, 4);
-        std::memcpy(&destination, ip + 16, 4);
+        const uint8_t* ip = buffer.data();
+        const uint8_t* icmp = nullptr;
+        Address source{}, destination{};
+        uint8_t requestType = 8, replyType = 0;
+        if ((ip[0] >> 4) == 6) {
+            // A bare ICMPv6 echo (the probers add no extension headers).
+            if (size_t(n) < 40 + 8 || ip[6] != 58)
+                continue;
+            icmp = ip + 40;
+            std::memcpy(source.data(), ip + 8, 16);
+            std::memcpy(destination.data(), ip + 24, 16);
+            requestType = 128;
+            replyType = 129;
+        } else {
+            const size_t ihl = size_t(ip[0] & 0x0f) * 4;
+            if ((ip[0] >> 4) != 4 || ip[9] != 1 || size_t(n) < ihl + 8)
+                continue;
+            icmp = ip + ihl;
+            source = mapped(ip + 12);
+            destination = mapped(ip + 16);
+        }
         const uint16_t identifier = get16(icmp + 4);
         const uint16_t sequence = get16(icmp + 6);
         std::lock_guard lock(m_mutex);
-        if (icmp[0] == 8 && from.sll_pkttype == PACKET_OUTGOING) {
+        if (icmp[0] == requestType && from.sll_pkttype == PACKET_OUTGOING) {
             m_echoes[{destination, identifier, sequence}] = Echo{stampNs, -1, m_order++};
-        } else if (icmp[0] == 0 && from.sll_pkttype != PACKET_OUTGOING) {
+        } else if (icmp[0] == replyType && from.sll_pkttype != PACKET_OUTGOING) {
             const auto it = m_echoes.find({source, identifier, sequence});
             if (it != m_echoes.end() && it->second.answeredNs < 0)
                 it->second.answeredNs = stampNs;

@@ -1,9 +1,10 @@
 // Echo benchmark: how truly Tarvelin measures a round trip, and what one echo costs, beside ping
 // and fping on the same emulated route in the same run.
 //
-//   Accuracy: for routes of 1, 20, 150 and 400 ms, the mean and worst absolute error of the
-//   round-trip times (microseconds, before the truncation to whole milliseconds) against the
-//   emulator's delay, for EchoProbe, ping and fping.
+//   Accuracy: for routes of 1, 20, 150 and 400 ms, over IPv4 and over IPv6 (the route's twin on
+//   2001:db8::/32; ping -6, fping -6), the mean and worst absolute error of the round-trip times
+//   (microseconds, before the truncation to whole milliseconds) against the emulator's delay,
+//   for EchoProbe, ping and fping.
 //   Cost: CPU time per echo (all threads) of EchoProbe alone and of one poll visit through the
 //   whole engine (main window offscreen, cells read back and written on the UI thread), against
 //   fping's (and ping's) CPU per echo.
@@ -45,8 +46,10 @@ constexpr uint32_t kTimeoutMs = 2000;
 netlab::Scenario scenario()
 {
     netlab::Scenario s;
-    for (const Delay& d : kDelays)
+    for (const Delay& d : kDelays) {
         s.routes.push_back({netlab::host(d.address, "", d.ms), {}});
+        s.routes.push_back({netlab::host(netlab::sixOf(d.address), "", d.ms), {}});
+    }
     for (int row = 0; row < kPollRows; ++row)
         s.routes.push_back({netlab::host(pollRowAddress(row), "", 1), {}});
     return s;
@@ -164,7 +167,11 @@ std::vector<double> parseFpingTimes(const std::string& output, const std::string
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind(address + " ", 0) != 0)
             continue;
-        std::istringstream words(line.substr(line.find(':') + 1));
+        // After " : " (an IPv6 address has colons of its own).
+        const size_t colon = line.find(" : ");
+        if (colon == std::string::npos)
+            continue;
+        std::istringstream words(line.substr(colon + 3));
         for (std::string w; words >> w;)
             if (w != "-")
                 times.push_back(std::stod(w) * 1000);
@@ -227,16 +234,23 @@ struct Subject {
 
 std::string ms3(double us) { return format("%.3f", us / 1000); }
 
-void measureAccuracy(DeviceCapture& capture, int runs, int echoes)
+void measureAccuracy(DeviceCapture& capture, int runs, int echoes, bool v6)
 {
-    std::printf("\nRound-trip accuracy: %d runs of %d echoes per subject and route. Error of each echo's\n"
-                "time against the round trip stamped on the emulator's device (true) and against the\n"
-                "nominal delay; medians over the runs of the mean and the worst absolute error, ms\n",
-                runs, echoes);
+    std::printf("\nRound-trip accuracy over %s: %d runs of %d echoes per subject and route. Error of each\n"
+                "echo's time against the round trip stamped on the emulator's device (true) and against\n"
+                "the nominal delay; medians over the runs of the mean and the worst absolute error, ms\n",
+                v6 ? "IPv6" : "IPv4", runs, echoes);
+    const char* familyFlag = v6 ? "-6" : "-4";
     std::printf("  %-7s %-7s %-24s %-24s %-24s\n", "route", "against", "tarvelin mean / worst", "ping mean / worst",
                 "fping mean / worst");
     std::vector<TableRow> rows;
-    for (const Delay& d : kDelays) {
+    for (const Delay& delay : kDelays) {
+        const std::string address = v6 ? netlab::sixOf(delay.address) : std::string(delay.address);
+        struct {
+            double ms;
+            const char* address;
+            bool judged;
+        } d{delay.ms, address.c_str(), delay.judged};
         const double nominal = d.ms * 1000;
         Subject tarvelin, ping, fping;
         std::vector<double> overshoot;  // the emulator's own excess over its nominal delay
@@ -265,7 +279,7 @@ void measureAccuracy(DeviceCapture& capture, int runs, int echoes)
             tarvelin.nominal.add(errorsOf(times, nominal));
 
             capture.clear();
-            const ChildResult p = runChild({"ping", "-n", "-c", count, "-i", "0.05", "-s", std::to_string(kDataSize),
+            const ChildResult p = runChild({"ping", familyFlag, "-n", "-c", count, "-i", "0.05", "-s", std::to_string(kDataSize),
                                             "-W", "2", d.address});
             const PingFigures pf = parsePing(p.output);
             if (!p.ok || !pf.ok || pf.times.size() != size_t(echoes))
@@ -277,7 +291,7 @@ void measureAccuracy(DeviceCapture& capture, int runs, int echoes)
             ping.nominal.add({std::fabs(pf.avg - nominal), errorsOf(pf.times, nominal).worst});
 
             capture.clear();
-            const ChildResult f = runChild({"fping", "-q", "-C", count, "-p", "50", "-t", std::to_string(kTimeoutMs),
+            const ChildResult f = runChild({"fping", familyFlag, "-q", "-C", count, "-p", "50", "-t", std::to_string(kTimeoutMs),
                                             "-b", std::to_string(kDataSize), d.address});
             const std::vector<double> ftimes = parseFpingTimes(f.output, d.address);
             if (!f.ok || ftimes.size() != size_t(echoes))
@@ -308,8 +322,9 @@ void measureAccuracy(DeviceCapture& capture, int runs, int echoes)
             bestName = "fping";
         }
         TableRow row;
-        row.measure = d.judged ? "RTT error, " + format("%.0f", d.ms) + " ms route, mean/worst"
-                               : "RTT error, 0 ms route (floor), mean/worst";
+        const std::string family = v6 ? " (IPv6)" : "";
+        row.measure = d.judged ? "RTT error" + family + ", " + format("%.0f", d.ms) + " ms route, mean/worst"
+                               : "RTT error" + family + ", 0 ms route (floor), mean/worst";
         row.tarvelin = ms3(te.mean) + "/" + ms3(te.worst) + " ms";
         row.reference = "ping " + ms3(pe.mean) + ", fping " + ms3(fe.mean) +
                         (resolution > 10 ? format(" (+-%.2f)", resolution / 2000) : "");
@@ -415,7 +430,11 @@ int runDriver(int argc, char** argv)
         std::fprintf(stderr, "cannot watch the emulator's device: %s\n", capture.error().c_str());
         return 2;
     }
-    measureAccuracy(capture, runs, accuracyEchoes);
+    measureAccuracy(capture, runs, accuracyEchoes, false);
+    if (netlab::ipv6Available())
+        measureAccuracy(capture, runs, accuracyEchoes, true);
+    else
+        std::printf("\nNo IPv6 figures: %s\n", netlab::ipv6UnavailableReason().c_str());
     measureCost(runs, costEchoes);
     return 0;
 }

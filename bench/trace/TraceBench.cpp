@@ -93,7 +93,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         ++m_hops;
-        if (hop.address != 0)
+        if (!hop.address.isUnspecified())
             ++m_answered;
     }
     void postCompletion(uint16_t code) override

@@ -1,5 +1,5 @@
-// DNS lookup: a name to its official name and first address, or a dotted address to its name;
-// the pair becomes the one row of the results list.
+// DNS lookup: a name to its official name and first address of each family, or an address to its
+// name; each pair becomes a row of the results list (two for a dual-stack name).
 #include "commands/DnsLookup.h"
 
 #include "shared/StatusCodes.h"
@@ -9,6 +9,9 @@
 #include "probes/NameService.h"
 #include "results/CellText.h"
 #include "results/ResultsTable.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace tarvelin {
 
@@ -23,13 +26,13 @@ unsigned LookupHost(WindowPort& window, const std::string& host, const CancelSig
     StopPolling(window);
 
     std::string name;
-    IpAddress address;
-    if (const auto dotted = parseDottedAddress(host)) {
-        AddressLookupAnswer found = lookupAddress(*dotted, cancel);
+    std::vector<IpAddress> addresses;
+    if (const auto literal = parseAddress(host)) {
+        AddressLookupAnswer found = lookupAddress(*literal, cancel);
         if (!found.name)
             return kDnsLookupFailed;
         name = std::move(*found.name);
-        address = IpAddress::fromV4(*dotted);
+        addresses.push_back(*literal);
     } else {
         NameLookupAnswer answer = lookupName(host, cancel);
         auto& found = answer.found;
@@ -37,12 +40,18 @@ unsigned LookupHost(WindowPort& window, const std::string& host, const CancelSig
             return kDnsLookupFailed;
         // The resolver's official name, which may differ from the text typed (an alias).
         name = found->officialName.empty() ? host : std::move(found->officialName);
-        address = IpAddress::fromV4(found->addresses.front());
+        // A dual-stack name shows the address each family would be pinged at: the first of
+        // each, in the resolver's order, so the first row is the one Ping takes.
+        for (const IpAddress& a : found->addresses)
+            if (std::none_of(addresses.begin(), addresses.end(),
+                             [&](const IpAddress& b) { return b.family() == a.family(); }))
+                addresses.push_back(a);
     }
 
     // Only a lookup that succeeded replaces the rows.
     std::vector<ResultRow> rows;
-    rows.push_back(MakeDnsRow(name, address));
+    for (const IpAddress& a : addresses)
+        rows.push_back(MakeDnsRow(name, a));
     window.results().assign(std::move(rows));
     return 0;
 }

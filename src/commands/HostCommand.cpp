@@ -50,7 +50,7 @@ uint32_t ping(WindowPort& window, const std::string& host, const CancelSignal* c
 
     if (success) {
         window.results().append(MakePingRow(result.HostName.value_or(std::string{}),
-                                            IpAddress::fromV4(result.Address), result.RoundTripTime));
+                                            result.Address, result.RoundTripTime));
         window.setStatusText(std::string(text::kPingSuccess));
         return 0;
     }
@@ -111,7 +111,7 @@ uint32_t RunHostCommand(WindowPort& window, int command, const CancelSignal* can
 
 void OnTraceHop(WindowPort& window, const HopReport& hop)
 {
-    window.results().append(MakeHopRow(hop.hostName, IpAddress::fromV4(hop.address), hop.hopNumber,
+    window.results().append(MakeHopRow(hop.hostName, hop.address, hop.hopNumber,
                                        hop.roundTripTime));
 }
 

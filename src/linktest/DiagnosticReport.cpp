@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -125,26 +126,49 @@ std::string findingParagraph(const Diagnosis& diagnosis)
     return paragraph + "\r\n";
 }
 
-LocalEnd findLocalEnd(uint32_t destination)
+LocalEnd findLocalEnd(const IpAddress& destination)
 {
     LocalEnd local;
-    if (destination == 0)
+    if (destination.isUnspecified())
         return local;
-    const SocketFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    const bool v6 = destination.isV6();
+    const SocketFd fd(::socket(v6 ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (fd.get() < 0)
         return local;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(9);  // any port: a UDP connect only picks the route
-    to.sin_addr.s_addr = destination;
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0)
+    // Any port: a UDP connect only picks the route.
+    sockaddr_storage to{};
+    socklen_t toLength = 0;
+    if (v6) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&to);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(9);
+        std::memcpy(&in6->sin6_addr, destination.bytes().data(), 16);
+        toLength = sizeof(sockaddr_in6);
+    } else {
+        auto* in = reinterpret_cast<sockaddr_in*>(&to);
+        in->sin_family = AF_INET;
+        in->sin_port = htons(9);
+        in->sin_addr.s_addr = destination.v4();
+        toLength = sizeof(sockaddr_in);
+    }
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&to), toLength) != 0)
         return local;
-    sockaddr_in from{};
+    sockaddr_storage from{};
     socklen_t length = sizeof from;
-    if (::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&from), &length) != 0 || from.sin_addr.s_addr == 0)
+    if (::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&from), &length) != 0)
         return local;
-    local.address = from.sin_addr.s_addr;
-    local.reverseName = lookupAddress(from.sin_addr.s_addr).value_or(std::string{});
+    IpAddress source;
+    if (v6) {
+        std::array<uint8_t, 16> bytes{};
+        std::memcpy(bytes.data(), &reinterpret_cast<const sockaddr_in6*>(&from)->sin6_addr, 16);
+        source = IpAddress::fromV6(bytes);
+    } else {
+        source = IpAddress::fromV4(reinterpret_cast<const sockaddr_in*>(&from)->sin_addr.s_addr);
+    }
+    if (source.isUnspecified())
+        return local;
+    local.address = source;
+    local.reverseName = lookupAddress(source).value_or(std::string{});
     return local;
 }
 
@@ -184,7 +208,7 @@ std::string composeReport(const std::vector<ResultRow>& rows, int hopFigure, std
     std::string localName;
     std::string localAddress;
     if (local.address) {
-        localAddress = dottedText(*local.address);
+        localAddress = local.address->text();
         localName = local.reverseName.empty() ? localAddress : local.reverseName;
     } else {
         localName = localHostName();

@@ -22,13 +22,13 @@ inline constexpr int kReportColumnWidths[8] = {90, 47, 14, 0, 26, 26, 0, 0};
 // This machine's end of the route: the source address of a route to the tested host, and that
 // address's reverse name (empty when it has none).
 struct LocalEnd {
-    std::optional<uint32_t> address;  // network byte order; none when no route leads there
+    std::optional<IpAddress> address;  // of the destination's family; none when no route leads there
     std::string reverseName;
 };
 
-// Asks the routing table which local address reaches destination (network byte order): a UDP
-// socket connected there is bound to it; nothing is sent. Then looks that address's name up.
-LocalEnd findLocalEnd(uint32_t destination);
+// Asks the routing table which local address reaches destination (either family): a UDP socket
+// connected there is bound to it; nothing is sent. Then looks that address's name up.
+LocalEnd findLocalEnd(const IpAddress& destination);
 
 // The support domain of a reverse name: its last two labels; a name with one dot or none is
 // used whole. Empty when the name is not a plain host name (letters, digits, "-", "_", dots),

@@ -354,7 +354,7 @@ void LinkTestRun::run()
     // Stopping the poll wrote its own text; the verdict is what the test found.
     m_window.setStatusText(verdict);
 
-    const LocalEnd local = findLocalEnd(tested->address.v4());
+    const LocalEnd local = findLocalEnd(tested->address);
     const std::vector<ResultRow> route = m_window.results().rows();
     // Made before the weeding: whether a hop's trouble carries on shows only in the hops after it.
     const Diagnosis diagnosis = diagnoseRoute(hopFigures(route), tested->address, supportDomain(local.reverseName));

@@ -179,7 +179,7 @@ private:
         // Read afresh for every echo: the Options dialog or a Link Test may have changed them.
         const Options& o = options();
         const int64_t sentAt = WallClockMs();
-        const bool answered = EchoProbe(at.row->address.text(), o.pingBuff(), o.ttl(), 0, o.maxTimeout(),
+        const bool answered = EchoProbe(at.row->address, o.pingBuff(), o.ttl(), 0, o.maxTimeout(),
                                         kEchoNoReverseLookup, m_echo, &m_cancel);
         PollVisit result = ApplyEcho(at.row->counts, answered, m_echo.RoundTripTime);
         result.timeMs = sentAt;

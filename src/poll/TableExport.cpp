@@ -2,6 +2,7 @@
 // characters, trailing blanks and tabs dropped, CR LF after every line.
 #include "poll/TableExport.h"
 
+#include "shared/CommandIds.h"
 #include "shared/StringTable.h"
 #include "results/CellText.h"
 
@@ -52,17 +53,24 @@ ColumnChars CharsFromPixels(const std::array<int, kColumnCount>& pixels, const D
 
 std::string ExportTable(const std::vector<ResultRow>& rows, const ColumnChars& widths)
 {
+    ColumnChars shown = widths;
+    std::size_t& addressWidth = shown[std::size_t(column::kAddress)];
+    if (addressWidth > 0)
+        for (const ResultRow& row : rows)
+            if (row.address.isV6())
+                addressWidth = std::max(addressWidth, CellText(row, column::kAddress).size() + 1);
+
     std::string out;
     out.reserve(128 * (rows.size() + 1));
     std::size_t lineStart = out.size();
     for (int c = 0; c < kColumnCount; ++c)
-        appendPiece(out, loadString(sid::kColumnTitleFirst + c), widths[std::size_t(c)]);
+        appendPiece(out, loadString(sid::kColumnTitleFirst + c), shown[std::size_t(c)]);
     endLine(out, lineStart);
 
     for (const ResultRow& row : rows) {
         lineStart = out.size();
         for (int c = 0; c < kColumnCount; ++c)
-            appendPiece(out, CellText(row, c), widths[std::size_t(c)]);
+            appendPiece(out, CellText(row, c), shown[std::size_t(c)]);
         endLine(out, lineStart);
     }
     return out;

@@ -6,6 +6,7 @@
 #include "shared/CancelSignal.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <ctime>
 #include <linux/errqueue.h>
 #include <linux/icmp.h>
+#include <netinet/icmp6.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <random>
@@ -89,18 +91,44 @@ uint32_t clampMicros(int64_t value)
 struct Received {
     size_t size = 0;
     bool truncated = false;
-    uint32_t from = 0;                     // msg_name
+    IpAddress from;                        // msg_name
     std::optional<timespec> stamp;         // kernel receive time (CLOCK_REALTIME)
     std::optional<sock_extended_err> error;  // error queue only
-    uint32_t offender = 0;                 // the node that sent the ICMP error
+    IpAddress offender;                    // the node that sent the ICMP error
 };
+
+// An address of either family as a socket address hands it over.
+IpAddress addressOf(const void* socketAddress, size_t size)
+{
+    sockaddr_storage a{};
+    std::memcpy(&a, socketAddress, std::min(size, sizeof a));
+    if (a.ss_family == AF_INET && size >= sizeof(sockaddr_in))
+        return IpAddress::fromV4(reinterpret_cast<const sockaddr_in*>(&a)->sin_addr.s_addr);
+    if (a.ss_family == AF_INET6 && size >= sizeof(sockaddr_in6)) {
+        std::array<uint8_t, 16> bytes{};
+        std::memcpy(bytes.data(), &reinterpret_cast<const sockaddr_in6*>(&a)->sin6_addr, 16);
+        return IpAddress::fromV6(bytes);
+    }
+    return {};
+}
+
+// Addresses no echo may go to: this machine under the unspecified address, IPv4's broadcast
+// address, and IPv6 multicast (which would draw answers from many nodes).
+bool isNobody(const IpAddress& a)
+{
+    if (a.isUnspecified())
+        return true;
+    if (a.isV4())
+        return a.v4() == UINT32_MAX;
+    return a.bytes()[0] == 0xff;
+}
 
 }  // namespace
 
 EchoBackend echoBackend() { return backendSetting().load(); }
 void setEchoBackend(EchoBackend backend) { backendSetting().store(backend); }
 
-EchoSocket::EchoSocket(int fd, bool raw) : m_fd(fd), m_raw(raw)
+EchoSocket::EchoSocket(int fd, bool raw, bool v6) : m_fd(fd), m_raw(raw), m_v6(v6)
 {
     auto& engine = randomEngine();
     m_identifier = uint16_t(engine());
@@ -110,6 +138,7 @@ EchoSocket::EchoSocket(int fd, bool raw) : m_fd(fd), m_raw(raw)
 EchoSocket::EchoSocket(EchoSocket&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1)),
       m_raw(other.m_raw),
+      m_v6(other.m_v6),
       m_identifier(other.m_identifier),
       m_sequence(other.m_sequence),
       m_receive(std::move(other.m_receive))
@@ -123,6 +152,7 @@ EchoSocket& EchoSocket::operator=(EchoSocket&& other) noexcept
             close(m_fd);
         m_fd = std::exchange(other.m_fd, -1);
         m_raw = other.m_raw;
+        m_v6 = other.m_v6;
         m_identifier = other.m_identifier;
         m_sequence = other.m_sequence;
         m_receive = std::move(other.m_receive);
@@ -136,17 +166,24 @@ EchoSocket::~EchoSocket()
         close(m_fd);
 }
 
-std::optional<EchoSocket> EchoSocket::open(EchoBackend backend)
+std::optional<EchoSocket> EchoSocket::open(EchoBackend backend, IpAddress::Family family)
 {
     const int on = 1;
+    const bool v6 = family == IpAddress::Family::V6;
+    const int domain = v6 ? AF_INET6 : AF_INET;
+    const int protocol = v6 ? IPPROTO_ICMPV6 : IPPROTO_ICMP;
     if (backend != EchoBackend::Raw) {
-        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+        // The ICMPv6 datagram socket is allowed by the same net.ipv4.ping_group_range.
+        const int fd = socket(domain, SOCK_DGRAM | SOCK_CLOEXEC, protocol);
         if (fd >= 0) {
             // ICMP errors (time exceeded, unreachable) reach a datagram socket only through its
             // error queue; kernel receive stamps give the truest round-trip time.
-            setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
+            if (v6)
+                setsockopt(fd, IPPROTO_IPV6, IPV6_RECVERR, &on, sizeof on);
+            else
+                setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
             setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
-            return EchoSocket(fd, false);
+            return EchoSocket(fd, false, v6);
         }
         const int error = errno;
         if (backend == EchoBackend::Datagram)
@@ -155,7 +192,7 @@ std::optional<EchoSocket> EchoSocket::open(EchoBackend backend)
         case EACCES:           // our group is outside net.ipv4.ping_group_range
         case EPERM:            // a security module or seccomp filter forbids it
         case EPROTONOSUPPORT:  // a kernel built without ICMP datagram sockets
-        case EAFNOSUPPORT:
+        case EAFNOSUPPORT:     // ... or without IPv6: then raw fails too
         case ESOCKTNOSUPPORT:
             break;             // the raw socket may still be ours (CAP_NET_RAW)
         default:
@@ -164,21 +201,32 @@ std::optional<EchoSocket> EchoSocket::open(EchoBackend backend)
     }
     // Raw sockets need CAP_NET_RAW; without it this fails with EPERM and there is no echo
     // facility at all.
-    const int fd = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    const int fd = socket(domain, SOCK_RAW | SOCK_CLOEXEC, protocol);
     if (fd < 0)
         return std::nullopt;
     // A raw socket sees every ICMP message of the host; let through only the kinds that can
-    // answer an echo.
-    icmp_filter filter{};
-    filter.data = ~((1u << icmp::kEchoReply) | (1u << icmp::kDestinationUnreachable) |
-                    (1u << icmp::kSourceQuench) | (1u << icmp::kTimeExceeded) |
-                    (1u << icmp::kParameterProblem));
-    setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
+    // answer an echo. (A raw ICMPv6 socket gets no IPv6 header, and the kernel computes the
+    // ICMPv6 checksum of what it sends.)
+    if (v6) {
+        icmp6_filter filter;
+        ICMP6_FILTER_SETBLOCKALL(&filter);
+        for (uint8_t type : {icmp::v6::kEchoReply, icmp::v6::kDestinationUnreachable,
+                             icmp::v6::kPacketTooBig, icmp::v6::kTimeExceeded,
+                             icmp::v6::kParameterProblem})
+            ICMP6_FILTER_SETPASS(type, &filter);
+        setsockopt(fd, IPPROTO_ICMPV6, ICMP6_FILTER, &filter, sizeof filter);
+    } else {
+        icmp_filter filter{};
+        filter.data = ~((1u << icmp::kEchoReply) | (1u << icmp::kDestinationUnreachable) |
+                        (1u << icmp::kSourceQuench) | (1u << icmp::kTimeExceeded) |
+                        (1u << icmp::kParameterProblem));
+        setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
+    }
     setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
-    return EchoSocket(fd, true);
+    return EchoSocket(fd, true, v6);
 }
 
-EchoOutcome EchoSocket::echo(uint32_t destination, uint16_t dataSize, uint8_t ttl,
+EchoOutcome EchoSocket::echo(const IpAddress& destination, uint16_t dataSize, uint8_t ttl,
                              uint8_t typeOfService, uint32_t timeoutMs, const CancelSignal* cancel)
 {
     using Clock = std::chrono::steady_clock;
@@ -188,20 +236,29 @@ EchoOutcome EchoSocket::echo(uint32_t destination, uint16_t dataSize, uint8_t tt
         outcome.status = kStatusCancelled;  // nothing is sent for a wait already called off
         return outcome;
     }
-    if (destination == 0 || destination == UINT32_MAX) {
-        // 0.0.0.0 would quietly mean this machine; the broadcast address is nobody's.
+    if (destination.isV6() != m_v6 || isNobody(destination)) {
+        // 0.0.0.0 or :: would quietly mean this machine; broadcast and multicast are nobody's.
         outcome.status = kStatusBadDestination;
         return outcome;
     }
     const int ttlValue = ttl;
     const int tosValue = typeOfService;
-    if (setsockopt(m_fd, IPPROTO_IP, IP_TTL, &ttlValue, sizeof ttlValue) != 0 ||
-        setsockopt(m_fd, IPPROTO_IP, IP_TOS, &tosValue, sizeof tosValue) != 0) {
+    if (m_v6 && ttl == 0) {
+        // The kernel takes a hop limit of 0 for IPv6 and sends a packet no router forwards;
+        // refuse it as IPv4 refuses TTL 0.
+        outcome.status = kStatusBadRequest;
+        return outcome;
+    }
+    const bool set = m_v6 ? setsockopt(m_fd, IPPROTO_IPV6, IPV6_UNICAST_HOPS, &ttlValue, sizeof ttlValue) == 0 &&
+                                setsockopt(m_fd, IPPROTO_IPV6, IPV6_TCLASS, &tosValue, sizeof tosValue) == 0
+                          : setsockopt(m_fd, IPPROTO_IP, IP_TTL, &ttlValue, sizeof ttlValue) == 0 &&
+                                setsockopt(m_fd, IPPROTO_IP, IP_TOS, &tosValue, sizeof tosValue) == 0;
+    if (!set) {
         outcome.status = statusOfErrno(errno);
         return outcome;
     }
-    if (dataSize > icmp::kMaxEchoData) {
-        outcome.status = kStatusBadRequest;  // no IPv4 datagram can carry it
+    if (dataSize > (m_v6 ? icmp::v6::kMaxEchoData : icmp::kMaxEchoData)) {
+        outcome.status = kStatusBadRequest;  // no datagram of the family can carry it
         return outcome;
     }
 
@@ -213,9 +270,11 @@ EchoOutcome EchoSocket::echo(uint32_t destination, uint16_t dataSize, uint8_t tt
     if (tokenSize > 0)  // an echo without data has no buffer to copy into (data() may be null)
         std::memcpy(data.data(), &token, tokenSize);
     const uint16_t sequence = ++m_sequence;
-    const auto request = icmp::buildEchoRequest(m_identifier, sequence, data);
+    const auto request = icmp::buildEchoRequest(m_identifier, sequence, data, m_v6);
+    const uint8_t requestType = request[0];
 
-    const size_t needed = icmp::kMaxIpHeader + icmp::kHeaderSize + std::max<size_t>(dataSize, 576);
+    // Room for our reply, or for an error that quotes up to IPv6's minimum MTU.
+    const size_t needed = icmp::kMaxIpHeader + icmp::kHeaderSize + std::max<size_t>(dataSize, 1280);
     if (m_receive.size() < needed)
         m_receive.resize(needed);
 
@@ -229,14 +288,24 @@ EchoOutcome EchoSocket::echo(uint32_t destination, uint16_t dataSize, uint8_t tt
         break;
     }
 
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = destination;
+    sockaddr_storage to{};
+    socklen_t toSize = 0;
+    if (m_v6) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&to);
+        in6->sin6_family = AF_INET6;
+        std::memcpy(&in6->sin6_addr, destination.bytes().data(), 16);
+        toSize = sizeof(sockaddr_in6);
+    } else {
+        auto* in = reinterpret_cast<sockaddr_in*>(&to);
+        in->sin_family = AF_INET;
+        in->sin_addr.s_addr = destination.v4();
+        toSize = sizeof(sockaddr_in);
+    }
     timespec sentReal{};
     clock_gettime(CLOCK_REALTIME, &sentReal);
     const auto sent = Clock::now();
     if (sendto(m_fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-               sizeof to) < 0) {
+               toSize) < 0) {
         outcome.status = statusOfErrno(errno);
         return outcome;
     }
@@ -261,7 +330,7 @@ EchoOutcome EchoSocket::echo(uint32_t destination, uint16_t dataSize, uint8_t tt
     };
 
     auto receive = [&](int flags, Received& r) {
-        sockaddr_in from{};
+        sockaddr_storage from{};
         alignas(cmsghdr) char control[512];
         iovec iov{m_receive.data(), m_receive.size()};
         msghdr msg{};
@@ -277,20 +346,21 @@ EchoOutcome EchoSocket::echo(uint32_t destination, uint16_t dataSize, uint8_t tt
         r = Received{};
         r.size = size_t(n);
         r.truncated = (msg.msg_flags & MSG_TRUNC) != 0;
-        r.from = from.sin_addr.s_addr;
+        r.from = addressOf(&from, msg.msg_namelen);
         for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
             if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
                 timespec t;
                 std::memcpy(&t, CMSG_DATA(c), sizeof t);
                 r.stamp = t;
-            } else if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_RECVERR) {
-                // The extended error is followed by the offender's address.
-                const auto* ee = reinterpret_cast<const sock_extended_err*>(CMSG_DATA(c));
-                r.error = *ee;
-                sockaddr_in offender;
-                std::memcpy(&offender, SO_EE_OFFENDER(ee), sizeof offender);
-                if (offender.sin_family == AF_INET)
-                    r.offender = offender.sin_addr.s_addr;
+            } else if ((c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_RECVERR) ||
+                       (c->cmsg_level == IPPROTO_IPV6 && c->cmsg_type == IPV6_RECVERR)) {
+                // The extended error is followed by the offender's address, as much of it as
+                // the message holds.
+                sock_extended_err ee;
+                std::memcpy(&ee, CMSG_DATA(c), sizeof ee);
+                r.error = ee;
+                if (c->cmsg_len >= CMSG_LEN(sizeof ee))
+                    r.offender = addressOf(CMSG_DATA(c) + sizeof ee, c->cmsg_len - CMSG_LEN(sizeof ee));
             }
         }
         return true;
@@ -333,12 +403,14 @@ EchoOutcome EchoSocket::echo(uint32_t destination, uint16_t dataSize, uint8_t tt
                 if (!r.error || r.from != destination)
                     continue;
                 const auto quoted = std::span<const uint8_t>(m_receive.data(), r.size);
-                if (quoted.size() < icmp::kHeaderSize || quoted[0] != icmp::kEchoRequest ||
+                if (quoted.size() < icmp::kHeaderSize || quoted[0] != requestType ||
                     uint16_t(quoted[6] << 8 | quoted[7]) != sequence ||
                     !tokenMatches(quoted.subspan(icmp::kHeaderSize), false))
                     continue;
-                if (r.error->ee_origin == SO_EE_ORIGIN_ICMP) {
-                    outcome.status = icmp::statusOf(r.error->ee_type, r.error->ee_code);
+                if (r.error->ee_origin == SO_EE_ORIGIN_ICMP || r.error->ee_origin == SO_EE_ORIGIN_ICMP6) {
+                    outcome.status = r.error->ee_origin == SO_EE_ORIGIN_ICMP6
+                                         ? icmp::statusOf6(r.error->ee_type, r.error->ee_code)
+                                         : icmp::statusOf(r.error->ee_type, r.error->ee_code);
                     outcome.address = r.offender;
                     outcome.roundTripMicros = roundTrip(r);
                 } else {
@@ -358,9 +430,14 @@ EchoOutcome EchoSocket::echo(uint32_t destination, uint16_t dataSize, uint8_t tt
                 if (r.truncated)
                     continue;  // bigger than anything that answers our request
                 const auto bytes = std::span<const uint8_t>(m_receive.data(), r.size);
-                const auto m = m_raw ? icmp::parseIpPacket(bytes) : icmp::parseIcmp(bytes);
+                // An IPv4 raw socket hands over the IP header, which names the sender; ICMPv6
+                // and datagram sockets give the message alone, and the sender as msg_name.
+                auto m = m_v6 ? icmp::parseIcmp6(bytes)
+                              : (m_raw ? icmp::parseIpPacket(bytes) : icmp::parseIcmp(bytes));
                 if (!m || m->sequence != sequence)
                     continue;
+                if (m_v6 || !m_raw)
+                    m->source = r.from;
                 // The datagram socket's identifier is the kernel's, which already sorted the
                 // replies by it; on a raw socket every echo of the machine arrives.
                 if (m_raw && m->identifier != m_identifier)
@@ -368,15 +445,15 @@ EchoOutcome EchoSocket::echo(uint32_t destination, uint16_t dataSize, uint8_t tt
                 if (m->kind == icmp::Message::Kind::EchoReply) {
                     // Only the destination answers an echo with a reply: one from any other
                     // address, even with our identifier, sequence and data, is not our answer.
-                    const uint32_t from = m_raw ? m->source : r.from;
-                    if (from != destination || !tokenMatches(m->data, true))
+                    if (m->source != destination || !tokenMatches(m->data, true))
                         continue;
                     outcome.status = 0;
-                    outcome.address = from;
+                    outcome.address = m->source;
                 } else {
                     if (!m_raw || m->quotedDestination != destination || !tokenMatches(m->data, false))
                         continue;
-                    outcome.status = icmp::statusOf(m->type, m->code);
+                    outcome.status = m_v6 ? icmp::statusOf6(m->type, m->code)
+                                          : icmp::statusOf(m->type, m->code);
                     outcome.address = m->source;
                 }
                 outcome.roundTripMicros = roundTrip(r);

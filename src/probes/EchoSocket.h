@@ -1,8 +1,9 @@
 // The echo facility: one ICMP socket that sends echo requests and waits for what answers them.
 // Two backends: the unprivileged datagram ICMP socket (first choice) and the raw ICMP socket
-// (needs CAP_NET_RAW). Outcomes are StatusCodes.
+// (needs CAP_NET_RAW); each for IPv4 (ICMP) or IPv6 (ICMPv6). Outcomes are StatusCodes.
 #pragma once
 
+#include "shared/IpAddress.h"
 #include "shared/StatusCodes.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ void setEchoBackend(EchoBackend backend);
 // What came back for one echo request.
 struct EchoOutcome {
     uint32_t status = 0;           // StatusCode; 0 = echo reply; or a system error number
-    uint32_t address = 0;          // who answered, network byte order; 0 = nobody
+    IpAddress address;             // who answered; no address = nobody
     uint32_t roundTripMicros = 0;  // from sending to the answer's arrival; 0 without one
 };
 
@@ -37,9 +38,10 @@ struct EchoOutcome {
 
 class EchoSocket final {
 public:
-    // Opens a socket of the given backend; none when it cannot be had (the caller reports
-    // 11023 "ICMP general failure").
-    static std::optional<EchoSocket> open(EchoBackend backend = echoBackend());
+    // Opens a socket of the given backend for the family's echoes (ICMPv6 for V6, ICMP for any
+    // other); none when it cannot be had (the caller reports 11023 "ICMP general failure").
+    static std::optional<EchoSocket> open(EchoBackend backend = echoBackend(),
+                                          IpAddress::Family family = IpAddress::Family::V4);
 
     EchoSocket(EchoSocket&& other) noexcept;
     EchoSocket& operator=(EchoSocket&& other) noexcept;
@@ -48,19 +50,22 @@ public:
     ~EchoSocket();
 
     bool isRaw() const { return m_raw; }
+    bool isV6() const { return m_v6; }
 
-    // Sends one echo request (dataSize bytes of data, the TTL and type-of-service bytes) to
-    // destination and waits at most timeoutMs for its reply or for an ICMP error quoting it.
-    // Answers to anyone else's echo are passed over. A fired cancel signal (also one fired
+    // Sends one echo request (dataSize bytes of data, the TTL or hop limit and the type-of-service
+    // or traffic-class byte) to destination and waits at most timeoutMs for its reply or for an
+    // ICMP error quoting it. Answers to anyone else's echo are passed over. A destination of the
+    // other family than the socket's is refused (11018). A fired cancel signal (also one fired
     // before the call) ends the wait at once with kStatusCancelled.
-    EchoOutcome echo(uint32_t destination, uint16_t dataSize, uint8_t ttl, uint8_t typeOfService,
-                     uint32_t timeoutMs, const CancelSignal* cancel = nullptr);
+    EchoOutcome echo(const IpAddress& destination, uint16_t dataSize, uint8_t ttl,
+                     uint8_t typeOfService, uint32_t timeoutMs, const CancelSignal* cancel = nullptr);
 
 private:
-    EchoSocket(int fd, bool raw);
+    EchoSocket(int fd, bool raw, bool v6);
 
     int m_fd = -1;
     bool m_raw = false;
+    bool m_v6 = false;
     uint16_t m_identifier = 0;  // raw only: the datagram socket's identifier is the kernel's
     uint16_t m_sequence = 0;    // last sequence number used
     std::vector<uint8_t> m_receive;  // receive buffer, grown to the largest answer expected

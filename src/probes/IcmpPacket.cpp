@@ -3,6 +3,7 @@
 
 #include "shared/StatusCodes.h"
 
+#include <array>
 #include <cstring>
 
 namespace tarvelin::icmp {
@@ -44,16 +45,18 @@ uint16_t checksum(std::span<const uint8_t> bytes)
 }
 
 std::vector<uint8_t> buildEchoRequest(uint16_t identifier, uint16_t sequence,
-                                      std::span<const uint8_t> data)
+                                      std::span<const uint8_t> data, bool icmp6)
 {
     std::vector<uint8_t> packet(kHeaderSize + data.size());
-    packet[0] = kEchoRequest;
+    packet[0] = icmp6 ? v6::kEchoRequest : kEchoRequest;
     packet[4] = uint8_t(identifier >> 8);
     packet[5] = uint8_t(identifier);
     packet[6] = uint8_t(sequence >> 8);
     packet[7] = uint8_t(sequence);
     if (!data.empty())
         std::memcpy(packet.data() + kHeaderSize, data.data(), data.size());
+    if (icmp6)
+        return packet;
     const uint16_t sum = checksum(packet);
     packet[2] = uint8_t(sum >> 8);
     packet[3] = uint8_t(sum);
@@ -87,7 +90,9 @@ std::optional<Message> parseIcmp(std::span<const uint8_t> bytes)
     if (inner[0] != kEchoRequest)
         return std::nullopt;
     m.kind = Message::Kind::Error;
-    std::memcpy(&m.quotedDestination, quoted.data() + 16, 4);
+    uint32_t quotedDestination = 0;
+    std::memcpy(&quotedDestination, quoted.data() + 16, 4);
+    m.quotedDestination = IpAddress::fromV4(quotedDestination);
     m.identifier = get16(inner.data() + 4);
     m.sequence = get16(inner.data() + 6);
     m.data = inner.subspan(kHeaderSize);
@@ -104,8 +109,72 @@ std::optional<Message> parseIpPacket(std::span<const uint8_t> bytes)
     if (total < header || total > bytes.size())
         total = bytes.size();
     auto m = parseIcmp(bytes.subspan(header, total - header));
-    if (m)
-        std::memcpy(&m->source, bytes.data() + 12, 4);
+    if (m) {
+        uint32_t source = 0;
+        std::memcpy(&source, bytes.data() + 12, 4);
+        m->source = IpAddress::fromV4(source);
+    }
+    return m;
+}
+
+std::optional<Message> parseIcmp6(std::span<const uint8_t> bytes)
+{
+    if (bytes.size() < kHeaderSize)
+        return std::nullopt;
+    Message m;
+    m.type = bytes[0];
+    m.code = bytes[1];
+    if (m.type == v6::kEchoReply) {
+        m.kind = Message::Kind::EchoReply;
+        m.identifier = get16(bytes.data() + 4);
+        m.sequence = get16(bytes.data() + 6);
+        m.data = bytes.subspan(kHeaderSize);
+        return m;
+    }
+    if (m.type != v6::kDestinationUnreachable && m.type != v6::kPacketTooBig &&
+        m.type != v6::kTimeExceeded && m.type != v6::kParameterProblem)
+        return std::nullopt;
+    // The error quotes as much of the offending packet as fits in the minimum MTU, starting with
+    // its IPv6 header.
+    const auto quoted = bytes.subspan(kHeaderSize);
+    if (quoted.size() < v6::kIpHeader || (quoted[0] >> 4) != 6)
+        return std::nullopt;
+    uint8_t next = quoted[6];
+    size_t at = v6::kIpHeader;
+    // Walk the extension headers an echo request may carry; each step moves on by at least 8
+    // bytes, so the walk ends within the quote.
+    while (next != v6::kNextHeaderIcmp) {
+        if (quoted.size() < at + 8)
+            return std::nullopt;
+        switch (next) {
+        case 0:   // hop-by-hop options
+        case 43:  // routing
+        case 60:  // destination options
+            next = quoted[at];
+            at += (size_t(quoted[at + 1]) + 1) * 8;
+            break;
+        case 44:  // fragment: only the first one holds the ICMPv6 header
+            if ((get16(quoted.data() + at + 2) & 0xfff8) != 0)
+                return std::nullopt;
+            next = quoted[at];
+            at += 8;
+            break;
+        default:
+            return std::nullopt;  // not ICMPv6, or a header we cannot see through
+        }
+    }
+    if (quoted.size() < at + kHeaderSize)
+        return std::nullopt;
+    const auto inner = quoted.subspan(at);
+    if (inner[0] != v6::kEchoRequest)
+        return std::nullopt;
+    m.kind = Message::Kind::Error;
+    std::array<uint8_t, 16> destination{};
+    std::memcpy(destination.data(), quoted.data() + 24, destination.size());
+    m.quotedDestination = IpAddress::fromV6(destination);
+    m.identifier = get16(inner.data() + 4);
+    m.sequence = get16(inner.data() + 6);
+    m.data = inner.subspan(kHeaderSize);
     return m;
 }
 
@@ -130,6 +199,35 @@ uint32_t statusOf(uint8_t type, uint8_t code)
         return kStatusParameterProblem;
     case kSourceQuench:
         return kStatusSourceQuench;
+    default:
+        return kStatusHostUnreachable;
+    }
+}
+
+}  // namespace tarvelin::icmp
+
+namespace tarvelin::icmp {
+
+uint32_t statusOf6(uint8_t type, uint8_t code)
+{
+    switch (type) {
+    case v6::kEchoReply:
+        return 0;
+    case v6::kTimeExceeded:
+        return code == 1 ? kStatusTtlExpiredReassembly : kStatusTtlExpired;  // hop limit / reassembly
+    case v6::kPacketTooBig:
+        return kStatusPacketTooBig;
+    case v6::kParameterProblem:
+        return kStatusParameterProblem;
+    case v6::kDestinationUnreachable:
+        switch (code) {
+        case 0: return kStatusNetUnreachable;   // no route to destination
+        case 2: return kStatusNetUnreachable;   // beyond the scope of the source address
+        case 3: return kStatusHostUnreachable;  // address unreachable
+        case 4: return kStatusPortUnreachable;  // port unreachable
+        case 7: return kStatusBadRoute;         // error in a source routing header
+        default: return kStatusHostUnreachable; // prohibited, policy, reject route and the rest
+        }
     default:
         return kStatusHostUnreachable;
     }

@@ -5,8 +5,12 @@
 #include "shared/StatusCodes.h"
 
 #include "shared/AbandonableCall.h"
+#include "shared/Options.h"
 
+#include <algorithm>
+#include <array>
 #include <arpa/inet.h>
+#include <cstring>
 #include <cctype>
 #include <climits>
 #include <memory>
@@ -47,16 +51,39 @@ std::optional<uint32_t> parseDottedAddress(std::string_view text)
     return parsed.s_addr;
 }
 
+std::optional<IpAddress> parseAddress(std::string_view text)
+{
+    if (const auto dotted = parseDottedAddress(text))
+        return IpAddress::fromV4(*dotted);
+    size_t end = text.size();
+    while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    const auto parsed = IpAddress::parse(text.substr(0, end));
+    if (!parsed || !parsed->isV6())
+        return std::nullopt;
+    return parsed;
+}
+
 std::optional<HostLookup> lookupName(std::string_view name)
+{
+    return lookupName(name, static_cast<AddressFamily>(options().addressFamily()));
+}
+
+std::optional<HostLookup> lookupName(std::string_view name, AddressFamily family)
 {
     if (name.empty() || hasNul(name)) {
         setLastError(kDnsLookupFailed);
         return std::nullopt;
     }
     addrinfo hints{};
-    hints.ai_family = AF_INET;
+    hints.ai_family = family == AddressFamily::V4Only   ? AF_INET
+                      : family == AddressFamily::V6Only ? AF_INET6
+                                                        : AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;  // one entry per address, not one per socket type
-    hints.ai_flags = AI_CANONNAME;
+    // Only families this machine has an address of (besides loopback): an IPv6 address first
+    // on a host without IPv6 would time out every echo. The order is the system's address
+    // selection (RFC 6724, /etc/gai.conf).
+    hints.ai_flags = AI_CANONNAME | AI_ADDRCONFIG;
     addrinfo* found = nullptr;
     const std::string text(name);
     if (getaddrinfo(text.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
@@ -69,13 +96,17 @@ std::optional<HostLookup> lookupName(std::string_view name)
     if (found->ai_canonname != nullptr)
         result.officialName = found->ai_canonname;
     for (const addrinfo* entry = found; entry != nullptr; entry = entry->ai_next) {
-        if (entry->ai_family != AF_INET || entry->ai_addrlen < sizeof(sockaddr_in))
+        IpAddress address;
+        if (entry->ai_family == AF_INET && entry->ai_addrlen >= sizeof(sockaddr_in)) {
+            address = IpAddress::fromV4(reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr);
+        } else if (entry->ai_family == AF_INET6 && entry->ai_addrlen >= sizeof(sockaddr_in6)) {
+            std::array<uint8_t, 16> bytes{};
+            std::memcpy(bytes.data(), &reinterpret_cast<const sockaddr_in6*>(entry->ai_addr)->sin6_addr, 16);
+            address = IpAddress::fromV6(bytes);
+        } else {
             continue;
-        const uint32_t address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr.s_addr;
-        bool seen = false;
-        for (uint32_t a : result.addresses)
-            seen = seen || a == address;
-        if (!seen)
+        }
+        if (std::find(result.addresses.begin(), result.addresses.end(), address) == result.addresses.end())
             result.addresses.push_back(address);
     }
     if (result.addresses.empty()) {
@@ -87,25 +118,43 @@ std::optional<HostLookup> lookupName(std::string_view name)
     return result;
 }
 
-std::optional<std::string> lookupAddress(uint32_t address)
+std::optional<std::string> lookupAddress(const IpAddress& address)
 {
-    sockaddr_in in{};
-    in.sin_family = AF_INET;
-    in.sin_addr.s_addr = address;
+    sockaddr_storage storage{};
+    socklen_t size = 0;
+    if (address.isV6()) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+        in6->sin6_family = AF_INET6;
+        std::memcpy(&in6->sin6_addr, address.bytes().data(), 16);
+        size = sizeof(sockaddr_in6);
+    } else if (address.isV4()) {
+        auto* in = reinterpret_cast<sockaddr_in*>(&storage);
+        in->sin_family = AF_INET;
+        in->sin_addr.s_addr = address.v4();
+        size = sizeof(sockaddr_in);
+    } else {
+        return std::nullopt;
+    }
     char name[NI_MAXHOST] = {};
-    if (getnameinfo(reinterpret_cast<const sockaddr*>(&in), sizeof in, name, sizeof name, nullptr, 0,
+    if (getnameinfo(reinterpret_cast<const sockaddr*>(&storage), size, name, sizeof name, nullptr, 0,
                     NI_NAMEREQD) != 0 ||
         name[0] == '\0')
         return std::nullopt;
     return std::string(name);
 }
 
+std::optional<std::string> lookupAddress(uint32_t address)
+{
+    return lookupAddress(IpAddress::fromV4(address));
+}
+
 NameLookupAnswer lookupName(std::string_view name, const CancelSignal* cancel)
 {
     // The worker's error slot is its own: the reason travels back with the answer.
+    // The family is read here, on the caller's thread, as the lookup without a signal does.
     auto answer = runAbandonable(
-        [text = std::string(name)] {
-            auto found = lookupName(text);
+        [text = std::string(name), family = static_cast<AddressFamily>(options().addressFamily())] {
+            auto found = lookupName(text, family);
             return std::pair(std::move(found), lastError());
         },
         cancel);
@@ -119,6 +168,11 @@ NameLookupAnswer lookupName(std::string_view name, const CancelSignal* cancel)
 }
 
 AddressLookupAnswer lookupAddress(uint32_t address, const CancelSignal* cancel)
+{
+    return lookupAddress(IpAddress::fromV4(address), cancel);
+}
+
+AddressLookupAnswer lookupAddress(const IpAddress& address, const CancelSignal* cancel)
 {
     auto answer = runAbandonable([address] { return lookupAddress(address); }, cancel);
     if (!answer) {

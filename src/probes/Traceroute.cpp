@@ -61,9 +61,9 @@ void runTrace(TraceRequest::State& s, uint32_t& code)
 {
     uint16_t hopNumber = uint16_t(s.firstHop & 0xffff);
 
-    uint32_t destination = 0;
-    if (const auto dotted = parseDottedAddress(s.host)) {
-        destination = *dotted;
+    IpAddress destination;
+    if (const auto literal = parseAddress(s.host)) {
+        destination = *literal;
     } else if (auto answer = lookupName(s.host, &s.cancel); answer.found) {
         destination = answer.found->addresses.front();
     } else {
@@ -71,7 +71,9 @@ void runTrace(TraceRequest::State& s, uint32_t& code)
         code = answer.abandoned ? kTraceAborted : kDnsLookupFailed;
         return;
     }
-    auto socket = EchoSocket::open();
+    auto socket = EchoSocket::open(echoBackend(), destination.family());
+    // What a hop without an answer shows: the unspecified address of the route's family.
+    const IpAddress nobody = destination.isV6() ? IpAddress::fromV6({}) : IpAddress::fromV4(0);
     if (!socket) {
         code = kStatusGeneralFailure;
         return;
@@ -94,16 +96,16 @@ void runTrace(TraceRequest::State& s, uint32_t& code)
         // Cancelled only by an abort, whose bit is already set: the hop is not reported and the
         // loop ends below, as it does for an abort seen after a time-out.
         if (outcome.status == kStatusTimedOut || outcome.status == kStatusCancelled)
-            outcome = EchoOutcome{kStatusTimedOut, 0, 0};
+            outcome = EchoOutcome{kStatusTimedOut, nobody, 0};
         status = outcome.status;
 
         HopReport hop;
-        hop.address = outcome.address;
+        hop.address = outcome.address.family() == IpAddress::Family::None ? nobody : outcome.address;
         hop.status = status;
         hop.roundTripTime = outcome.roundTripMicros / 1000;
         hop.hopNumber = hopNumber;
         // Named before the status is judged, also a hop that ends the trace.
-        if (hop.address != 0 && (s.flags.load() & kTraceNoReverseLookup) == 0)
+        if (!hop.address.isUnspecified() && (s.flags.load() & kTraceNoReverseLookup) == 0)
             hop.hostName = lookupAddress(hop.address, &s.cancel).name.value_or(std::string{});
 
         if (status != 0 && !goesOn(status))

@@ -2,6 +2,8 @@
 // reports each hop to the window, then its completion code.
 #pragma once
 
+#include "shared/IpAddress.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -13,7 +15,8 @@ namespace tarvelin {
 
 // One hop as the worker reports it.
 struct HopReport {
-    uint32_t address = 0;        // node that answered, network byte order; 0 without reply
+    IpAddress address;           // node that answered; the unspecified one of the destination's
+                                 // family without reply (0.0.0.0 or ::)
     std::string hostName;        // its reverse name; empty when off, address 0 or no name
     uint32_t status = 0;         // StatusCode of the hop's last attempt
     uint32_t roundTripTime = 0;  // ms; 0 without reply

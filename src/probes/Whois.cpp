@@ -173,7 +173,7 @@ WhoisOutcome QueryWhois(std::string_view server, std::string_view host, std::str
 
     // The name whose domain is asked about: a dotted address stands for its reverse name.
     const std::string_view hostText = trimmed(host);
-    if (const auto address = parseDottedAddress(hostText)) {
+    if (const auto address = parseAddress(hostText)) {
         auto answer = lookupAddress(*address, cancel);
         if (answer.abandoned)
             return cancelled();
@@ -194,10 +194,10 @@ WhoisOutcome QueryWhois(std::string_view server, std::string_view host, std::str
         return failed(std::move(outcome), WhoisFailure::BadName, 0, reply);
     const std::string line = whoisQueryLine(*term);
 
-    uint32_t serverAddress = 0;
+    IpAddress serverAddress;
     const std::string_view serverText = trimmed(server);
-    if (const auto dotted = parseDottedAddress(serverText)) {
-        serverAddress = *dotted;
+    if (const auto literal = parseAddress(serverText)) {
+        serverAddress = *literal;
     } else {
         const auto answer = lookupName(serverText, cancel);
         if (answer.abandoned)
@@ -209,15 +209,28 @@ WhoisOutcome QueryWhois(std::string_view server, std::string_view host, std::str
         serverAddress = found->addresses.front();
     }
 
-    QuerySocket socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    // The server over the family of its address (the first the resolver gave).
+    const bool v6 = serverAddress.isV6();
+    QuerySocket socket(::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (socket.fd() < 0)
         return failed(std::move(outcome), WhoisFailure::Socket, errno, reply);
 
-    sockaddr_in peer{};
-    peer.sin_family = AF_INET;
-    peer.sin_port = htons(options.port);
-    peer.sin_addr.s_addr = serverAddress;
-    if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&peer), sizeof peer) < 0) {
+    sockaddr_storage peer{};
+    socklen_t peerSize = 0;
+    if (v6) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&peer);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(options.port);
+        std::memcpy(&in6->sin6_addr, serverAddress.bytes().data(), 16);
+        peerSize = sizeof(sockaddr_in6);
+    } else {
+        auto* in = reinterpret_cast<sockaddr_in*>(&peer);
+        in->sin_family = AF_INET;
+        in->sin_port = htons(options.port);
+        in->sin_addr.s_addr = serverAddress.v4();
+        peerSize = sizeof(sockaddr_in);
+    }
+    if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&peer), peerSize) < 0) {
         if (errno != EINPROGRESS)
             return failed(std::move(outcome), WhoisFailure::Connect, errno, reply);
         const int ready =

@@ -103,7 +103,12 @@ struct Snapshot {
     std::array<uint16_t, kOptionCount> values{};
     bool advanced = false;
     std::array<uint16_t, kColumnCount> columns{};
+    uint16_t addressFamily = 0;      // 0 automatic, 4 IPv4 only, 6 IPv6 only
 };
+
+// The Options section's key of the address family setting, beside the thirteen words. It is
+// there only when a family is chosen, so that a file of an automatic setting stays as it was.
+constexpr std::string_view kAddressFamilyKey = "AddressFamily";
 
 Snapshot takeSnapshot(SettingsWindow& window)
 {
@@ -132,6 +137,7 @@ Snapshot takeSnapshot(SettingsWindow& window)
     s.values[static_cast<size_t>(OptionId::Top)] = static_cast<uint16_t>(g.top);
     s.values[static_cast<size_t>(OptionId::Advanced)] = rec.get(OptionId::Advanced);
     s.advanced = rec.advanced();
+    s.addressFamily = rec.addressFamily();
 
     for (int i = 0; i < kColumnCount; ++i) {
         uint16_t column = word(window.columnWidth(i));
@@ -159,6 +165,10 @@ void writeSnapshot(IniFile& ini, const Snapshot& s)
             continue;
         ini.setValue(opts, optionKey(id), std::to_string(s.values[static_cast<size_t>(i)]));
     }
+    if (s.addressFamily == 4 || s.addressFamily == 6)
+        ini.setValue(opts, std::string(kAddressFamilyKey), std::to_string(s.addressFamily));
+    else
+        ini.removeValue(opts, std::string(kAddressFamilyKey));
 
     const std::string cols = sectionName(sid::kSectionColumns);
     for (int i = 0; i < kColumnCount; ++i)
@@ -293,6 +303,9 @@ void LoadSettings(SettingsWindow& window, const std::string& path)
         rec.set(id, read[static_cast<size_t>(i)]);
     }
     SanitizeLoadedOptions(rec);
+    // Anything but 4 or 6 is the automatic choice.
+    const uint16_t family = profileWord(ini.value(opts, std::string(kAddressFamilyKey)));
+    rec.setAddressFamily(family == 4 || family == 6 ? family : 0);
     auto readValue = [&](OptionId id) { return read[static_cast<size_t>(id)]; };
 
     const DialogBase base = window.dialogBase();

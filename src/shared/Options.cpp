@@ -27,6 +27,7 @@ void Options::resetToDefaults()
     for (int i = 0; i < kOptionCount; ++i)
         m_values[static_cast<size_t>(i)].store(kDefaults[static_cast<size_t>(i)]);
     m_lent.store(false);
+    m_addressFamily.store(0);
 }
 
 void Options::lendProbeSettings(const ProbeSettings& temporary)

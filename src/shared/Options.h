@@ -53,6 +53,11 @@ public:
     uint16_t miscFlags() const { return get(OptionId::MiscFlags); }
     bool advanced() const { return get(OptionId::Advanced) != 0; }
 
+    // Which address family names resolve to: 0 automatic, 4 IPv4 only, 6 IPv6 only (the
+    // AddressFamily key; outside the thirteen words, and outside what a Link Test lends).
+    uint16_t addressFamily() const { return m_addressFamily.load(std::memory_order_relaxed); }
+    void setAddressFamily(uint16_t v) { m_addressFamily.store(v, std::memory_order_relaxed); }
+
     // A Link Test lends the eight probe fields its own values and gives the user's back at its
     // end. Meanwhile the user's values stay readable (userValue), so that a save while the
     // test runs writes them and not the temporary ones.
@@ -67,6 +72,7 @@ private:
     std::array<std::atomic<uint16_t>, kOptionCount> m_values;     // the record in force
     std::array<std::atomic<uint16_t>, kProbeOptionCount> m_saved{}; // the user's values while lent
     std::atomic<bool> m_lent{false};                               // a Link Test holds the record
+    std::atomic<uint16_t> m_addressFamily{0};                      // 0, 4 or 6
 };
 
 // The one record of the running program.

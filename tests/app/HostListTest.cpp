@@ -25,6 +25,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ReadHostBoxTest,
     ::testing::Values(ReadCase{"LabelAndHost", "Pacific (pacific.myrefall.example)", "pacific.myrefall.example"},
                       ReadCase{"PlainHost", "192.0.2.7", "192.0.2.7"},
+                      ReadCase{"Ipv6Literal", "2001:db8::10", "2001:db8::10"},
+                      ReadCase{"LabelAndIpv6Host", "Frankfurt (2001:db8::cb00:7150)", "2001:db8::cb00:7150"},
                       ReadCase{"NoClosingParenthesis", "Mountain (192.0.2.10", "192.0.2.10"},
                       ReadCase{"EmptyParentheses", "Nowhere ()", ""},
                       ReadCase{"BlanksKept", " ( host ) tail", " host "},
@@ -87,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SourceCase{"BlanksAndSign", "X (x), +3", "X (x)", (3u << 16) | 128u},
                       SourceCase{"NotANumber", "X (x),abc", "X (x)", 128u},
                       SourceCase{"NoComma", "Mountain (192.0.2.10)", "Mountain (192.0.2.10)", 0u},
+                      SourceCase{"Ipv6Host", "Frankfurt (2001:db8::cb00:7150),1", "Frankfurt (2001:db8::cb00:7150)",
+                                 (1u << 16) | 128u},
                       SourceCase{"CutAtFirstComma", "A (a),-7,5", "A (a)", (65529u << 16) | 128u}),
     [](const auto& info) { return std::string(info.param.name); });
 

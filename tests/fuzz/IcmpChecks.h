@@ -7,6 +7,7 @@
 #include "probes/IcmpPacket.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -43,7 +44,7 @@ inline bool isErrorType(uint8_t type)
 inline void checkIcmpDecoding(std::span<const uint8_t> bytes, const std::optional<icmp::Message>& m)
 {
     if (m) {
-        FUZZ_CHECK(m->source == 0);  // no IP header, so no sender
+        FUZZ_CHECK(m->source == IpAddress{});  // no IP header, so no sender
         const uintptr_t begin = reinterpret_cast<uintptr_t>(bytes.data());
         const uintptr_t data = reinterpret_cast<uintptr_t>(m->data.data());
         FUZZ_CHECK(m->data.empty() || (data >= begin && data + m->data.size() <= begin + bytes.size()));
@@ -58,7 +59,7 @@ inline void checkIcmpDecoding(std::span<const uint8_t> bytes, const std::optiona
         FUZZ_CHECK(m->kind == icmp::Message::Kind::EchoReply);
         FUZZ_CHECK(m->type == type && m->code == bytes[1]);
         FUZZ_CHECK(m->identifier == read16(&bytes[4]) && m->sequence == read16(&bytes[6]));
-        FUZZ_CHECK(m->quotedDestination == 0);
+        FUZZ_CHECK(m->quotedDestination == IpAddress{});
         FUZZ_CHECK(sameSpan(m->data, bytes.subspan(icmp::kHeaderSize)));
         FUZZ_CHECK(icmp::statusOf(m->type, m->code) == 0);
         return;
@@ -78,11 +79,112 @@ inline void checkIcmpDecoding(std::span<const uint8_t> bytes, const std::optiona
     const auto request = quote.subspan(innerHeader);
     FUZZ_CHECK(m->kind == icmp::Message::Kind::Error);
     FUZZ_CHECK(m->type == type && m->code == bytes[1]);
-    FUZZ_CHECK(m->quotedDestination == raw32(&quote[16]));
+    FUZZ_CHECK(m->quotedDestination == IpAddress::fromV4(raw32(&quote[16])));
     FUZZ_CHECK(m->identifier == read16(&request[4]) && m->sequence == read16(&request[6]));
     FUZZ_CHECK(sameSpan(m->data, request.subspan(icmp::kHeaderSize)));
     const uint32_t status = icmp::statusOf(m->type, m->code);
     FUZZ_CHECK(status >= 11002 && status <= 11016);
+}
+
+// What parseIcmp6 must make of bytes that start with an ICMPv6 header: an echo reply (129) is
+// always taken; an error (1 to 4) only when it quotes a version-6 header whose chain of
+// hop-by-hop, routing, destination-options and first-fragment headers, all within the quote,
+// ends in ICMPv6 with at least the 8 header bytes of an echo request (128).
+inline void checkIcmp6Decoding(std::span<const uint8_t> bytes, const std::optional<icmp::Message>& m)
+{
+    if (m) {
+        FUZZ_CHECK(m->source == IpAddress{});
+        const uintptr_t begin = reinterpret_cast<uintptr_t>(bytes.data());
+        const uintptr_t data = reinterpret_cast<uintptr_t>(m->data.data());
+        FUZZ_CHECK(m->data.empty() || (data >= begin && data + m->data.size() <= begin + bytes.size()));
+    }
+    if (bytes.size() < icmp::kHeaderSize) {
+        FUZZ_CHECK(!m);
+        return;
+    }
+    const uint8_t type = bytes[0];
+    if (type == icmp::v6::kEchoReply) {
+        FUZZ_CHECK(m && m->kind == icmp::Message::Kind::EchoReply);
+        FUZZ_CHECK(m->identifier == read16(&bytes[4]) && m->sequence == read16(&bytes[6]));
+        FUZZ_CHECK(sameSpan(m->data, bytes.subspan(icmp::kHeaderSize)));
+        FUZZ_CHECK(icmp::statusOf6(m->type, m->code) == 0);
+        return;
+    }
+    if (type < 1 || type > 4) {
+        FUZZ_CHECK(!m);
+        return;
+    }
+    // The chain walked again, the simple way.
+    const auto quote = bytes.subspan(icmp::kHeaderSize);
+    bool sound = quote.size() >= 40 && (quote[0] >> 4) == 6;
+    size_t at = 40;
+    uint8_t next = sound ? quote[6] : 0;
+    while (sound && next != 58) {
+        if (quote.size() < at + 8 || !(next == 0 || next == 43 || next == 60 || next == 44) ||
+            (next == 44 && (read16(&quote[at + 2]) & 0xfff8) != 0)) {
+            sound = false;
+            break;
+        }
+        const size_t length = next == 44 ? 8 : (size_t(quote[at + 1]) + 1) * 8;
+        next = quote[at];
+        at += length;
+    }
+    sound = sound && quote.size() >= at + icmp::kHeaderSize && quote[at] == icmp::v6::kEchoRequest;
+    FUZZ_CHECK(sound == m.has_value());
+    if (!sound)
+        return;
+    const auto request = quote.subspan(at);
+    std::array<uint8_t, 16> destination{};
+    std::memcpy(destination.data(), &quote[24], 16);
+    FUZZ_CHECK(m->kind == icmp::Message::Kind::Error);
+    FUZZ_CHECK(m->type == type && m->code == bytes[1]);
+    FUZZ_CHECK(m->quotedDestination == IpAddress::fromV6(destination));
+    FUZZ_CHECK(m->identifier == read16(&request[4]) && m->sequence == read16(&request[6]));
+    FUZZ_CHECK(sameSpan(m->data, request.subspan(icmp::kHeaderSize)));
+    const uint32_t status = icmp::statusOf6(m->type, m->code);
+    FUZZ_CHECK(status >= 11002 && status <= 11015);
+}
+
+// An ICMPv6 echo request built from the input, answered by an echo reply and by a time exceeded
+// that quotes it behind a hop-by-hop header; both must decode to the request.
+inline void checkIcmp6Answers(std::span<const uint8_t> input)
+{
+    if (input.size() < 8)
+        return;
+    const uint16_t identifier = read16(&input[0]);
+    const uint16_t sequence = read16(&input[2]);
+    const std::vector<uint8_t> data(input.begin() + 8, input.end());
+    const auto request = icmp::buildEchoRequest(identifier, sequence, data, true);
+    FUZZ_CHECK(request[0] == icmp::v6::kEchoRequest && request[2] == 0 && request[3] == 0);
+
+    auto reply = request;
+    reply[0] = icmp::v6::kEchoReply;
+    const auto r = icmp::parseIcmp6(reply);
+    checkIcmp6Decoding(reply, r);
+    FUZZ_CHECK(r && r->identifier == identifier && r->sequence == sequence &&
+               std::equal(r->data.begin(), r->data.end(), data.begin(), data.end()));
+
+    std::array<uint8_t, 16> destination{0x20, 0x01, 0x0d, 0xb8};
+    std::memcpy(&destination[12], &input[4], 4);
+    const bool hopByHop = identifier & 1;
+    std::vector<uint8_t> error = {icmp::v6::kTimeExceeded, uint8_t(sequence & 1), 0, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> header(40, 0);
+    header[0] = 0x60;
+    header[6] = hopByHop ? 0 : 58;
+    header[7] = 1;
+    std::memcpy(&header[24], destination.data(), 16);
+    error.insert(error.end(), header.begin(), header.end());
+    if (hopByHop)
+        error.insert(error.end(), {58, 0, 1, 4, 0, 0, 0, 0});
+    const size_t quotedData = std::min<size_t>(data.size(), sequence % 1300);
+    error.insert(error.end(), request.begin(), request.begin() + long(icmp::kHeaderSize + quotedData));
+    const auto e = icmp::parseIcmp6(error);
+    checkIcmp6Decoding(error, e);
+    FUZZ_CHECK(e && e->kind == icmp::Message::Kind::Error);
+    FUZZ_CHECK(e->identifier == identifier && e->sequence == sequence);
+    FUZZ_CHECK(e->quotedDestination == IpAddress::fromV6(destination));
+    FUZZ_CHECK(e->data.size() == quotedData && std::equal(e->data.begin(), e->data.end(), data.begin()));
+    FUZZ_CHECK(icmp::statusOf6(e->type, e->code) == (e->code == 1 ? 11014u : 11013u));
 }
 
 // A 20-byte IPv4 header plus optionsWords * 4 bytes of options (NOPs), protocol ICMP.
@@ -161,7 +263,7 @@ inline void checkDecodedAnswers(const BuiltAnswers& a, const std::optional<icmp:
     FUZZ_CHECK(error && error->kind == icmp::Message::Kind::Error);
     FUZZ_CHECK(error->type == icmp::kTimeExceeded);
     FUZZ_CHECK(error->identifier == a.identifier && error->sequence == a.sequence);
-    FUZZ_CHECK(error->quotedDestination == a.destination);
+    FUZZ_CHECK(error->quotedDestination == IpAddress::fromV4(a.destination));
     FUZZ_CHECK(error->data.size() == a.quotedData &&
                std::equal(error->data.begin(), error->data.end(), a.data.begin()));
     FUZZ_CHECK(icmp::statusOf(error->type, error->code) == (error->code == 1 ? 11014u : 11013u));

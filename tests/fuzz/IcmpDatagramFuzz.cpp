@@ -1,7 +1,7 @@
-// Fuzz target: the answer decoder of the datagram ICMP backend (icmp::parseIcmp), which gets ICMP
-// messages without their IP header. Any input is decoded and checked against what the decoder
-// must make of it; the input also makes an echo request whose reply and quoting error must
-// decode back to it.
+// Fuzz target: the answer decoders that get messages without an IP header: ICMP on a datagram
+// socket (icmp::parseIcmp) and ICMPv6 on either kind of socket (icmp::parseIcmp6). Any input is
+// decoded by both and checked against what each must make of it; the input also makes echo
+// requests whose replies and quoting errors must decode back to them.
 #include "IcmpChecks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -9,6 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace tarvelin;
     const std::span<const uint8_t> bytes(data, size);
     fuzz::checkIcmpDecoding(bytes, icmp::parseIcmp(bytes));
+    fuzz::checkIcmp6Decoding(bytes, icmp::parseIcmp6(bytes));
+    fuzz::checkIcmp6Answers(bytes);
 
     if (const auto built = fuzz::buildAnswers(bytes)) {
         const auto reply = icmp::parseIcmp(built->reply);

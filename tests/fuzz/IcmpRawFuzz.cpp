@@ -27,7 +27,7 @@ void checkIpDecoding(std::span<const uint8_t> bytes, const std::optional<icmp::M
     FUZZ_CHECK(inner.has_value() == m.has_value());
     if (!m)
         return;
-    FUZZ_CHECK(m->source == fuzz::raw32(&bytes[12]));
+    FUZZ_CHECK(m->source == IpAddress::fromV4(fuzz::raw32(&bytes[12])));
     FUZZ_CHECK(m->kind == inner->kind && m->type == inner->type && m->code == inner->code);
     FUZZ_CHECK(m->identifier == inner->identifier && m->sequence == inner->sequence);
     FUZZ_CHECK(m->quotedDestination == inner->quotedDestination);
@@ -63,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkIpDecoding(replyPacket, reply);
     checkIpDecoding(errorPacket, error);
     fuzz::checkDecodedAnswers(*built, reply, error);
-    FUZZ_CHECK(reply->source == source && error->source == source);
+    FUZZ_CHECK(reply->source == IpAddress::fromV4(source) && error->source == IpAddress::fromV4(source));
     return 0;
 }

@@ -164,6 +164,60 @@ WHOIS_SEEDS = {
 }
 
 
+US6 = "2001:db8:ffff::1"
+TARGET6 = "2001:db8::cb00:707"
+REQUEST6 = echo(128, 0x4a21, 0x0102, DATA32)
+REQUEST6_BIG = echo(128, 0x4a21, 0x0103, TOKEN + bytes(1464))
+
+
+def addr6(text: str) -> bytes:
+    import ipaddress
+    return ipaddress.IPv6Address(text).packed
+
+
+def ip6(payload: bytes, src: str, dst: str, next_header: int = 58, ext: bytes = b"") -> bytes:
+    """An IPv6 packet; ext is a chain of extension headers already linked to payload's type."""
+    return struct.pack("!IHBB16s16s", 0x60000000, len(ext) + len(payload), next_header, 64,
+                       addr6(src), addr6(dst)) + ext + payload
+
+
+def quoted6(request: bytes, limit: int = 1232, next_header: int = 58, ext: bytes = b"") -> bytes:
+    """Our request as an IPv6 router quotes it: as much as keeps the error within 1280 bytes."""
+    return ip6(request, US6, TARGET6, next_header, ext)[:limit]
+
+
+def icmp6_seeds():
+    hop_by_hop = bytes([58, 0]) + bytes([1, 4, 0, 0, 0, 0])      # PadN to 8 bytes
+    fragment_first = bytes([58, 0, 0, 0, 0, 0, 0x12, 0x34])
+    fragment_later = bytes([58, 0, 0x05, 0x00, 0, 0, 0x12, 0x34])
+    udp = struct.pack("!HHHH", 32768, 33434, 40, 0) + bytes(32)
+    return {
+        "v6-echo-reply": echo(129, 0x4a21, 0x0102, DATA32),
+        "v6-echo-reply-empty": echo(129, 0x4a21, 0x0102, b""),
+        "v6-time-exceeded": icmp(3, 0, bytes(4), quoted6(REQUEST6)),
+        "v6-time-exceeded-8": icmp(3, 0, bytes(4), quoted6(REQUEST6, 48)),
+        "v6-reassembly": icmp(3, 1, bytes(4), quoted6(REQUEST6)),
+        "v6-no-route": icmp(1, 0, bytes(4), quoted6(REQUEST6)),
+        "v6-prohibited": icmp(1, 1, bytes(4), quoted6(REQUEST6)),
+        "v6-beyond-scope": icmp(1, 2, bytes(4), quoted6(REQUEST6)),
+        "v6-address-unreachable": icmp(1, 3, bytes(4), quoted6(REQUEST6)),
+        "v6-port-unreachable": icmp(1, 4, bytes(4), quoted6(REQUEST6)),
+        "v6-policy": icmp(1, 5, bytes(4), quoted6(REQUEST6)),
+        "v6-reject-route": icmp(1, 6, bytes(4), quoted6(REQUEST6)),
+        "v6-source-routing": icmp(1, 7, bytes(4), quoted6(REQUEST6)),
+        "v6-packet-too-big": icmp(2, 0, struct.pack("!I", 1280), quoted6(REQUEST6_BIG)),
+        "v6-parameter-problem": icmp(4, 0, struct.pack("!I", 6), quoted6(REQUEST6)),
+        "v6-next-header": icmp(4, 1, struct.pack("!I", 40), quoted6(REQUEST6)),
+        "v6-hop-by-hop": icmp(3, 0, bytes(4), quoted6(REQUEST6, next_header=0, ext=hop_by_hop)),
+        "v6-fragment-first": icmp(3, 1, bytes(4), quoted6(REQUEST6, next_header=44, ext=fragment_first)),
+        # Not ours: a later fragment, a quoted UDP probe, a quote cut inside its header.
+        "v6-fragment-later": icmp(3, 1, bytes(4), quoted6(REQUEST6, next_header=44, ext=fragment_later)),
+        "v6-udp-quoted": icmp(1, 4, bytes(4), ip6(udp, US6, TARGET6, next_header=17)),
+        "v6-truncated-quote": icmp(3, 0, bytes(4), quoted6(REQUEST6, 44)),
+        "v6-neighbour-solicitation": icmp(135, 0, bytes(4), addr6(TARGET6)),
+    }
+
+
 def write(target: str, seeds: dict):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -177,7 +231,7 @@ def write(target: str, seeds: dict):
 
 
 def main():
-    write("IcmpDatagramFuzz", icmp_seeds())
+    write("IcmpDatagramFuzz", {**icmp_seeds(), **icmp6_seeds()})
     write("IcmpRawFuzz", raw_seeds())
     write("IniFileFuzz", INI_SEEDS)
     write("RowTextFuzz", ROW_SEEDS)

@@ -68,6 +68,9 @@ constexpr const char* kDeadHost = "dead.netlab.test";
 // it forwards everything at once; the delay that reaches the server begins two hops later, in
 // the provider's network. For the screenshots.
 constexpr const char* kMixedHost = "mixed.netlab.test";
+// An IPv6 server (the IPv6 twin of this address), slow: the poor path over IPv6.
+constexpr const char* kSixHost = "six.netlab.test";
+constexpr const char* kSixAddress = "203.0.113.70";
 // The name of this machine's end of every emulated route.
 constexpr const char* kLocalName = "player-7.dsl.provider.test";
 constexpr double kSlowMs = 355;
@@ -110,6 +113,13 @@ netlab::Scenario scenario()
                          slowToAnswer, router("198.51.100.64", "edge.provider.test", 5),
                          router("198.51.100.65", "peer.provider.test", 360)}});
     s.hosts.push_back({std::string(netlab::kLocalAddress), {kLocalName}});
+
+    // An IPv6-only server, slow as kSlowHost, behind a short route that ends on a silent hop.
+    using netlab::sixOf;
+    s.routes.push_back({host(sixOf(kSixAddress), kSixHost, kSlowMs),
+                        {router(sixOf("192.0.2.71"), "gw6.netlab.test", 1),
+                         router(sixOf("192.0.2.72"), "edge6.netlab.test", 1), silentRouter(sixOf("192.0.2.73"))}});
+    s.hosts.push_back({std::string(netlab::kLocalAddress6), {kLocalName}});
     return s;
 }
 
@@ -449,6 +459,53 @@ TEST_F(LinkTestEndToEnd, RouteEndingOnASilentHopWaitsOnTheLastPolledRow)
     EXPECT_EQ(window->rowCount(), 0) << "a good hop and a silent one: no weak host";
 }
 
+TEST_F(LinkTestEndToEnd, Ipv6ServerPoorPathReportKeepsItsTableAligned)
+{
+    if (!netlab::ipv6Available())
+        GTEST_SKIP() << "the test network has no IPv6: " << netlab::ipv6UnavailableReason();
+    setAdvanced(true);
+    answer = true;
+    std::optional<std::string> report;
+    LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
+        report = dialog.report();
+        dialog.okButton()->click();
+    });
+    runLinkTest(kSixHost);
+    ASSERT_TRUE(report.has_value()) << window->statusText();
+
+    const std::string server = netlab::sixOf(kSixAddress);
+    const ReportParts parts = parseReport(*report);
+    EXPECT_TRUE(parts.hasHeader);
+    EXPECT_EQ(parts.recipient, "support@provider.test") << "the reverse name of the IPv6 source";
+    EXPECT_NE(report->find("Traceroute from player-7.dsl.provider.test (" + std::string(netlab::kLocalAddress6) +
+                           ")\r\nto six.netlab.test (" + server + "):\r\nHost Name"),
+              std::string::npos)
+        << *report;
+    // Hop 1 is skipped: edge6, the silent hop and the server, under a header whose columns
+    // stand where every line has them.
+    const std::string body(parts.body);
+    const std::string table = body.substr(body.find("Host Name"));
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < table.size();) {
+        const size_t end = table.find("\r\n", at);
+        lines.push_back(table.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 4u) << table;
+    EXPECT_EQ(lines[1].rfind("edge6.netlab.test", 0), 0u);
+    EXPECT_EQ(lines[2].rfind("* Unknown Host *", 0), 0u);
+    EXPECT_EQ(lines[3].rfind("six.netlab.test", 0), 0u);
+    const size_t addressColumn = lines[0].find("IP Address");
+    const size_t hopColumn = lines[0].find("Hop");
+    EXPECT_EQ(lines[1].find(netlab::sixOf("192.0.2.62")), addressColumn);
+    EXPECT_EQ(lines[2].find(":: "), addressColumn);
+    EXPECT_EQ(lines[3].find(server + " "), addressColumn) << "the whole address";
+    EXPECT_EQ(lines[1].substr(hopColumn, 1), "2");
+    EXPECT_EQ(lines[2].substr(hopColumn), "3") << "a silent hop's line ends with its number";
+    EXPECT_EQ(lines[3].substr(hopColumn, 1), "4");
+    EXPECT_EQ(netlab::lab().requestsAt(netlab::sixOf("192.0.2.63")), 3u) << "the silent hop: traced, never polled";
+}
+
 // A basic test that cannot start: simple mode's player is told in a box what failed and what
 // to check; Advanced mode keeps the Ping's outcome on the StatusLine alone.
 struct FailureCase {
@@ -602,6 +659,41 @@ TEST_F(LinkTestEndToEnd, DISABLED_Screenshots)
         dialog.okButton()->click();
     });
     runLinkTest(kMixedHost);
+}
+
+// The screenshots of an IPv6 trace in the Advanced window and of the Link Test report for the
+// IPv6 server, taken like the ones above:
+//   TARVELIN_SCREENSHOT_DIR=docs/screenshots linktest_end_to_end_test
+//       --gtest_also_run_disabled_tests --gtest_filter='*Ipv6Screenshots'
+TEST_F(LinkTestEndToEnd, DISABLED_Ipv6Screenshots)
+{
+    const char* folder = std::getenv("TARVELIN_SCREENSHOT_DIR");
+    if (folder == nullptr)
+        GTEST_SKIP() << "set TARVELIN_SCREENSHOT_DIR to write the screenshots";
+    if (!netlab::ipv6Available())
+        GTEST_SKIP() << "the test network has no IPv6: " << netlab::ipv6UnavailableReason();
+    const QDir dir(QString::fromLocal8Bit(folder));
+    setAdvanced(true);
+    window->resize(900, 420);
+    window->resultList()->setColumnWidth(column::kAddress, 190);  // room for the whole addresses
+    options().set(OptionId::MiscFlags, 0);                        // the hops with their names
+    window->hostBox()->setEditText(QString::fromUtf8(kSixHost));
+    window->runCommand(cmd::kTraceroute);
+    ASSERT_TRUE(pumpUntil([&] { return window->statusText() == "Traceroute successful"; }, std::chrono::seconds(60)));
+    window->refreshNow();
+    window->grab().save(dir.filePath("trace-ipv6.png"));
+    options().set(OptionId::MiscFlags, kUserSettings[size_t(OptionId::MiscFlags)]);
+
+    answer = true;
+    SetHostInfoHookForTests([&](HostInfoDialog& view) {
+        view.grab().save(dir.filePath("report-ipv6.png"));
+        view.closeButton()->click();
+    });
+    LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
+        dialog.viewReportButton()->click();
+        dialog.okButton()->click();
+    });
+    runLinkTest(kSixHost);
 }
 
 // The screenshots of a Link Test that cannot reach its server (the box of simple mode) and of

@@ -115,11 +115,9 @@ std::string tableLine(const std::string& name, const std::string& address, const
     return line + "\r\n";
 }
 
-uint32_t address(const char* dotted)
+IpAddress address(const char* dotted)
 {
-    in_addr a{};
-    inet_pton(AF_INET, dotted, &a);
-    return a.s_addr;
+    return IpAddress::parse(dotted).value_or(IpAddress{});
 }
 
 class ComposeTest : public testing::Test {
@@ -318,7 +316,19 @@ TEST(LocalEnd, RouteToLoopbackStartsAtLoopback)
     EXPECT_EQ(*local.address, address("127.0.0.1"));
 }
 
-TEST(LocalEnd, NoDestinationNoAddress) { EXPECT_FALSE(findLocalEnd(0).address.has_value()); }
+TEST(LocalEnd, NoDestinationNoAddress)
+{
+    EXPECT_FALSE(findLocalEnd(IpAddress::fromV4(0)).address.has_value());
+    EXPECT_FALSE(findLocalEnd(IpAddress::fromV6({})).address.has_value());
+}
+
+TEST(LocalEnd, RouteToIpv6LoopbackStartsAtIt)
+{
+    const LocalEnd local = findLocalEnd(address("::1"));
+    if (!local.address)
+        GTEST_SKIP() << "no IPv6 loopback on this machine";
+    EXPECT_EQ(*local.address, address("::1"));
+}
 
 }  // namespace
 }  // namespace tarvelin

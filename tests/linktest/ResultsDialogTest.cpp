@@ -296,7 +296,7 @@ TEST_F(ResultsDialogTest, ReportWindowFitsTheReportsLinesAndHasItsOwnTitle)
     in_addr local{};
     inet_pton(AF_INET, "198.18.0.1", &local);
     const std::string report =
-        composeReport(window.results().rows(), 2 + 3, "below average", LocalEnd{local.s_addr, "player-7.dsl.provider.example"});
+        composeReport(window.results().rows(), 2 + 3, "below average", LocalEnd{IpAddress::fromV4(local.s_addr), "player-7.dsl.provider.example"});
     const QString body = QString::fromStdString(std::string(parseReport(report).body));
     ASSERT_TRUE(body.contains("% Loss"));
 

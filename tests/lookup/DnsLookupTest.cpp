@@ -5,6 +5,7 @@
 #include "netlab/NetLabTest.h"
 #include "poll/PollEngine.h"
 #include "commands/DnsLookup.h"
+#include "shared/Options.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,39 @@ protected:
 
     test::FakeWindowPort m_window;
 };
+
+// A dual-stack name: a row per family in the system's order (IPv6 first, the lab's source
+// addresses being global ones), or the one family the setting names; IPv6 literals both ways.
+TEST_F(DnsLookup, DualStackNameGivesARowPerFamily)
+{
+    if (!netlab::ipv6Available())
+        GTEST_SKIP() << "the test network has no IPv6: " << netlab::ipv6UnavailableReason();
+    netlab::Scenario scenario;
+    scenario.hosts.push_back({"203.0.113.10", {"game.netlab.test"}});
+    scenario.hosts.push_back({"2001:db8::10", {"game.netlab.test"}});
+    netlab::lab().setScenario(scenario);
+    struct Case {
+        uint16_t family;
+        const char* host;
+        std::vector<std::string> addresses;
+    } cases[] = {
+        {0, "game.netlab.test", {"2001:db8::10 ", "203.0.113.10 "}},
+        {4, "game.netlab.test", {"203.0.113.10 "}},
+        {6, "game.netlab.test", {"2001:db8::10 "}},
+        {4, "2001:db8::10 ", {"2001:db8::10 "}},  // a literal is taken as typed
+    };
+    for (const Case& c : cases) {
+        options().setAddressFamily(c.family);
+        EXPECT_EQ(LookupHost(m_window, c.host), 0u) << c.family;
+        std::vector<std::string> shown;
+        for (const test::FakeRow& row : m_window.rows()) {
+            EXPECT_EQ(row.cells[0], "game.netlab.test ");
+            shown.push_back(row.cells[1]);
+        }
+        EXPECT_EQ(shown, c.addresses) << "family setting " << c.family;
+    }
+    options().setAddressFamily(0);
+}
 
 struct FoundCase {
     const char* what;

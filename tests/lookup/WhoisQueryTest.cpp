@@ -42,6 +42,7 @@ protected:
         netlab::Scenario scenario;
         scenario.hosts.push_back({"127.0.0.1", {"whois.netlab.test"}});
         scenario.hosts.push_back({"203.0.113.10", {"game.netlab.test", "alias.netlab.test"}});
+        scenario.hosts.push_back({"2001:db8::10", {"edge.v6.example.net"}});
         netlab::lab().setScenario(scenario);
         setLastError(kSentinel);
     }
@@ -81,6 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"two_labels", "x.y", kServer, "WHOIS x.y\r\n"},
                     LineCase{"dotted_address_by_its_reverse_name", "203.0.113.10", kServer,
                              "WHOIS netlab.test\r\n"},
+                    LineCase{"ipv6_address_by_its_reverse_name", "2001:db8::10 ", kServer,
+                             "WHOIS example.net\r\n"},
                     LineCase{"server_by_name", "www.example.org", "whois.netlab.test",
                              "WHOIS example.org\r\n"}),
     [](const auto& info) { return std::string(info.param.what); });
@@ -114,6 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RefusedCase{"no_dot", "localhost", WhoisFailure::NoDot},
                     RefusedCase{"dotted_address_without_name", "203.0.113.99",
                                 WhoisFailure::NoReverseName},
+                    RefusedCase{"ipv6_address_without_name", "2001:db8::99", WhoisFailure::NoReverseName},
                     RefusedCase{"line_break_in_the_name", "x.evil\r\nQUIT.y",
                                 WhoisFailure::BadName}),
     [](const auto& info) { return std::string(info.param.what); });

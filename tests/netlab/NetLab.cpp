@@ -32,8 +32,17 @@ namespace tarvelin::netlab {
 
 namespace {
 
-// Routed into the emulator: the three documentation ranges.
+// Routed into the emulator: the three documentation ranges, and IPv6's.
 constexpr const char* kRanges[] = {"192.0.2.0", "198.51.100.0", "203.0.113.0"};
+constexpr const char* kRange6 = "2001:db8::";
+constexpr uint32_t kRange6Length = 32;
+
+// The IPv6 half of the lab, set up after the IPv4 one; empty reason when it is up.
+std::string& ipv6Reason()
+{
+    static std::string reason = "the test network was not built";
+    return reason;
+}
 
 std::string errnoText(const char* what)
 {
@@ -196,6 +205,48 @@ std::string makeTun(int& tunFd)
     return {};
 }
 
+// Gives the TUN device its IPv6 address and routes 2001:db8::/32 into it. A kernel without IPv6
+// leaves the lab IPv4 only: the reason says why.
+std::string makeTun6()
+{
+    if (access("/proc/sys/net/ipv6", F_OK) != 0)
+        return "the kernel has no IPv6";
+    const std::string conf = std::string("/proc/sys/net/ipv6/conf/") + std::string(kTunName) + "/";
+    writeFile((conf + "disable_ipv6").c_str(), "0\n");
+    writeFile("/proc/sys/net/ipv6/conf/lo/disable_ipv6", "0\n");
+    // The address is usable at once: no duplicate detection (nobody else is on the device), and
+    // no router solicitations to wake the emulator for nothing.
+    writeFile((conf + "accept_dad").c_str(), "0\n");
+    writeFile((conf + "router_solicitations").c_str(), "0\n");
+
+    Fd sock(socket(AF_INET6, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (sock.get() < 0)
+        return errnoText("socket(AF_INET6)");
+    const unsigned index = if_nametoindex(std::string(kTunName).c_str());
+    if (index == 0)
+        return errnoText("if_nametoindex");
+    // The kernel's in6_ifreq, which glibc does not declare.
+    struct {
+        in6_addr addr;
+        uint32_t prefixLength;
+        int index;
+    } address{};
+    inet_pton(AF_INET6, std::string(kLocalAddress6).c_str(), &address.addr);
+    address.prefixLength = 128;
+    address.index = int(index);
+    if (ioctl(sock.get(), SIOCSIFADDR, &address) != 0)
+        return errnoText("SIOCSIFADDR (IPv6)");
+    in6_rtmsg route{};
+    inet_pton(AF_INET6, kRange6, &route.rtmsg_dst);
+    route.rtmsg_dst_len = kRange6Length;
+    route.rtmsg_metric = 1;
+    route.rtmsg_flags = RTF_UP;
+    route.rtmsg_ifindex = int(index);
+    if (ioctl(sock.get(), SIOCADDRT, &route) != 0)
+        return errnoText("SIOCADDRT (IPv6)");
+    return {};
+}
+
 std::string build(std::unique_ptr<Lab>& made)
 {
     if (geteuid() != 0)
@@ -235,6 +286,7 @@ std::string build(std::unique_ptr<Lab>& made)
     if (auto why = makeTun(tunFd); !why.empty())
         return why;
     made = std::make_unique<Lab>(tunFd);
+    ipv6Reason() = makeTun6();
     return {};
 }
 
@@ -249,13 +301,19 @@ Outcome& outcome()
     return o;
 }
 
-uint32_t addressOf(std::string_view dotted)
+// The text an address key stands for.
+std::string addressText(const Address& a)
 {
-    in_addr a{};
-    if (inet_pton(AF_INET, std::string(dotted).c_str(), &a) != 1)
-        return 0;
-    return a.s_addr;
+    char text[INET6_ADDRSTRLEN] = {};
+    static constexpr uint8_t mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    if (std::memcmp(a.data(), mapped, 12) == 0)
+        inet_ntop(AF_INET, a.data() + 12, text, sizeof text);
+    else
+        inet_ntop(AF_INET6, a.data(), text, sizeof text);
+    return text;
 }
+
+bool isV6(std::string_view text) { return text.find(':') != std::string_view::npos; }
 
 std::string hostsText(const Scenario& scenario)
 {
@@ -293,27 +351,50 @@ uint16_t icmpChecksum(const uint8_t* data, size_t size)
 struct RawAnswer {
     int type = -1;
     int code = -1;
-    uint32_t from = 0;
+    Address from{};
 };
 
-RawAnswer rawEcho(uint32_t destination, int ttl, int timeoutMs)
+bool isMappedKey(const Address& a)
 {
-    Fd sock(socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP));
+    static constexpr uint8_t mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    return std::memcmp(a.data(), mapped, 12) == 0;
+}
+
+RawAnswer rawEcho(const Address& destination, int ttl, int timeoutMs)
+{
+    const bool v6 = !isMappedKey(destination);
+    Fd sock(v6 ? socket(AF_INET6, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMPV6)
+               : socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP));
     if (sock.get() < 0)
         return {};
-    setsockopt(sock.get(), IPPROTO_IP, IP_TTL, &ttl, sizeof ttl);
+    if (v6)
+        setsockopt(sock.get(), IPPROTO_IPV6, IPV6_UNICAST_HOPS, &ttl, sizeof ttl);
+    else
+        setsockopt(sock.get(), IPPROTO_IP, IP_TTL, &ttl, sizeof ttl);
     static std::atomic<uint16_t> sequence{0};
     const uint16_t id = uint16_t(0xC0DE ^ getpid());
     const uint16_t seq = ++sequence;
-    uint8_t request[16] = {8, 0, 0, 0, uint8_t(id >> 8), uint8_t(id), uint8_t(seq >> 8), uint8_t(seq),
+    uint8_t request[16] = {uint8_t(v6 ? 128 : 8), 0, 0, 0, uint8_t(id >> 8), uint8_t(id), uint8_t(seq >> 8), uint8_t(seq),
                            'n', 'e', 't', 'l', 'a', 'b', '!', '!'};
-    const uint16_t sum = icmpChecksum(request, sizeof request);
-    request[2] = uint8_t(sum >> 8);
-    request[3] = uint8_t(sum);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = destination;
-    if (sendto(sock.get(), request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), sizeof to) < 0)
+    if (!v6) {  // the kernel fills in the ICMPv6 checksum
+        const uint16_t sum = icmpChecksum(request, sizeof request);
+        request[2] = uint8_t(sum >> 8);
+        request[3] = uint8_t(sum);
+    }
+    sockaddr_storage to{};
+    socklen_t toSize = 0;
+    if (v6) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&to);
+        in6->sin6_family = AF_INET6;
+        std::memcpy(&in6->sin6_addr, destination.data(), 16);
+        toSize = sizeof(sockaddr_in6);
+    } else {
+        auto* in = reinterpret_cast<sockaddr_in*>(&to);
+        in->sin_family = AF_INET;
+        std::memcpy(&in->sin_addr, destination.data() + 12, 4);
+        toSize = sizeof(sockaddr_in);
+    }
+    if (sendto(sock.get(), request, sizeof request, 0, reinterpret_cast<sockaddr*>(&to), toSize) < 0)
         return {};
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     uint8_t reply[1500];
@@ -325,23 +406,42 @@ RawAnswer rawEcho(uint32_t destination, int ttl, int timeoutMs)
         pollfd pfd{sock.get(), POLLIN, 0};
         if (poll(&pfd, 1, int(left)) <= 0)
             continue;
-        ssize_t n = recv(sock.get(), reply, sizeof reply, 0);
-        if (n < 28)
-            continue;
-        const size_t ihl = size_t(reply[0] & 0x0f) * 4;
-        if (size_t(n) < ihl + 8)
-            continue;
-        const uint8_t* icmp = reply + ihl;
-        uint32_t from;
-        std::memcpy(&from, reply + 12, 4);
-        const uint8_t* echo = icmp;  // where id and sequence are: ours or the quoted one
-        if (icmp[0] == 11 || icmp[0] == 3) {
-            const uint8_t* inner = icmp + 8;
-            if (size_t(n) < ihl + 8 + 28)
+        sockaddr_storage fromAddress{};
+        socklen_t fromSize = sizeof fromAddress;
+        ssize_t n = recvfrom(sock.get(), reply, sizeof reply, 0, reinterpret_cast<sockaddr*>(&fromAddress), &fromSize);
+        Address from{};
+        const uint8_t* icmp = reply;
+        const uint8_t* echo = reply;  // where id and sequence are: ours or the quoted one
+        if (v6) {
+            // An ICMPv6 socket gets the message without its IPv6 header.
+            if (n < 8)
                 continue;
-            echo = inner + size_t(inner[0] & 0x0f) * 4;
-        } else if (icmp[0] != 0) {
-            continue;
+            std::memcpy(from.data(), &reinterpret_cast<sockaddr_in6*>(&fromAddress)->sin6_addr, 16);
+            if (icmp[0] >= 1 && icmp[0] <= 4) {
+                if (n < 8 + 40 + 8 || icmp[8 + 6] != 58)
+                    continue;
+                echo = icmp + 8 + 40;
+            } else if (icmp[0] != 129) {
+                continue;
+            }
+        } else {
+            if (n < 28)
+                continue;
+            const size_t ihl = size_t(reply[0] & 0x0f) * 4;
+            if (size_t(n) < ihl + 8)
+                continue;
+            icmp = reply + ihl;
+            from[10] = from[11] = 0xff;
+            std::memcpy(from.data() + 12, reply + 12, 4);
+            echo = icmp;
+            if (icmp[0] == 11 || icmp[0] == 3) {
+                const uint8_t* inner = icmp + 8;
+                if (size_t(n) < ihl + 8 + 28)
+                    continue;
+                echo = inner + size_t(inner[0] & 0x0f) * 4;
+            } else if (icmp[0] != 0) {
+                continue;
+            }
         }
         if (echo[4] == uint8_t(id >> 8) && echo[5] == uint8_t(id) && echo[6] == uint8_t(seq >> 8) &&
             echo[7] == uint8_t(seq))
@@ -397,8 +497,8 @@ void Lab::setScenario(const Scenario& scenario)
 }
 
 void Lab::resetCounters() { m_emulator->resetCounters(); }
-uint32_t Lab::requestsAt(std::string_view a) const { return m_emulator->requestsAt(addressOf(a)); }
-uint32_t Lab::requestsTo(std::string_view a) const { return m_emulator->requestsTo(addressOf(a)); }
+uint32_t Lab::requestsAt(std::string_view a) const { return m_emulator->requestsAt(addressKey(a)); }
+uint32_t Lab::requestsTo(std::string_view a) const { return m_emulator->requestsTo(addressKey(a)); }
 uint32_t Lab::totalRequests() const { return m_emulator->totalRequests(); }
 
 std::string Lab::selfCheck()
@@ -406,18 +506,25 @@ std::string Lab::selfCheck()
     std::string problems;
     auto problem = [&](const std::string& text) { problems += (problems.empty() ? "" : "; ") + text; };
 
-    if (rawEcho(addressOf("127.0.0.1"), 64, 1000).type != 0)
+    if (rawEcho(addressKey("127.0.0.1"), 64, 1000).type != 0)
         problem("loopback does not answer echoes");
+    if (ipv6Available() && rawEcho(addressKey("::1"), 64, 1000).type != 129)
+        problem("IPv6 loopback does not answer echoes");
     for (const auto& route : m_scenario.routes) {
         const Node& dest = route.destination;
+        const bool v6 = isV6(dest.address);
+        if (v6 && !ipv6Available()) {
+            problem(dest.address + ": the lab has no IPv6 (" + ipv6UnavailableReason() + ")");
+            continue;
+        }
         if (dest.answer.kind == Answer::Kind::EchoReply && !dest.loss.drops(1) &&
-            rawEcho(addressOf(dest.address), 64, 1000 + int(dest.delayMs)).type != 0)
+            rawEcho(addressKey(dest.address), 64, 1000 + int(dest.delayMs)).type != (v6 ? 129 : 0))
             problem(dest.address + " does not answer echoes");
         if (!route.hops.empty()) {
             const Node& first = route.hops.front();
             if (first.answer.kind == Answer::Kind::IcmpError && !first.loss.drops(1)) {
-                RawAnswer a = rawEcho(addressOf(dest.address), 1, 1000 + int(first.delayMs));
-                if (a.type != first.answer.type || a.from != addressOf(first.address))
+                RawAnswer a = rawEcho(addressKey(dest.address), 1, 1000 + int(first.delayMs));
+                if (a.type < 0 || a.from != addressKey(first.address))
                     problem(first.address + " does not answer at TTL 1 on the way to " + dest.address);
             }
         }
@@ -425,14 +532,18 @@ std::string Lab::selfCheck()
             if (node.names.empty())
                 return;
             addrinfo hints{};
-            hints.ai_family = AF_INET;
+            hints.ai_family = isV6(node.address) ? AF_INET6 : AF_INET;
             addrinfo* found = nullptr;
             if (getaddrinfo(node.names.front().c_str(), nullptr, &hints, &found) != 0) {
                 problem(node.names.front() + " does not resolve");
                 return;
             }
-            const auto* in = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-            if (in->sin_addr.s_addr != addressOf(node.address))
+            char text[INET6_ADDRSTRLEN] = {};
+            if (found->ai_family == AF_INET6)
+                inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(found->ai_addr)->sin6_addr, text, sizeof text);
+            else
+                inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr, text, sizeof text);
+            if (addressKey(text) != addressKey(node.address))
                 problem(node.names.front() + " resolves elsewhere");
             freeaddrinfo(found);
         };
@@ -446,19 +557,77 @@ std::string Lab::selfCheck()
 
 EchoAnswer sendEcho(std::string_view destination, int ttl, int timeoutMs)
 {
-    RawAnswer a = rawEcho(addressOf(destination), ttl, timeoutMs);
+    RawAnswer a = rawEcho(addressKey(destination), ttl, timeoutMs);
     EchoAnswer out;
     out.type = a.type;
     out.code = a.code;
-    if (a.type >= 0) {
-        char text[INET_ADDRSTRLEN] = {};
-        in_addr in{};
-        in.s_addr = a.from;
-        inet_ntop(AF_INET, &in, text, sizeof text);
-        out.from = text;
-    }
+    if (a.type >= 0)
+        out.from = addressText(a.from);
     return out;
 }
+
+Address addressKey(std::string_view text)
+{
+    Address a{};
+    const std::string s(text);
+    in_addr v4{};
+    if (inet_pton(AF_INET, s.c_str(), &v4) == 1) {
+        a[10] = a[11] = 0xff;
+        std::memcpy(a.data() + 12, &v4, 4);
+    } else if (inet_pton(AF_INET6, s.c_str(), a.data()) != 1) {
+        a = Address{};
+    }
+    return a;
+}
+
+std::string sixOf(std::string_view v4)
+{
+    in_addr in{};
+    if (inet_pton(AF_INET, std::string(v4).c_str(), &in) != 1)
+        return std::string(v4);
+    uint8_t bytes[16] = {0x20, 0x01, 0x0d, 0xb8};
+    std::memcpy(bytes + 12, &in, 4);
+    char text[INET6_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET6, bytes, text, sizeof text);
+    return text;
+}
+
+namespace {
+
+bool inDocumentationRange(std::string_view a)
+{
+    return a.rfind("192.0.2.", 0) == 0 || a.rfind("198.51.100.", 0) == 0 || a.rfind("203.0.113.", 0) == 0;
+}
+
+}  // namespace
+
+Scenario sixOf(const Scenario& scenario)
+{
+    Scenario s = scenario;
+    for (Route& route : s.routes) {
+        route.destination.address = sixOf(route.destination.address);
+        for (Node& hop : route.hops)
+            hop.address = sixOf(hop.address);
+    }
+    for (HostsEntry& entry : s.hosts)
+        if (inDocumentationRange(entry.address))
+            entry.address = sixOf(entry.address);
+    return s;
+}
+
+Scenario dualStack(const Scenario& scenario)
+{
+    Scenario s = scenario;
+    const Scenario six = sixOf(scenario);
+    s.routes.insert(s.routes.end(), six.routes.begin(), six.routes.end());
+    for (const HostsEntry& entry : six.hosts)
+        if (isV6(entry.address))
+            s.hosts.push_back(entry);
+    return s;
+}
+
+bool ipv6Available() { return available() && ipv6Reason().empty(); }
+const std::string& ipv6UnavailableReason() { return ipv6Reason(); }
 
 std::string enter()
 {

@@ -13,6 +13,8 @@
 //   - loopback (127.0.0.1) is up and answers echoes itself;
 //   - 192.0.2.0/24, 198.51.100.0/24 and 203.0.113.0/24 are routed into the TUN device "tlab0",
 //     whose own address is kLocalAddress; the emulator answers what goes there;
+//   - so is 2001:db8::/32 (kLocalAddress6), where the emulator answers ICMPv6 as it answers ICMP:
+//     sixOf(scenario) gives any scenario's IPv6 twin, dualStack(scenario) both at once;
 //   - datagram ICMP sockets are allowed for every group (ping_group_range), raw ones need root
 //     as always;
 //   - /etc/hosts, /etc/nsswitch.conf ("hosts: files") and /etc/resolv.conf (a nameserver on
@@ -50,6 +52,7 @@
 // emulator (and tests never send anywhere else).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -59,8 +62,20 @@
 
 namespace tarvelin::netlab {
 
-// The TUN device's own address: the source of every echo the probes send into the emulator.
+// The TUN device's own addresses: the source of every echo the probes send into the emulator.
 inline constexpr std::string_view kLocalAddress = "198.18.0.1";
+// A global address (not a unique-local one), so that the system's address selection puts the
+// IPv6 address of a dual-stack name first, as on a real dual-stack host.
+inline constexpr std::string_view kLocalAddress6 = "2001:db8:ffff::1";
+
+// An address of either family as the emulator keys it: IPv6 as it is, IPv4 IPv4-mapped
+// (::ffff:a.b.c.d). All zero for a text that is no address.
+using Address = std::array<uint8_t, 16>;
+Address addressKey(std::string_view text);
+
+// The IPv6 twin of a lab IPv4 address: 2001:db8:: with the IPv4 address in its last 32 bits,
+// as inet_ntop writes it ("203.0.113.10" -> "2001:db8::cb00:710a").
+std::string sixOf(std::string_view v4);
 inline constexpr std::string_view kTunName = "tlab0";
 
 // What a node sends back for a request that reaches it.
@@ -69,6 +84,11 @@ struct Answer {
     Kind kind = Kind::Silent;
     uint8_t type = 0;  // ICMP type and code of an IcmpError
     uint8_t code = 0;
+    // An IcmpError's type and code are ICMPv6's as they stand. Otherwise an IPv6 node answers
+    // with the ICMPv6 counterpart of the IPv4 answer (time exceeded 3, unreachables 1 with
+    // their codes, fragmentation needed as packet too big, protocol unreachable as parameter
+    // problem 1, parameter problem 4), so every IPv4 scenario has its IPv6 twin.
+    bool icmp6 = false;
 
     static Answer echoReply() { return {Kind::EchoReply, 0, 0}; }
     static Answer silent() { return {Kind::Silent, 0, 0}; }
@@ -83,6 +103,7 @@ struct Answer {
     static Answer sourceRouteFailed() { return icmpError(3, 5); }
     static Answer adminProhibited() { return icmpError(3, 13); }
     static Answer parameterProblem() { return icmpError(12, 0); }
+    static Answer icmp6Error(uint8_t type, uint8_t code) { return {Kind::IcmpError, type, code, true}; }
 };
 
 // Which of the requests that reach a node are lost. Requests are numbered from 1 per node.
@@ -98,7 +119,7 @@ struct Loss {
 
 // A router or a destination.
 struct Node {
-    std::string address;              // dotted IPv4, inside the documentation ranges
+    std::string address;              // IPv4 or IPv6, inside the documentation ranges
     std::vector<std::string> names;   // hosts-file names, first = canonical; empty = no name
     double delayMs = 0;               // round-trip time of this node's answers
     Loss loss;
@@ -152,6 +173,12 @@ struct Scenario {
     std::vector<HostsEntry> hosts;
 };
 
+// The scenario's IPv6 twin: every address made sixOf() (hosts entries outside the documentation
+// ranges, such as loopback aliases, stay as they are).
+Scenario sixOf(const Scenario& scenario);
+// Both: a dual-stack lab where each name has its IPv4 and its IPv6 address.
+Scenario dualStack(const Scenario& scenario);
+
 // Node builders. A name given as "" means no name.
 Node router(std::string address, std::string name = {}, double delayMs = 0, Loss loss = {});
 Node silentRouter(std::string address, std::string name = {});
@@ -195,8 +222,9 @@ private:
 struct EchoAnswer {
     int type = -1;     // ICMP type: 0 echo reply, 3 unreachable, 11 time exceeded, ...
     int code = -1;
-    std::string from;  // dotted address of the node that answered
+    std::string from;  // address of the node that answered
 };
+// The destination's family picks ICMP or ICMPv6; the types are then ICMPv6's.
 EchoAnswer sendEcho(std::string_view destination, int ttl = 64, int timeoutMs = 1000);
 
 // Moves the calling process into a network and mount namespace of its own and builds the lab
@@ -208,6 +236,10 @@ std::string enter();
 // Whether enter() succeeded, and why not.
 bool available();
 const std::string& unavailableReason();
+// Whether the lab also routes 2001:db8::/32 into the emulator (a kernel without IPv6 has only
+// the IPv4 part), and why not.
+bool ipv6Available();
+const std::string& ipv6UnavailableReason();
 
 // The lab; only when available().
 Lab& lab();

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -38,12 +39,64 @@ uint16_t checksum(const uint8_t* data, size_t size)
     return uint16_t(~sum);
 }
 
-uint32_t parseAddress(const std::string& text)
+// The ICMPv6 counterpart of an IPv4 node's answer.
+Answer asIcmp6(const Answer& a)
 {
-    in_addr a{};
-    if (inet_pton(AF_INET, text.c_str(), &a) != 1)
-        return 0;
-    return a.s_addr;
+    if (a.kind != Answer::Kind::IcmpError || a.icmp6)
+        return a;
+    switch (a.type) {
+    case 11: return Answer::icmp6Error(3, a.code);  // time exceeded: hop limit / reassembly
+    case 12: return Answer::icmp6Error(4, 0);       // parameter problem
+    case 3:
+        switch (a.code) {
+        case 0: return Answer::icmp6Error(1, 0);    // no route to destination
+        case 1: return Answer::icmp6Error(1, 3);    // address unreachable
+        case 2: return Answer::icmp6Error(4, 1);    // unrecognised next header
+        case 3: return Answer::icmp6Error(1, 4);    // port unreachable
+        case 4: return Answer::icmp6Error(2, 0);    // packet too big
+        case 5: return Answer::icmp6Error(1, 7);    // error in a source routing header
+        default: return Answer::icmp6Error(1, 1);   // administratively prohibited
+        }
+    default:
+        return Answer::icmp6Error(1, 1);
+    }
+}
+
+// A router whose answer is an unreachable forwards nothing (packet too big counts as one too).
+bool forwardsNothing(const Answer& a)
+{
+    if (a.kind != Answer::Kind::IcmpError)
+        return false;
+    return a.icmp6 ? a.type == 1 || a.type == 2 : a.type == 3;
+}
+
+constexpr size_t kIp6Header = 40;
+constexpr uint8_t kProtoIcmp6 = 58;
+constexpr uint8_t kEcho6Request = 128;
+constexpr uint8_t kEcho6Reply = 129;
+constexpr size_t kIpv6MinMtu = 1280;
+
+Address keyOfV4(const uint8_t* p)
+{
+    Address a{};
+    a[10] = a[11] = 0xff;
+    std::memcpy(a.data() + 12, p, 4);
+    return a;
+}
+
+// The ICMPv6 checksum: over the pseudo-header (addresses, length, next header) and the message.
+uint16_t checksum6(const uint8_t* source, const uint8_t* destination, const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> all(40 + size);
+    std::memcpy(all.data(), source, 16);
+    std::memcpy(all.data() + 16, destination, 16);
+    all[32] = uint8_t(size >> 24);
+    all[33] = uint8_t(size >> 16);
+    all[34] = uint8_t(size >> 8);
+    all[35] = uint8_t(size);
+    all[39] = kProtoIcmp6;
+    std::memcpy(all.data() + 40, data, size);
+    return checksum(all.data(), all.size());
 }
 
 }  // namespace
@@ -81,7 +134,7 @@ void RouteEmulator::setScenario(const Scenario& scenario)
 {
     auto compile = [](const Node& node) {
         CompiledNode c;
-        c.address = parseAddress(node.address);
+        c.address = addressKey(node.address);
         c.delay = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double, std::milli>(node.delayMs));
         c.loss = node.loss;
@@ -94,8 +147,8 @@ void RouteEmulator::setScenario(const Scenario& scenario)
         return c;
     };
     std::vector<CompiledRoute> routes;
-    std::map<uint32_t, size_t> byDestination;
-    std::map<uint32_t, std::pair<size_t, size_t>> byHop;
+    std::map<Address, size_t> byDestination;
+    std::map<Address, std::pair<size_t, size_t>> byHop;
     for (const Route& route : scenario.routes) {
         CompiledRoute c;
         c.destination = compile(route.destination);
@@ -125,14 +178,14 @@ void RouteEmulator::resetCounters()
     m_total = 0;
 }
 
-uint32_t RouteEmulator::requestsAt(uint32_t address) const
+uint32_t RouteEmulator::requestsAt(const Address& address) const
 {
     std::lock_guard lock(m_mutex);
     auto it = m_seenAt.find(address);
     return it == m_seenAt.end() ? 0 : it->second;
 }
 
-uint32_t RouteEmulator::requestsTo(uint32_t address) const
+uint32_t RouteEmulator::requestsTo(const Address& address) const
 {
     std::lock_guard lock(m_mutex);
     auto it = m_seenTo.find(address);
@@ -191,21 +244,45 @@ void RouteEmulator::schedule(Clock::time_point due, std::vector<uint8_t> packet)
 
 void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_point now)
 {
-    if (size < kIpHeader || (data[0] >> 4) != 4)
+    // The request, whichever family: where it came from and goes, its TTL or hop limit, the
+    // header's length and the ICMP message after it.
+    if (size < 1)
         return;
-    const size_t ihl = size_t(data[0] & 0x0f) * 4;
-    const size_t total = get16(data + 2);
-    if (ihl < kIpHeader || total < ihl + kIcmpHeader || total > size)
-        return;
-    if (data[9] != kProtoIcmp || (get16(data + 6) & 0x3fff) != 0)  // ICMP, not a fragment
-        return;
+    const bool v6 = (data[0] >> 4) == 6;
+    size_t ihl = 0;
+    size_t total = 0;
+    uint8_t ttl = 0;
+    Address source{}, destination{};
+    if (v6) {
+        if (size < kIp6Header)
+            return;
+        ihl = kIp6Header;
+        total = kIp6Header + get16(data + 4);
+        // Only a bare ICMPv6 echo: the kernel's own chatter (router and neighbour solicitations,
+        // multicast listener reports behind a hop-by-hop header) is not ours to answer.
+        if (total < ihl + kIcmpHeader || total > size || data[6] != kProtoIcmp6)
+            return;
+        if (data[ihl] != kEcho6Request)
+            return;
+        ttl = data[7];
+        std::memcpy(source.data(), data + 8, 16);
+        std::memcpy(destination.data(), data + 24, 16);
+    } else {
+        if (size < kIpHeader || (data[0] >> 4) != 4)
+            return;
+        ihl = size_t(data[0] & 0x0f) * 4;
+        total = get16(data + 2);
+        if (ihl < kIpHeader || total < ihl + kIcmpHeader || total > size)
+            return;
+        if (data[9] != kProtoIcmp || (get16(data + 6) & 0x3fff) != 0)  // ICMP, not a fragment
+            return;
+        if (data[ihl] != kEchoRequest)
+            return;
+        ttl = data[8];
+        source = keyOfV4(data + 12);
+        destination = keyOfV4(data + 16);
+    }
     const uint8_t* icmp = data + ihl;
-    if (icmp[0] != kEchoRequest)
-        return;
-    const uint8_t ttl = data[8];
-    uint32_t source, destination;
-    std::memcpy(&source, data + 12, 4);
-    std::memcpy(&destination, data + 16, 4);
 
     // Which node the request reaches, and what that node answers.
     CompiledNode node;
@@ -245,8 +322,7 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
             size_t reach = path->size();
             bool endsEarly = false;
             for (size_t k = 0; k < path->size() && !endsEarly; ++k) {
-                const Answer& a = (*path)[k].answer;
-                if (a.kind == Answer::Kind::IcmpError && a.type == 3) {
+                if (forwardsNothing((*path)[k].answer)) {
                     reach = k + 1;
                     endsEarly = true;
                 }
@@ -274,9 +350,33 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
                 std::chrono::duration<double, std::milli>(node.ownEchoes.extraDelayMs));
         }
     }
+    if (v6) {
+        node.answer = asIcmp6(node.answer);
+        decoyError = asIcmp6(decoyError);
+    }
+
+    // The ICMP checksum of a finished packet: ICMPv6's covers the pseudo-header too.
+    auto seal = [&](std::vector<uint8_t>& packet) {
+        uint8_t* out = packet.data() + (v6 ? kIp6Header : kIpHeader);
+        const size_t icmpSize = packet.size() - (v6 ? kIp6Header : kIpHeader);
+        put16(out + 2, 0);
+        put16(out + 2, v6 ? checksum6(packet.data() + 8, packet.data() + 24, out, icmpSize)
+                          : checksum(out, icmpSize));
+    };
 
     // An ICMP packet from `from` to the prober: its IP header filled in, the ICMP part zeroed.
-    auto icmpPacket = [&](uint32_t from, size_t icmpSize) {
+    auto icmpPacket = [&](const Address& from, size_t icmpSize) {
+        if (v6) {
+            std::vector<uint8_t> packet(kIp6Header + icmpSize);
+            uint8_t* ip = packet.data();
+            ip[0] = 0x60;
+            put16(ip + 4, uint16_t(icmpSize));
+            ip[6] = kProtoIcmp6;
+            ip[7] = 64;
+            std::memcpy(ip + 8, from.data(), 16);
+            std::memcpy(ip + 24, source.data(), 16);
+            return packet;
+        }
         std::vector<uint8_t> packet(kIpHeader + icmpSize);
         uint8_t* ip = packet.data();
         ip[0] = 0x45;
@@ -284,36 +384,37 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
         put16(ip + 4, m_ipId++);
         ip[8] = 64;
         ip[9] = kProtoIcmp;
-        std::memcpy(ip + 12, &from, 4);
-        std::memcpy(ip + 16, &source, 4);
+        std::memcpy(ip + 12, from.data() + 12, 4);
+        std::memcpy(ip + 16, source.data() + 12, 4);
         put16(ip + 10, checksum(ip, kIpHeader));
         return packet;
     };
 
-    auto echoReply = [&](uint16_t sequenceDelta, bool spoilPayload, uint32_t from) {
+    auto echoReply = [&](uint16_t sequenceDelta, bool spoilPayload, const Address& from) {
         std::vector<uint8_t> reply = icmpPacket(from, total - ihl);
-        uint8_t* out = reply.data() + kIpHeader;
+        uint8_t* out = reply.data() + (v6 ? kIp6Header : kIpHeader);
         std::memcpy(out, icmp, total - ihl);
-        out[0] = kEchoReply;
+        out[0] = v6 ? kEcho6Reply : kEchoReply;
         out[1] = 0;
         put16(out + 6, uint16_t(get16(out + 6) + sequenceDelta));
         if (spoilPayload && total - ihl > kIcmpHeader)
             out[kIcmpHeader] ^= 0xff;
-        put16(out + 2, 0);
-        put16(out + 2, checksum(out, total - ihl));
+        seal(reply);
         return reply;
     };
 
     // An ICMP error from `from` to the prober, quoting `quote` (an IP datagram, or its start).
-    auto icmpError = [&](uint32_t from, const Answer& answer, const uint8_t* quote, size_t quoted) {
+    auto icmpError = [&](const Address& from, const Answer& answer, const uint8_t* quote, size_t quoted) {
         std::vector<uint8_t> error = icmpPacket(from, kIcmpHeader + quoted);
-        uint8_t* out = error.data() + kIpHeader;
+        uint8_t* out = error.data() + (v6 ? kIp6Header : kIpHeader);
         out[0] = answer.type;
         out[1] = answer.code;
-        if (answer.type == 3 && answer.code == 4)
+        if (!v6 && answer.type == 3 && answer.code == 4)
             put16(out + 6, 576);  // next-hop MTU of a "fragmentation needed"
+        if (v6 && answer.type == 2)
+            put16(out + 6, uint16_t(kIpv6MinMtu));  // the MTU of a "packet too big" (32 bits)
         std::memcpy(out + kIcmpHeader, quote, quoted);
-        put16(out + 2, checksum(out, kIcmpHeader + quoted));
+        seal(error);
         return error;
     };
 
@@ -335,8 +436,8 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
                 body[kIcmpHeader] ^= 0xff;
             break;
         case Decoy::ErrorQuotingUdp:
-            other[9] = 17;
-            put16(body, 2048);   // reads as type 8, code 0
+            other[v6 ? 6 : 9] = 17;
+            put16(body, v6 ? 32768 : 2048);  // reads as type 128 (8), code 0
             put16(body + 2, 33434);
             break;               // length and checksum fields keep our identifier and sequence
         default:
@@ -344,12 +445,23 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
         }
         if (shape != Decoy::ErrorQuotingUdp) {
             put16(body + 2, 0);
-            put16(body + 2, checksum(body, bodySize));
+            put16(body + 2, v6 ? checksum6(other.data() + 8, other.data() + 24, body, bodySize)
+                               : checksum(body, bodySize));
         }
-        put16(other.data() + 10, 0);
-        put16(other.data() + 10, checksum(other.data(), ihl));
+        if (!v6) {
+            put16(other.data() + 10, 0);
+            put16(other.data() + 10, checksum(other.data(), ihl));
+        }
         return other;
     };
+
+    // IPv4 routers quote the original IP header and the first 8 bytes of its payload; IPv6 ones
+    // as much of the packet as keeps the error within the minimum MTU.
+    const size_t errorQuote = v6 ? std::min(total, kIpv6MinMtu - kIp6Header - kIcmpHeader) : ihl + kIcmpHeader;
+
+    // The destination with the lowest bit of its last byte flipped (.70 -> .71).
+    Address otherSource = destination;
+    otherSource[15] ^= 1;
 
     switch (decoy) {
     case Decoy::None:
@@ -361,14 +473,15 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
         schedule(now, echoReply(1, false, destination));
         break;
     case Decoy::OtherSource:
-        schedule(now, echoReply(0, false, destination ^ htonl(1)));
+        schedule(now, echoReply(0, false, otherSource));
         break;
     case Decoy::ErrorOtherIdentifier:
     case Decoy::ErrorOtherSequence:
     case Decoy::ErrorOtherData:
     case Decoy::ErrorQuotingUdp: {
         const auto other = othersDatagram(decoy);
-        schedule(now, icmpError(destination, decoyError, other.data(), other.size()));
+        schedule(now, icmpError(destination, decoyError, other.data(),
+                                v6 ? std::min(other.size(), errorQuote) : other.size()));
         break;
     }
     }
@@ -380,8 +493,7 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
         schedule(now + node.delay, echoReply(0, false, destination));
         return;
     case Answer::Kind::IcmpError:
-        // As real routers do: the original IP header and the first 8 bytes of its payload.
-        schedule(now + node.delay, icmpError(node.address, node.answer, data, ihl + kIcmpHeader));
+        schedule(now + node.delay, icmpError(node.address, node.answer, data, errorQuote));
         return;
     }
 }

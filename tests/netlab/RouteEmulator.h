@@ -1,5 +1,6 @@
-// The route emulator: a thread that reads the IPv4 packets the kernel routes into a TUN device
-// and answers echo requests as the scenario's routers and destinations would.
+// The route emulator: a thread that reads the IPv4 and IPv6 packets the kernel routes into a TUN
+// device and answers echo requests (ICMP or ICMPv6) as the scenario's routers and destinations
+// would.
 #pragma once
 
 #include "netlab/NetLab.h"
@@ -25,15 +26,15 @@ public:
 
     void setScenario(const Scenario& scenario);  // also zeroes the counters
     void resetCounters();
-    uint32_t requestsAt(uint32_t address) const;  // network byte order
-    uint32_t requestsTo(uint32_t address) const;
+    uint32_t requestsAt(const Address& address) const;
+    uint32_t requestsTo(const Address& address) const;
     uint32_t totalRequests() const;
 
 private:
     using Clock = std::chrono::steady_clock;
 
     struct CompiledNode {
-        uint32_t address = 0;  // network byte order
+        Address address{};
         Clock::duration delay{};
         Loss loss;
         Loss slow;                    // these requests wait slowDelay instead of delay
@@ -68,10 +69,10 @@ private:
 
     mutable std::mutex m_mutex;                        // guards everything below but m_pending
     std::vector<CompiledRoute> m_routes;
-    std::map<uint32_t, size_t> m_routeByDestination;   // address -> route index
-    std::map<uint32_t, std::pair<size_t, size_t>> m_routeByHop;  // address -> (route, hop)
-    std::map<uint32_t, uint32_t> m_seenAt;
-    std::map<uint32_t, uint32_t> m_seenTo;
+    std::map<Address, size_t> m_routeByDestination;   // address -> route index
+    std::map<Address, std::pair<size_t, size_t>> m_routeByHop;  // address -> (route, hop)
+    std::map<Address, uint32_t> m_seenAt;
+    std::map<Address, uint32_t> m_seenTo;
     uint32_t m_total = 0;
 
     // Answers waiting for their time; the emulator thread's alone.

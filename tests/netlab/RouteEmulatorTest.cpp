@@ -95,6 +95,53 @@ TEST_F(RouteEmulatorTest, AnswersEachTtlFromItsHop)
     EXPECT_EQ(lab().requestsTo("203.0.113.10"), 5u);
 }
 
+// The scenario's IPv6 twin answers ICMPv6: time exceeded (3) from each hop, silence, the echo
+// reply (129), loss, an unreachable router's "no route" (1/0), and names both ways. A dual-stack
+// lab holds both at once.
+TEST_F(RouteEmulatorTest, AnswersIcmpv6AsTheIpv4Twin)
+{
+    if (!ipv6Available())
+        GTEST_SKIP() << "the test network has no IPv6: " << ipv6UnavailableReason();
+    lab().setScenario(dualStack(sampleScenario()));
+    EXPECT_EQ(lab().selfCheck(), "");
+    Scenario s = sampleScenario();
+    Node wall = router("192.0.2.9", "wall.netlab.test", 1);
+    wall.answer = Answer::netUnreachable();
+    s.routes.push_back({host("203.0.113.30"), {wall}});
+    lab().setScenario(dualStack(s));
+    const std::string game = sixOf("203.0.113.10");
+    EXPECT_EQ(game, "2001:db8::cb00:710a");
+    struct Case {
+        std::string to;
+        int ttl;
+        int type, code;
+        std::string from;
+    } cases[] = {{game, 1, 3, 0, sixOf("192.0.2.1")},  {game, 2, -1, -1, ""},
+                 {game, 3, 3, 0, sixOf("198.51.100.7")}, {game, 64, 129, 0, game},
+                 {sixOf("203.0.113.30"), 64, 1, 0, sixOf("192.0.2.9")},
+                 {"203.0.113.10", 64, 0, 0, "203.0.113.10"}};
+    for (const Case& c : cases) {
+        EchoAnswer a = sendEcho(c.to, c.ttl, c.type < 0 ? 200 : 1000);
+        EXPECT_EQ(a.type, c.type) << c.to << " TTL " << c.ttl;
+        EXPECT_EQ(a.code, c.code) << c.to << " TTL " << c.ttl;
+        EXPECT_EQ(a.from, c.from) << c.to << " TTL " << c.ttl;
+    }
+    EXPECT_EQ(lab().requestsAt(sixOf("192.0.2.2")), 1u);
+    EXPECT_EQ(lab().requestsTo(game), 4u);
+    EXPECT_EQ(lab().requestsTo("203.0.113.10"), 1u) << "the families count apart";
+    std::string pattern;
+    for (int i = 0; i < 4; ++i)
+        pattern += sendEcho(sixOf("203.0.113.20"), 64, 200).type == 129 ? 'r' : '-';
+    EXPECT_EQ(pattern, "r-r-");
+
+    sockaddr_in6 in6{};
+    in6.sin6_family = AF_INET6;
+    inet_pton(AF_INET6, game.c_str(), &in6.sin6_addr);
+    char name[NI_MAXHOST] = {};
+    ASSERT_EQ(getnameinfo(reinterpret_cast<sockaddr*>(&in6), sizeof in6, name, sizeof name, nullptr, 0, NI_NAMEREQD), 0);
+    EXPECT_STREQ(name, "game.netlab.test");
+}
+
 TEST_F(RouteEmulatorTest, RoutersAnswerEchoesToTheirOwnAddress)
 {
     lab().setScenario(sampleScenario());

@@ -180,6 +180,39 @@ TEST_F(PollEngine, HopWithoutAnswerIsNeverPingedButPaced)
         EXPECT_EQ(s.find("0.0.0.0"), std::string::npos) << s;
 }
 
+// IPv6 rows are polled as IPv4 ones are, losses counted; a silent IPv6 hop ("::") is skipped.
+TEST_F(PollEngine, Ipv6RowsWithLossAndASilentHop)
+{
+    if (!netlab::ipv6Available())
+        GTEST_SKIP() << "the test network has no IPv6: " << netlab::ipv6UnavailableReason();
+    netlab::Scenario s;
+    s.routes.push_back({netlab::host(kHosts[0], "", 2), {}});
+    s.routes.push_back({netlab::host(kLossyHost, "", 3, netlab::Loss::every(3)), {}});
+    netlab::lab().setScenario(netlab::sixOf(s));
+    options().set(OptionId::MaxTimeout, 200);
+    const std::string fast = netlab::sixOf(kHosts[0]), lossy = netlab::sixOf(kLossyHost);
+    addHostRow(fast);
+    m_window.addResultRow("* Unknown Host * \t:: \t2\t0ms", 7);
+    addHostRow(lossy);
+    const test::FakeRow silentBefore = m_window.rows()[1];
+
+    pollRange(0, -1);
+    ASSERT_TRUE(waitFor([&] { return sent(2) >= 6; }));
+    stopPolling();
+
+    EXPECT_EQ(received(0), sent(0));
+    EXPECT_EQ(m_window.cell(0, column::kLoss), "0%");
+    const uint32_t n = sent(2);
+    EXPECT_EQ(received(2), n - n / 3) << "every third request lost";
+    EXPECT_EQ(m_window.cell(2, column::kLoss),
+              std::to_string(int(100 * (1.0 - double(n - n / 3) / double(n)))) + "%");
+    expectRequests(lossy.c_str(), n);
+    EXPECT_EQ(m_window.rows()[1].cells, silentBefore.cells);
+    for (const std::string& status : pingStatuses())
+        EXPECT_NE(status, "Pinging :: ...");
+    EXPECT_EQ(pingStatuses().front(), "Pinging " + fast + " ...");
+}
+
 TEST_F(PollEngine, SingleRowIsPolledAloneOverAndOver)
 {
     for (const char* h : kHosts)

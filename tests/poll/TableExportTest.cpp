@@ -57,6 +57,26 @@ TEST(TableExport, RowsLineUpUnderTheHeader)
     EXPECT_EQ(ExportTable(window), expected);
 }
 
+TEST(TableExport, LongIpv6AddressesWidenTheirColumnForEveryLine)
+{
+    FakeWindowPort window;
+    const std::string longest = "2001:db8:ffff:1234:5678:9abc:def0:1 ";  // 37 with its blank
+    window.setRows({{{"v4.example ", "192.0.2.1 ", "1", "12ms"}, 0, 0},
+                    {{"v6.example ", longest, "2", "14ms"}, 0, 0},
+                    {{"* Unknown Host * ", ":: ", "3", "0ms"}, 7, 0}});
+    const size_t width = longest.size() + 1;
+    const std::string expected =
+        padded("Host Name", 33) + padded("IP Address", width) + padded("Hop", 7) + padded("Ping Time", 12) +
+        padded("Ping Avg", 11) + padded("% Loss", 10) + padded("Pkts r/s", 11) + "Ping best/worst\r\n" +
+        padded("v4.example ", 33) + padded("192.0.2.1 ", width) + padded("1", 7) + "12ms\r\n" +
+        padded("v6.example ", 33) + padded(longest, width) + padded("2", 7) + "14ms\r\n" +
+        padded("* Unknown Host * ", 33) + padded(":: ", width) + padded("3", 7) + "0ms\r\n";
+    EXPECT_EQ(ExportTable(window), expected);
+
+    window.widths[1] = 0;  // a hidden column stays hidden
+    EXPECT_EQ(ExportTable(window).find("2001:db8"), std::string::npos);
+}
+
 struct WidthCase {
     const char* name;
     int pixels;     // width of column 2 ("Hop")

@@ -49,13 +49,13 @@ std::vector<Way> ways()
              auto socket = EchoSocket::open();
              if (!socket)
                  return kStatusGeneralFailure;
-             return socket->echo(inet_addr(kSilent), 32, 64, 0, kLongestTimeout, &cancel).status;
+             return socket->echo(IpAddress::fromV4(inet_addr(kSilent)), 32, 64, 0, kLongestTimeout, &cancel).status;
          }},
         {"EchoProbe",
          [](const CancelSignal& cancel) {
              EchoResult r;
              EXPECT_FALSE(EchoProbe("silent.netlab.test", 32, 64, 0, kLongestTimeout, 0, r, &cancel));
-             EXPECT_EQ(r.Address, 0u);
+             EXPECT_TRUE(r.Address.isUnspecified());
              EXPECT_FALSE(r.HostName.has_value());
              return r.Status;
          }},

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace tarvelin::test {
@@ -68,6 +69,50 @@ void withoutRawCapability(Fn fn)
     });
     t.join();
 }
+
+// The same for both families as well: each test runs with both backends over IPv4 and over IPv6,
+// against the lab's IPv4 scenario or its IPv6 twin (netlab::sixOf). at() gives a lab IPv4
+// address in the family of the run.
+struct EchoCase {
+    EchoBackend backend;
+    bool v6;
+};
+
+class EchoFamilyTest : public netlab::LabTest, public ::testing::WithParamInterface<EchoCase> {
+protected:
+    void SetUp() override
+    {
+        netlab::LabTest::SetUp();
+        if (IsSkipped())
+            return;
+        if (v6() && !netlab::ipv6Available())
+            GTEST_SKIP() << "the test network has no IPv6: " << netlab::ipv6UnavailableReason();
+        setEchoBackend(GetParam().backend);
+    }
+    void TearDown() override { setEchoBackend(EchoBackend::Automatic); }
+
+    bool v6() const { return GetParam().v6; }
+    EchoBackend backend() const { return GetParam().backend; }
+    std::string at(std::string_view v4) const { return v6() ? netlab::sixOf(v4) : std::string(v4); }
+    netlab::Scenario family(const netlab::Scenario& s) const { return v6() ? netlab::sixOf(s) : s; }
+    // Loopback of the run's family.
+    const char* loopback() const { return v6() ? "::1" : "127.0.0.1"; }
+};
+
+inline std::string echoCaseName(const ::testing::TestParamInfo<EchoCase>& info)
+{
+    const char* backend = info.param.backend == EchoBackend::Raw ? "Raw" : "Datagram";
+    return std::string(backend) + (info.param.v6 ? "V6" : "V4");
+}
+
+#define TARVELIN_INSTANTIATE_FOR_BOTH_FAMILIES(Fixture)                                           \
+    INSTANTIATE_TEST_SUITE_P(                                                                     \
+        Backends, Fixture,                                                                        \
+        ::testing::Values(::tarvelin::test::EchoCase{::tarvelin::EchoBackend::Datagram, false},   \
+                          ::tarvelin::test::EchoCase{::tarvelin::EchoBackend::Raw, false},        \
+                          ::tarvelin::test::EchoCase{::tarvelin::EchoBackend::Datagram, true},    \
+                          ::tarvelin::test::EchoCase{::tarvelin::EchoBackend::Raw, true}),        \
+        ::tarvelin::test::echoCaseName)
 
 #define TARVELIN_INSTANTIATE_FOR_BOTH_BACKENDS(Fixture)                                     \
     INSTANTIATE_TEST_SUITE_P(Backends, Fixture,                                          \

@@ -1,6 +1,6 @@
-// EchoProbe against the test network, with both echo backends: replies and their names and
-// times, time-outs, routers' and destinations' ICMP errors, names that do not resolve, odd
-// settings, and echo replies that are not ours. Also how the facility is opened.
+// EchoProbe against the test network, with both echo backends over IPv4 and IPv6: replies and
+// their names and times, time-outs, routers' and destinations' ICMP errors, names that do not
+// resolve, odd settings, and echo replies that are not ours. Also how the facility is opened.
 #include "probes/EchoProbe.h"
 
 #include "LabScenario.h"
@@ -18,19 +18,20 @@ namespace {
 using netlab::lab;
 using Clock = std::chrono::steady_clock;
 
-uint32_t addr(const char* dotted) { return inet_addr(dotted); }
+IpAddress addr(std::string_view text) { return IpAddress::parse(text).value_or(IpAddress{}); }
 
-class EchoProbeTest : public EchoBackendTest {
+class EchoProbeTest : public EchoFamilyTest {
 protected:
     void SetUp() override
     {
-        EchoBackendTest::SetUp();
+        EchoFamilyTest::SetUp();
         if (IsSkipped())
             return;
-        lab().setScenario(probeScenario());
+        lab().setScenario(family(probeScenario()));
     }
+    IpAddress address(std::string_view v4) const { return addr(at(v4)); }
 };
-TARVELIN_INSTANTIATE_FOR_BOTH_BACKENDS(EchoProbeTest);
+TARVELIN_INSTANTIATE_FOR_BOTH_FAMILIES(EchoProbeTest);
 
 TEST_P(EchoProbeTest, ReplyCarriesAddressNameAndTime)
 {
@@ -38,34 +39,34 @@ TEST_P(EchoProbeTest, ReplyCarriesAddressNameAndTime)
     setLastError(-1);
     ASSERT_TRUE(EchoProbe("game.netlab.test", 32, 64, 0, 3000, 0, r));
     EXPECT_EQ(r.Status, 0u);
-    EXPECT_EQ(r.Address, addr(kGame));
+    EXPECT_EQ(r.Address, address(kGame));
     EXPECT_EQ(r.HostName, "game.netlab.test");
     EXPECT_GE(r.RoundTripMicros, 5000u) << "the route's 5 ms are measured";
     EXPECT_LT(r.RoundTripMicros, 3000000u);
     EXPECT_EQ(r.RoundTripTime, r.RoundTripMicros / 1000) << "whole milliseconds, truncated";
     EXPECT_EQ(lastError(), 0);
-    EXPECT_EQ(lab().requestsAt(kGame), 1u);
+    EXPECT_EQ(lab().requestsAt(at(kGame)), 1u);
 }
 
-TEST_P(EchoProbeTest, DottedAddressWithTrailingBlankIsThatAddress)
+TEST_P(EchoProbeTest, AddressWithTrailingBlankIsThatAddress)
 {
     EchoResult r;
-    ASSERT_TRUE(EchoProbe("203.0.113.10 ", 0, 64, 0, 3000, 0, r));
-    EXPECT_EQ(r.Address, addr(kGame));
+    ASSERT_TRUE(EchoProbe(at(kGame) + " ", 0, 64, 0, 3000, 0, r));
+    EXPECT_EQ(r.Address, address(kGame));
     EXPECT_EQ(r.HostName, "game.netlab.test");
 }
 
 TEST_P(EchoProbeTest, ReverseLookupNoneEmptyOrName)
 {
     EchoResult r;
-    ASSERT_TRUE(EchoProbe(kGame, 8, 64, 0, 3000, kEchoNoReverseLookup, r));
+    ASSERT_TRUE(EchoProbe(at(kGame), 8, 64, 0, 3000, kEchoNoReverseLookup, r));
     EXPECT_FALSE(r.HostName.has_value()) << "flag bit 0: no lookup made";
 
-    ASSERT_TRUE(EchoProbe(kNameless, 8, 64, 0, 3000, 0, r));
+    ASSERT_TRUE(EchoProbe(at(kNameless), 8, 64, 0, 3000, 0, r));
     ASSERT_TRUE(r.HostName.has_value()) << "a lookup was made";
     EXPECT_EQ(*r.HostName, "") << "and found no name";
 
-    ASSERT_TRUE(EchoProbe("127.0.0.1", 8, 64, 0, 3000, 0, r));
+    ASSERT_TRUE(EchoProbe(loopback(), 8, 64, 0, 3000, 0, r));
     EXPECT_EQ(r.HostName, "localhost");
 }
 
@@ -76,10 +77,10 @@ TEST_P(EchoProbeTest, SilentHostTimesOut)
     EXPECT_FALSE(EchoProbe("silent.netlab.test", 32, 64, 0, 150, 0, r));
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(150));
     EXPECT_EQ(r.Status, 11010u);
-    EXPECT_EQ(r.Address, 0u);
+    EXPECT_TRUE(r.Address.isUnspecified());
     EXPECT_FALSE(r.HostName.has_value()) << "nobody answered, so nobody is looked up";
     EXPECT_EQ(lastError(), 11010);
-    EXPECT_EQ(lab().requestsAt(kSilent), 1u);
+    EXPECT_EQ(lab().requestsAt(at(kSilent)), 1u);
 }
 
 TEST_P(EchoProbeTest, RouterAnswersWhereTheTtlRunsOut)
@@ -97,32 +98,41 @@ TEST_P(EchoProbeTest, RouterAnswersWhereTheTtlRunsOut)
     };
     for (const Case& c : cases) {
         EchoResult r;
-        EXPECT_EQ(EchoProbe(kGame, 32, c.ttl, 0, 3000, 0, r), c.status == 0) << "TTL " << c.ttl;
+        EXPECT_EQ(EchoProbe(at(kGame), 32, c.ttl, 0, 3000, 0, r), c.status == 0) << "TTL " << c.ttl;
         EXPECT_EQ(r.Status, c.status) << "TTL " << c.ttl;
-        EXPECT_EQ(r.Address, addr(c.from)) << "TTL " << c.ttl;
+        EXPECT_EQ(r.Address, address(c.from)) << "TTL " << c.ttl;
         EXPECT_EQ(r.HostName, c.name) << "TTL " << c.ttl << ": routers are named too";
         EXPECT_EQ(lastError(), int(c.status));
     }
-    EXPECT_EQ(lab().requestsTo(kGame), 4u);
+    EXPECT_EQ(lab().requestsTo(at(kGame)), 4u);
 }
 
 TEST_P(EchoProbeTest, IcmpErrorsMapToStatusCodes)
 {
+    // An IPv6 node answers the ICMPv6 counterpart of the IPv4 answer (netlab::Answer), or the
+    // ICMPv6 type and code given; status6 0: the case is IPv4's alone (or IPv6's alone, status 0).
     struct Case {
         netlab::Answer answer;
         uint32_t status;
+        uint32_t status6;
         uint32_t datagramStatus = 0;  // where the kernel keeps it from a datagram socket
     } cases[] = {
-        {netlab::Answer::netUnreachable(), 11002},
-        {netlab::Answer::hostUnreachable(), 11003},
-        {netlab::Answer::protocolUnreachable(), 11004},
-        {netlab::Answer::portUnreachable(), 11005},
-        {netlab::Answer::fragmentationNeeded(), 11009},
-        {netlab::Answer::sourceRouteFailed(), 11012},
-        {netlab::Answer::adminProhibited(), 11003},
-        // The kernel passes "reassembly time exceeded" to raw sockets only.
-        {netlab::Answer::reassemblyTimeExceeded(), 11014, 11010},
-        {netlab::Answer::parameterProblem(), 11015},
+        {netlab::Answer::netUnreachable(), 11002, 11002},       // v6: no route
+        {netlab::Answer::hostUnreachable(), 11003, 11003},      // v6: address unreachable
+        {netlab::Answer::protocolUnreachable(), 11004, 11015},  // v6: unrecognised next header
+        {netlab::Answer::portUnreachable(), 11005, 11005},
+        {netlab::Answer::fragmentationNeeded(), 11009, 11009},  // v6: packet too big
+        {netlab::Answer::sourceRouteFailed(), 11012, 11012},    // v6: source routing header
+        {netlab::Answer::adminProhibited(), 11003, 11003},
+        // The kernel passes IPv4's "reassembly time exceeded" to raw sockets only; ICMPv6's
+        // reaches a datagram socket too.
+        {netlab::Answer::reassemblyTimeExceeded(), 11014, 11014, 11010},
+        {netlab::Answer::parameterProblem(), 11015, 11015},
+        {netlab::Answer::icmp6Error(1, 2), 0, 11002},   // beyond the scope of the source
+        {netlab::Answer::icmp6Error(1, 5), 0, 11003},   // source address failed policy
+        {netlab::Answer::icmp6Error(1, 6), 0, 11003},   // reject route
+        {netlab::Answer::icmp6Error(1, 99), 0, 11003},  // a code not yet known
+        {netlab::Answer::icmp6Error(4, 2), 0, 11015},   // unrecognised option
     };
     netlab::Scenario s;
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -130,15 +140,18 @@ TEST_P(EchoProbeTest, IcmpErrorsMapToStatusCodes)
         dest.answer = cases[i].answer;
         s.routes.push_back({dest, {}});
     }
-    lab().setScenario(s);
+    lab().setScenario(family(s));
     for (size_t i = 0; i < std::size(cases); ++i) {
-        const std::string to = "203.0.113." + std::to_string(100 + i);
-        const bool datagramOnly = GetParam() == EchoBackend::Datagram && cases[i].datagramStatus != 0;
-        const uint32_t status = datagramOnly ? cases[i].datagramStatus : cases[i].status;
+        const uint32_t expected = v6() ? cases[i].status6 : cases[i].status;
+        if (expected == 0)
+            continue;
+        const std::string to = at("203.0.113." + std::to_string(100 + i));
+        const bool datagramOnly = backend() == EchoBackend::Datagram && !v6() && cases[i].datagramStatus != 0;
+        const uint32_t status = datagramOnly ? cases[i].datagramStatus : expected;
         EchoResult r;
         EXPECT_FALSE(EchoProbe(to, 32, 64, 0, datagramOnly ? 200 : 3000, 1, r)) << to;
         EXPECT_EQ(r.Status, status) << to;
-        EXPECT_EQ(r.Address, status == 11010 ? 0 : addr(to.c_str())) << to;
+        EXPECT_EQ(r.Address, status == 11010 ? IpAddress{} : addr(to)) << to;
     }
 }
 
@@ -147,7 +160,7 @@ TEST_P(EchoProbeTest, NameThatDoesNotResolve)
     EchoResult r;
     EXPECT_FALSE(EchoProbe("nowhere.netlab.test", 32, 64, 0, 3000, 0, r));
     EXPECT_EQ(r.Status, 11021u);
-    EXPECT_EQ(r.Address, 0u);
+    EXPECT_TRUE(r.Address.isUnspecified());
     EXPECT_EQ(lastError(), 11021);
     EXPECT_EQ(lab().totalRequests(), 0u);
 }
@@ -156,19 +169,20 @@ TEST_P(EchoProbeTest, OddSettingsEndInAStatus)
 {
     struct Case {
         const char* name;
-        const char* host;
+        std::string host;
         uint16_t size;
         uint16_t ttl;
         uint32_t timeout;
         uint32_t status;  // UINT32_MAX: a reply or a time-out, whichever comes first
     } cases[] = {
-        {"TtlLowByteZero", kGame, 32, 256, 3000, 11011},
-        {"DataLargerThanADatagram", kGame, 65535, 64, 3000, 11011},
-        {"LargestDatagram", kGame, 65507, 64, 3000, 0},
-        {"ZeroTimeoutSilent", kSilent, 32, 64, 0, 11010},
-        {"ZeroTimeoutLoopback", "127.0.0.1", 32, 64, 0, UINT32_MAX},
-        {"ZeroAddress", "0.0.0.0", 32, 64, 3000, 11018},
-        {"BroadcastAddress", "255.255.255.255", 32, 64, 3000, 11018},
+        {"TtlLowByteZero", at(kGame), 32, 256, 3000, 11011},
+        {"DataLargerThanADatagram", at(kGame), 65535, 64, 3000, 11011},
+        // The largest that crosses the lab's device whole (its MTU is 65535).
+        {"LargestDatagram", at(kGame), uint16_t(v6() ? 65535 - 48 : 65507), 64, 3000, 0},
+        {"ZeroTimeoutSilent", at(kSilent), 32, 64, 0, 11010},
+        {"ZeroTimeoutLoopback", loopback(), 32, 64, 0, UINT32_MAX},
+        {"ZeroAddress", v6() ? "::" : "0.0.0.0", 32, 64, 3000, 11018},
+        {"BroadcastAddress", v6() ? "ff02::1" : "255.255.255.255", 32, 64, 3000, 11018},
     };
     for (const Case& c : cases) {
         EchoResult r;
@@ -204,9 +218,9 @@ TEST_P(EchoProbeTest, RepliesToOthersAreNotOurs)
         s.routes.push_back({c.answers ? netlab::host("203.0.113.70", "", 30)
                                       : netlab::silentHost("203.0.113.70"),
                             {}, c.decoy});
-        lab().setScenario(s);
+        lab().setScenario(family(s));
         EchoResult r;
-        EXPECT_EQ(EchoProbe("203.0.113.70", c.size, 64, 0, 300, 1, r), c.answers) << c.name;
+        EXPECT_EQ(EchoProbe(at("203.0.113.70"), c.size, 64, 0, 300, 1, r), c.answers) << c.name;
         if (c.answers) {
             EXPECT_EQ(r.Status, 0u) << c.name;
             EXPECT_GE(r.RoundTripTime, 30u) << c.name << ": the decoy came at once, ours after 30 ms";
@@ -221,20 +235,20 @@ TEST_P(EchoProbeTest, ConcurrentProbesTakeOnlyTheirOwnReplies)
     // Two threads ping two hosts at once; on a raw socket each sees the other's replies.
     netlab::Scenario s = probeScenario();
     s.routes.push_back({netlab::host("203.0.113.80", "", 40), {}});
-    lab().setScenario(s);
+    lab().setScenario(family(s));
     EchoResult slow, fast;
     bool slowOk = false;
     std::thread other([&] {
-        setEchoBackend(GetParam());
-        slowOk = EchoProbe("203.0.113.80", 16, 64, 0, 3000, 1, slow);
+        setEchoBackend(backend());
+        slowOk = EchoProbe(at("203.0.113.80"), 16, 64, 0, 3000, 1, slow);
     });
-    const bool fastOk = EchoProbe("203.0.113.72", 16, 64, 0, 3000, 1, fast);
+    const bool fastOk = EchoProbe(at("203.0.113.72"), 16, 64, 0, 3000, 1, fast);
     other.join();
     ASSERT_TRUE(slowOk);
     ASSERT_TRUE(fastOk);
-    EXPECT_EQ(slow.Address, addr("203.0.113.80"));
+    EXPECT_EQ(slow.Address, address("203.0.113.80"));
     EXPECT_GE(slow.RoundTripTime, 40u);
-    EXPECT_EQ(fast.Address, addr(kNameless));
+    EXPECT_EQ(fast.Address, address(kNameless));
     EXPECT_LT(fast.RoundTripTime, 40u);
 }
 
@@ -245,22 +259,34 @@ protected:
         netlab::LabTest::SetUp();
         if (IsSkipped())
             return;
-        lab().setScenario(probeScenario());
+        lab().setScenario(netlab::ipv6Available() ? netlab::dualStack(probeScenario()) : probeScenario());
     }
 };
 
 TEST_F(EchoFacilityTest, DatagramSocketFirstRawWhenRefused)
 {
-    auto first = EchoSocket::open(EchoBackend::Automatic);
-    ASSERT_TRUE(first.has_value());
-    EXPECT_FALSE(first->isRaw()) << "where ping_group_range allows it, the datagram socket";
+    // The one ping_group_range rules the ICMPv6 datagram socket too.
+    for (const bool v6 : {false, true}) {
+        if (v6 && !netlab::ipv6Available())
+            continue;
+        const auto family = v6 ? IpAddress::Family::V6 : IpAddress::Family::V4;
+        const IpAddress game = addr(v6 ? netlab::sixOf(kGame) : std::string(kGame));
+        auto first = EchoSocket::open(EchoBackend::Automatic, family);
+        ASSERT_TRUE(first.has_value());
+        EXPECT_FALSE(first->isRaw()) << "where ping_group_range allows it, the datagram socket";
+        EXPECT_EQ(first->isV6(), v6);
+        EXPECT_EQ(first->echo(v6 ? addr(kGame) : addr(netlab::sixOf(kGame)), 8, 64, 0, 3000).status, 11018u)
+            << "an address of the other family";
 
-    PingGroupRange closed("1 0");
-    EXPECT_FALSE(EchoSocket::open(EchoBackend::Datagram).has_value());
-    auto fallback = EchoSocket::open(EchoBackend::Automatic);
-    ASSERT_TRUE(fallback.has_value());
-    EXPECT_TRUE(fallback->isRaw());
-    EXPECT_EQ(fallback->echo(addr(kGame), 8, 64, 0, 3000).status, 0u);
+        PingGroupRange closed("1 0");
+        EXPECT_FALSE(EchoSocket::open(EchoBackend::Datagram, family).has_value());
+        auto fallback = EchoSocket::open(EchoBackend::Automatic, family);
+        ASSERT_TRUE(fallback.has_value());
+        EXPECT_TRUE(fallback->isRaw());
+        const EchoOutcome outcome = fallback->echo(game, 8, 64, 0, 3000);
+        EXPECT_EQ(outcome.status, 0u);
+        EXPECT_EQ(outcome.address, game);
+    }
 }
 
 TEST_F(EchoFacilityTest, NeitherSocketGivesGeneralFailure)
@@ -271,7 +297,7 @@ TEST_F(EchoFacilityTest, NeitherSocketGivesGeneralFailure)
         EchoResult r;
         EXPECT_FALSE(EchoProbe(kGame, 32, 64, 0, 1000, 0, r));
         EXPECT_EQ(r.Status, 11023u);
-        EXPECT_EQ(r.Address, 0u);
+        EXPECT_TRUE(r.Address.isUnspecified());
         EXPECT_EQ(lastError(), 11023);
     });
     EXPECT_EQ(lab().totalRequests(), 0u);

@@ -1,4 +1,5 @@
-// Forged answers from the test network, with both echo backends: echo replies that are not ours
+// Forged answers from the test network, with both echo backends over IPv4 and IPv6: echo replies
+// that are not ours
 // (wrong sequence or data, another sender) and ICMP errors quoting another program's packets,
 // sent ahead of the real answer. Ping, Traceroute and polling must never take one for theirs: a
 // silent destination times out, an answering one gives its own answer after its own delay.
@@ -36,6 +37,9 @@ constexpr const char* kTarget = "203.0.113.70";  // the forger sits at .70 and .
 constexpr const char* kHop1 = "192.0.2.1";
 constexpr const char* kHop2 = "198.51.100.7";
 constexpr int kDelayMs = 30;  // the real answer's delay; every forgery comes at once
+// Five times the real answer's delay: room enough, and short, since every silent case waits it
+// out on four runs (two backends, two families).
+constexpr uint16_t kTimeoutMs = 150;
 
 struct Forgery {
     const char* name;
@@ -71,15 +75,15 @@ netlab::Scenario forgedRoute(const Forgery& f, bool answers)
     return s;
 }
 
-class ForgedAnswerTest : public EchoBackendTest {
+class ForgedAnswerTest : public EchoFamilyTest {
 protected:
     void SetUp() override
     {
-        EchoBackendTest::SetUp();
+        EchoFamilyTest::SetUp();
         if (IsSkipped())
             return;
         options().resetToDefaults();
-        options().set(OptionId::MaxTimeout, 250);
+        options().set(OptionId::MaxTimeout, kTimeoutMs);
         options().set(OptionId::PingRetries, 2);
         options().set(OptionId::PingBuff, 32);
         options().set(OptionId::PingPause, 10);
@@ -87,7 +91,7 @@ protected:
     void TearDown() override
     {
         options().resetToDefaults();
-        EchoBackendTest::TearDown();
+        EchoFamilyTest::TearDown();
     }
 
     // Every forgery, against a silent and against an answering destination.
@@ -100,30 +104,30 @@ protected:
             for (bool answers : {false, true}) {
                 SCOPED_TRACE(std::string(f.name) + (answers ? ", answering destination"
                                                             : ", silent destination"));
-                lab().setScenario(forgedRoute(f, answers));
+                lab().setScenario(family(forgedRoute(f, answers)));
                 fn(answers);
             }
         }
     }
 };
-TARVELIN_INSTANTIATE_FOR_BOTH_BACKENDS(ForgedAnswerTest);
+TARVELIN_INSTANTIATE_FOR_BOTH_FAMILIES(ForgedAnswerTest);
 
 TEST_P(ForgedAnswerTest, PingTakesOnlyItsOwnAnswer)
 {
     forEachCase(true, [&](bool answers) {
         FakeWindowPort window;
-        window.setHostBoxText(kTarget);
+        window.setHostBoxText(at(kTarget));
         RunHostCommand(window, cmd::kPing);
         if (answers) {
             ASSERT_EQ(window.rows().size(), 1u);
-            EXPECT_EQ(window.rows()[0].cells[1], std::string(kTarget) + " ");
+            EXPECT_EQ(window.rows()[0].cells[1], at(kTarget) + " ");
             EXPECT_GE(std::stoi(window.rows()[0].cells[3]), kDelayMs) << "the forgery came at once";
             EXPECT_EQ(window.statusText(), "Ping Success");
-            EXPECT_EQ(lab().requestsAt(kTarget), 1u);
+            EXPECT_EQ(lab().requestsAt(at(kTarget)), 1u);
         } else {
             EXPECT_TRUE(window.rows().empty());
             EXPECT_EQ(window.statusText(), "Request timed out");
-            EXPECT_EQ(lab().requestsAt(kTarget), 2u) << "every attempt timed out";
+            EXPECT_EQ(lab().requestsAt(at(kTarget)), 2u) << "every attempt timed out";
         }
     });
 }
@@ -166,26 +170,26 @@ TEST_P(ForgedAnswerTest, TracerouteNeitherEndsNorAddsAHopOnAForgery)
     // Trace echoes carry no data, so the forgeries told apart only by data do not apply.
     forEachCase(false, [&](bool answers) {
         TraceRecorder recorder;
-        auto trace = StartTrace(recorder, kTarget, 1, 5, 0, 250, 1, kTraceNoReverseLookup);
+        auto trace = StartTrace(recorder, at(kTarget), 1, 5, 0, kTimeoutMs, 1, kTraceNoReverseLookup);
         ASSERT_NE(trace, nullptr);
         const auto code = recorder.waitForCompletion();
         trace.reset();
         ASSERT_TRUE(code.has_value());
         const std::vector<HopReport> hops = recorder.hops();
         ASSERT_GE(hops.size(), 2u);
-        EXPECT_EQ(hops[0].address, inet_addr(kHop1));
-        EXPECT_EQ(hops[1].address, inet_addr(kHop2));
+        EXPECT_EQ(hops[0].address.text(), at(kHop1));
+        EXPECT_EQ(hops[1].address.text(), at(kHop2));
         if (answers) {
             EXPECT_EQ(*code, 0) << "the destination was reached";
             ASSERT_EQ(hops.size(), 3u);
-            EXPECT_EQ(hops[2].address, inet_addr(kTarget));
+            EXPECT_EQ(hops[2].address.text(), at(kTarget));
             EXPECT_EQ(hops[2].status, 0u);
             EXPECT_GE(hops[2].roundTripTime, uint32_t(kDelayMs));
         } else {
             EXPECT_EQ(*code, 11020) << "Maximum hops exceeded: nothing past hop 2 answered";
             ASSERT_EQ(hops.size(), 5u);
             for (size_t i = 2; i < hops.size(); ++i) {
-                EXPECT_EQ(hops[i].address, 0u) << "hop " << i + 1;
+                EXPECT_EQ(hops[i].address.text(), v6() ? "::" : "0.0.0.0") << "hop " << i + 1;
                 EXPECT_EQ(hops[i].status, 11010u) << "hop " << i + 1;
             }
         }
@@ -200,7 +204,7 @@ TEST_P(ForgedAnswerTest, PollingCountsOnlyItsOwnAnswers)
     StartPollThread(window);
     forEachCase(true, [&](bool answers) {
         window.results().clear();
-        window.addResultRow(std::string("forged \t") + kTarget + " \t \t1ms", 0);
+        window.addResultRow("forged \t" + at(kTarget) + " \t \t1ms", 0);
         pollState().FirstRow.store(0);
         pollState().LastRow.store(0);
         pollState().CurrentRow.store(0);

@@ -1,5 +1,5 @@
-// The ICMP packet layer: decoding a table of packets as the two socket kinds deliver them, the
-// checksum, and the ICMP-to-StatusCode table.
+// The ICMP packet layer: decoding tables of ICMP packets as the two socket kinds deliver them and
+// of ICMPv6 messages, the checksum, and the ICMP- and ICMPv6-to-StatusCode tables.
 #include "probes/IcmpPacket.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +31,9 @@ uint32_t addr(const char* dotted)
     inet_pton(AF_INET, dotted, &a);
     return a.s_addr;
 }
+
+// No address for none.
+IpAddress address(const char* text) { return text ? IpAddress::parse(text).value_or(IpAddress{}) : IpAddress{}; }
 
 // An IPv4 header (20 bytes, or more with options) carrying `payload` bytes of protocol proto.
 Bytes ipHeader(const char* from, const char* to, uint8_t proto, size_t payload, size_t options = 0)
@@ -69,8 +72,8 @@ struct PacketCase {
     uint16_t id = 0;
     uint16_t seq = 0;
     size_t dataSize = 0;
-    const char* source = "0.0.0.0";
-    const char* quotedTo = "0.0.0.0";
+    const char* source = nullptr;  // none: no address
+    const char* quotedTo = nullptr;
 };
 
 class IcmpPacketParse : public ::testing::TestWithParam<PacketCase> {};
@@ -88,8 +91,8 @@ TEST_P(IcmpPacketParse, Decodes)
     EXPECT_EQ(m->identifier, c.id);
     EXPECT_EQ(m->sequence, c.seq);
     EXPECT_EQ(m->data.size(), c.dataSize);
-    EXPECT_EQ(m->source, addr(c.source));
-    EXPECT_EQ(m->quotedDestination, addr(c.quotedTo));
+    EXPECT_EQ(m->source, address(c.source));
+    EXPECT_EQ(m->quotedDestination, address(c.quotedTo));
 }
 
 const Bytes kData = {0xde, 0xad, 0xbe, 0xef, 0, 0, 0, 0, 0, 0};
@@ -118,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                        quotedRequest(5, 6) + Bytes{1, 2, 3, 4},
                    Message::Kind::Error, 3, 1, 5, 6, 4, "192.0.2.9", "203.0.113.10"},
         PacketCase{"DatagramParameterProblem", false, icmpHeader(12, 0, 0, 0) + quotedRequest(8, 9),
-                   Message::Kind::Error, 12, 0, 8, 9, 0, "0.0.0.0", "203.0.113.10"},
+                   Message::Kind::Error, 12, 0, 8, 9, 0, nullptr, "203.0.113.10"},
         PacketCase{"ErrorQuotingUdpIsNotOurs", true,
                    ipHeader("192.0.2.1", "198.18.0.1", 1, 36) + icmpHeader(3, 3, 0, 0) +
                        ipHeader("198.18.0.1", "203.0.113.10", 17, 8) + Bytes(8, 0),
@@ -142,6 +145,66 @@ INSTANTIATE_TEST_SUITE_P(
         PacketCase{"NotIcmp", true, ipHeader("203.0.113.10", "198.18.0.1", 6, 8) + icmpHeader(0, 0, 1, 1),
                    std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An IPv6 header carrying `payload` bytes after it, the first of them of type next.
+Bytes ip6Header(const char* to, uint8_t next, size_t payload)
+{
+    Bytes h(40, 0);
+    h[0] = 0x60;
+    h[4] = uint8_t(payload >> 8);
+    h[5] = uint8_t(payload);
+    h[6] = next;
+    h[7] = 1;
+    inet_pton(AF_INET6, "2001:db8:ffff::1", &h[8]);
+    inet_pton(AF_INET6, to, &h[24]);
+    return h;
+}
+
+TEST(Icmp6Packet, Decodes)
+{
+    const char* to = "2001:db8::cb00:710a";
+    const Bytes request = icmpHeader(128, 0, 0x4242, 9) + kData;
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::optional<Message::Kind> kind;
+        size_t dataSize = 0;
+    } cases[] = {
+        {"EchoReply", icmpHeader(129, 0, 0x4242, 9) + kData, Message::Kind::EchoReply, 10},
+        {"TimeExceeded", icmpHeader(3, 0, 0, 0) + ip6Header(to, 58, request.size()) + request,
+         Message::Kind::Error, 10},
+        {"PacketTooBigQuotingEightBytes", icmpHeader(2, 0, 0, 0) + ip6Header(to, 58, 18) + icmpHeader(128, 0, 0x4242, 9),
+         Message::Kind::Error, 0},
+        {"BehindHopByHopAndFragment",
+         icmpHeader(1, 3, 0, 0) + ip6Header(to, 0, 34) + Bytes{44, 0, 1, 4, 0, 0, 0, 0} +
+             Bytes{58, 0, 0, 0, 0, 0, 0, 1} + icmpHeader(128, 0, 0x4242, 9) + Bytes{1, 2},
+         Message::Kind::Error, 2},
+        {"LaterFragmentIsNotOurs",
+         icmpHeader(3, 1, 0, 0) + ip6Header(to, 44, 16) + Bytes{58, 0, 0, 8, 0, 0, 0, 1} +
+             icmpHeader(128, 0, 0x4242, 9),
+         std::nullopt},
+        {"QuotingUdpIsNotOurs", icmpHeader(1, 4, 0, 0) + ip6Header(to, 17, 8) + icmpHeader(128, 0, 0x4242, 9),
+         std::nullopt},
+        {"QuotingAnIcmpIpv4RequestIsNotOurs", icmpHeader(3, 0, 0, 0) + ip6Header(to, 58, 8) + icmpHeader(8, 0, 0x4242, 9),
+         std::nullopt},
+        {"QuoteCutInsideTheRequest", icmpHeader(3, 0, 0, 0) + ip6Header(to, 58, 8) + Bytes{128, 0, 0, 0},
+         std::nullopt},
+        {"IcmpV4EchoReplyIsNotAnAnswer", icmpHeader(0, 0, 0x4242, 9), std::nullopt},
+        {"NeighbourSolicitation", icmpHeader(135, 0, 0, 0) + Bytes(16, 0), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto m = parseIcmp6(c.bytes);
+        ASSERT_EQ(m.has_value(), c.kind.has_value()) << c.name;
+        if (!m)
+            continue;
+        EXPECT_EQ(m->kind, *c.kind) << c.name;
+        EXPECT_EQ(m->identifier, 0x4242) << c.name;
+        EXPECT_EQ(m->sequence, 9) << c.name;
+        EXPECT_EQ(m->data.size(), c.dataSize) << c.name;
+        EXPECT_EQ(m->source, IpAddress{}) << c.name << ": the socket names the sender";
+        EXPECT_EQ(m->quotedDestination, *c.kind == Message::Kind::Error ? address(to) : IpAddress{}) << c.name;
+    }
+}
 
 TEST(IcmpPacket, ChecksumMatchesTheStandardExample)
 {
@@ -182,6 +245,27 @@ TEST(IcmpPacket, StatusOfEachAnswer)
     };
     for (const Case& c : cases)
         EXPECT_EQ(statusOf(c.type, c.code), c.status) << int(c.type) << "/" << int(c.code);
+}
+
+TEST(Icmp6Packet, StatusOfEachAnswer)
+{
+    struct Case {
+        uint8_t type, code;
+        uint32_t status;
+    } cases[] = {
+        {129, 0, 0},    {3, 0, 11013},  {3, 1, 11014},  {2, 0, 11009},  {4, 0, 11015},
+        {4, 1, 11015},  {4, 2, 11015},  {1, 0, 11002},  {1, 1, 11003},  {1, 2, 11002},
+        {1, 3, 11003},  {1, 4, 11005},  {1, 5, 11003},  {1, 6, 11003},  {1, 7, 11012},
+        {1, 8, 11003},  {1, 255, 11003},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(statusOf6(c.type, c.code), c.status) << int(c.type) << "/" << int(c.code);
+}
+
+TEST(Icmp6Packet, EchoRequestLeavesTheChecksumToTheKernel)
+{
+    const Bytes packet = buildEchoRequest(0xabcd, 0x0102, kData, true);
+    EXPECT_EQ(packet, icmpHeader(128, 0, 0xabcd, 0x0102) + kData);
 }
 
 }  // namespace

@@ -54,6 +54,47 @@ TARVELIN_INSTANTIATE_FOR_BOTH_BACKENDS(PingCommandTest);
 
 int timeOf(const std::string& cell) { return std::stoi(cell); }
 
+// A dual-stack lab: a name pings its IPv6 address unless the setting says IPv4; an IPv6 literal,
+// a silent IPv6 host, an IPv6 router's answer at a small hop limit and an unreachable one each
+// end as their IPv4 twins do.
+TEST_P(PingCommandTest, DualStackAndIpv6Hosts)
+{
+    if (!netlab::ipv6Available())
+        GTEST_SKIP() << "the test network has no IPv6: " << netlab::ipv6UnavailableReason();
+    using netlab::sixOf;
+    lab().setScenario(netlab::dualStack(probeScenario()));
+    struct Case {
+        const char* what;
+        uint16_t family;
+        std::string host;
+        uint16_t ttl;
+        std::string address;  // the row's address cell; empty: no row
+        const char* status;
+    } cases[] = {
+        {"automatic", 0, "game.netlab.test", 64, sixOf(kGame) + " ", "Ping Success"},
+        {"IPv4 only", 4, "game.netlab.test", 64, std::string(kGame) + " ", "Ping Success"},
+        {"IPv6 only", 6, "game.netlab.test", 64, sixOf(kGame) + " ", "Ping Success"},
+        {"literal", 4, sixOf(kGame) + " ", 64, sixOf(kGame) + " ", "Ping Success"},
+        {"silent", 0, "silent.netlab.test", 64, "", "Request timed out"},
+        {"hop limit", 0, "game.netlab.test", 1, "", "TTL Expired in transit"},
+        {"unreachable", 0, "behind.netlab.test", 64, "", "Destination host unreachable"},
+    };
+    for (const Case& c : cases) {
+        options().setAddressFamily(c.family);
+        options().set(OptionId::TTL, c.ttl);
+        ping(c.host);
+        EXPECT_EQ(window.statusText(), c.status) << c.what;
+        if (c.address.empty()) {
+            EXPECT_TRUE(window.rows().empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(window.rows().size(), 1u) << c.what;
+        EXPECT_EQ(window.rows()[0].cells[0], "game.netlab.test ") << c.what;
+        EXPECT_EQ(window.rows()[0].cells[1], c.address) << c.what;
+    }
+    options().setAddressFamily(0);
+}
+
 TEST_P(PingCommandTest, SuccessAddsOneRow)
 {
     window.setRows({{}, {}, {}});  // an earlier command's rows

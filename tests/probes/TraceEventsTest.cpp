@@ -19,7 +19,7 @@ namespace {
 HopReport hop(const char* address, std::string name, uint32_t ms, uint16_t number, uint32_t status = 11013)
 {
     HopReport h;
-    h.address = address ? inet_addr(address) : 0;
+    h.address = address ? IpAddress::parse(address).value_or(IpAddress{}) : IpAddress::fromV4(0);
     h.hostName = std::move(name);
     h.roundTripTime = ms;
     h.hopNumber = number;

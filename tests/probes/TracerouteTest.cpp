@@ -289,6 +289,36 @@ TEST_P(TracerouteTest, StoppingStatusEndsTheTraceWithoutItsRow)
     EXPECT_EQ(lab().requestsAt("192.0.2.5"), 1u) << "a stopping answer is not tried again";
 }
 
+// A dual-stack lab: names trace over IPv6 unless the setting says IPv4; a silent IPv6 hop shows
+// "::" under the unknown-host name and is never polled; an IPv6 unreachable ends the trace.
+TEST_P(TracerouteTest, DualStackNamesInEachFamilySetting)
+{
+    if (!netlab::ipv6Available())
+        GTEST_SKIP() << "the test network has no IPv6: " << netlab::ipv6UnavailableReason();
+    using netlab::sixOf;
+    lab().setScenario(netlab::dualStack(traceScenario()));
+    struct Case {
+        uint16_t family;
+        bool v6;
+    } cases[] = {{0, true}, {4, false}, {6, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("family setting " + std::to_string(c.family));
+        options().setAddressFamily(c.family);
+        auto at = [&](const char* v4) { return c.v6 ? sixOf(v4) : std::string(v4); };
+        EXPECT_EQ(trace("far.netlab.test"), 0);
+        expectRows(window.rows(), {{"gw.netlab.test", at(kGateway), "1", true},
+                                   {"* Unknown Host *", c.v6 ? "::" : "0.0.0.0", "2", false},
+                                   {"core2.netlab.test", at("198.51.100.8"), "3", true},
+                                   {"far.netlab.test", at(kFar), "4", true}});
+        ASSERT_EQ(window.results().size(), 4u);
+        EXPECT_FALSE(window.results().row(1)->pollable()) << "a silent hop is never polled";
+        EXPECT_EQ(trace("refused.netlab.test"), 11003);
+        expectRows(window.rows(), {{"gw.netlab.test", at(kGateway), "1", true}});
+        EXPECT_EQ(window.statusText(), "Destination host unreachable");
+    }
+    options().setAddressFamily(0);
+}
+
 TEST_P(TracerouteTest, NameThatDoesNotResolve)
 {
     EXPECT_EQ(trace("nowhere.netlab.test"), 11021);

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,7 +62,26 @@ TEST_F(OptionsDialogTest, ShowsTheRecordInTabOrder)
             order.push_back(w->property("controlId").toInt());
         w = w->nextInFocusChain();
     } while (w != dialog.numberField(OptionId::MaxTimeout) && order.size() < 20);
-    EXPECT_EQ(order, (std::vector<int>{1012, 1003, 1007, 1004, 1005, 1006, 1010, 1011, 1, 2}));
+    EXPECT_EQ(order, (std::vector<int>{1012, 1003, 1007, 1004, 1005, 1006, 1010, 1011, 1013, 1, 2}));
+}
+
+TEST_F(OptionsDialogTest, AddressFamilyShownAndStored)
+{
+    struct Case {
+        uint16_t stored;
+        const char* shown;
+        int choose;          // the item picked before OK
+        uint16_t afterOk;
+    } cases[] = {{0, "Automatic", 2, 6}, {6, "IPv6 only", 1, 4}, {4, "IPv4 only", 0, 0}, {7, "Automatic", 1, 4}};
+    for (const Case& c : cases) {
+        options().setAddressFamily(c.stored);
+        OptionsDialog dialog(nullptr);
+        EXPECT_EQ(dialog.addressFamilyBox()->currentText(), c.shown) << c.stored;
+        dialog.addressFamilyBox()->setCurrentIndex(c.choose);
+        dialog.okButton()->click();
+        EXPECT_EQ(options().addressFamily(), c.afterOk) << c.stored;
+    }
+    options().setAddressFamily(0);
 }
 
 TEST_F(OptionsDialogTest, LaidOutInDialogUnitsBesideTheMainWindow)

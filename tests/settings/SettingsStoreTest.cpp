@@ -257,6 +257,36 @@ TEST_F(SettingsSave, WithoutTypedHostsThereIsNoHostsSection)
     EXPECT_EQ(readFile(path), "[Options]\n" + kDefaultOptionLines + "Left=0\nTop=0\nAdvanced=0\n" + kDefaultColumns);
 }
 
+TEST_F(SettingsSave, AddressFamilyKeyOnlyWhenAFamilyIsChosen)
+{
+    TempDir dir;
+    const std::string path = dir.file("TARVELIN.INI");
+    FakeWindowPort window;
+    window.entries = kBuiltIn;
+    window.geometry = PixelRect{0, 0, 100, 100};
+    const std::string automatic = "[Options]\n" + kDefaultOptionLines + "Left=0\nTop=0\nAdvanced=0\n" + kDefaultColumns;
+    struct Case {
+        uint16_t family;
+        const char* line;  // the key's line in [Options]; none for automatic
+    } cases[] = {{6, "AddressFamily=6\n"}, {4, "AddressFamily=4\n"}, {0, nullptr}};
+    for (const Case& c : cases) {
+        options().setAddressFamily(c.family);
+        ASSERT_TRUE(SaveSettings(window, path));
+        std::string expected = automatic;
+        if (c.line)
+            expected.insert(expected.find("[Columns]"), c.line);
+        EXPECT_EQ(readFile(path), expected) << "family " << c.family << ": a save back to automatic drops the key";
+        options().setAddressFamily(9);
+        FakeWindowPort again;
+        LoadSettings(again, path);
+        EXPECT_EQ(options().addressFamily(), c.family);
+    }
+    writeFile(path, "[Options]\nAddressFamily=5\n");
+    FakeWindowPort odd;
+    LoadSettings(odd, path);
+    EXPECT_EQ(options().addressFamily(), 0) << "anything but 4 or 6 is automatic";
+}
+
 TEST_F(SettingsSave, KeepsCommentsUnknownSectionsKeysAndGameServers)
 {
     TempDir dir;

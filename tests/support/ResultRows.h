@@ -37,7 +37,7 @@ inline ResultRow RowFromCells(const std::array<std::string, 8>& cells, int icon 
     const std::string address = trimmed(cells[1]);
     if (const auto parsed = IpAddress::parse(address))
         row.address = *parsed;
-    row.silent = address.empty() || address == "0.0.0.0";
+    row.silent = address.empty() || address == "0.0.0.0" || address == "::";
     // A packets cell "r / s" gives the counts the Link Test follows (the row is not marked
     // polled, so its cells stay as given).
     if (const size_t slash = cells[6].find('/'); slash != std::string::npos) {

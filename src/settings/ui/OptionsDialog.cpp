@@ -5,6 +5,7 @@
 #include "settings/OptionLimits.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +48,9 @@ constexpr UnitRect kReverseDnsRect{115, 84, 89, 10};
 constexpr UnitRect kSkipFirstHopRect{115, 94, 101, 10};
 constexpr UnitRect kOkRect{175, 5, 50, 14};
 constexpr UnitRect kCancelRect{175, 22, 50, 14};
+// Below the buttons: which address family names resolve to.
+constexpr UnitRect kAddressFamilyLabelRect{175, 44, 50, 10};
+constexpr UnitRect kAddressFamilyRect{175, 55, 50, 12};
 constexpr int kDialogWidth = 232;
 constexpr int kDialogHeight = 106;
 constexpr int kOffsetX = 32;  // from the main window's client area
@@ -140,6 +144,17 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow) : QDialog(mainWindow)
     m_skipFirstHop->setChecked(rec.skipFirst() != 1);
     units.fit(m_skipFirstHop->sizeHint(), kSkipFirstHopRect.w, kSkipFirstHopRect.h);
 
+    m_addressFamily = new QComboBox(this);
+    m_addressFamily->setProperty("controlId", optionsdlg::kAddressFamily);
+    m_addressFamily->addItem(QStringLiteral("Automatic"), 0);
+    m_addressFamily->addItem(QStringLiteral("IPv4 only"), 4);
+    m_addressFamily->addItem(QStringLiteral("IPv6 only"), 6);
+    m_addressFamily->setCurrentIndex(std::max(0, m_addressFamily->findData(int(rec.addressFamily()))));
+    units.fit(m_addressFamily->sizeHint(), kAddressFamilyRect.w, kAddressFamilyRect.h);
+    m_addressFamilyLabel = new QLabel(QStringLiteral("&Addresses"), this);
+    m_addressFamilyLabel->setBuddy(m_addressFamily);
+    units.fit(m_addressFamilyLabel->sizeHint(), kAddressFamilyLabelRect.w, kAddressFamilyLabelRect.h);
+
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setProperty("controlId", optionsdlg::kOk);
     m_ok->setDefault(true);
@@ -159,6 +174,8 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow) : QDialog(mainWindow)
     }
     m_reverseDns->setGeometry(units.rect(kReverseDnsRect));
     m_skipFirstHop->setGeometry(units.rect(kSkipFirstHopRect));
+    m_addressFamilyLabel->setGeometry(units.rect(kAddressFamilyLabelRect));
+    m_addressFamily->setGeometry(units.rect(kAddressFamilyRect));
     m_ok->setGeometry(units.rect(kOkRect));
     m_cancel->setGeometry(units.rect(kCancelRect));
 
@@ -166,7 +183,8 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow) : QDialog(mainWindow)
         setTabOrder(m_fields[i - 1].edit, m_fields[i].edit);
     setTabOrder(m_fields.back().edit, m_reverseDns);
     setTabOrder(m_reverseDns, m_skipFirstHop);
-    setTabOrder(m_skipFirstHop, m_ok);
+    setTabOrder(m_skipFirstHop, m_addressFamily);
+    setTabOrder(m_addressFamily, m_ok);
     setTabOrder(m_ok, m_cancel);
     m_fields.front().edit->setFocus();
 
@@ -207,6 +225,7 @@ void OptionsDialog::accept()
         rec.set(m_fields[i].id, values[i]);
     rec.set(OptionId::SkipFirst, firstHop);
     rec.set(OptionId::MiscFlags, m_reverseDns->isChecked() ? 0 : 1);
+    rec.setAddressFamily(static_cast<uint16_t>(m_addressFamily->currentData().toInt()));
     QDialog::accept();
 }
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QString;
@@ -28,6 +30,7 @@ inline constexpr int kPingRetries = 1005;
 inline constexpr int kMaxHops = 1006;
 inline constexpr int kReverseDns = 1010;
 inline constexpr int kSkipFirstHop = 1011;
+inline constexpr int kAddressFamily = 1013;
 inline constexpr int kOk = 1;
 inline constexpr int kCancel = 2;
 }  // namespace optionsdlg
@@ -46,6 +49,8 @@ public:
     QLineEdit* numberField(OptionId id) const;
     QCheckBox* reverseDnsBox() const { return m_reverseDns; }
     QCheckBox* skipFirstHopBox() const { return m_skipFirstHop; }
+    // Which family names resolve to: Automatic, IPv4 only, IPv6 only (item data 0, 4, 6).
+    QComboBox* addressFamilyBox() const { return m_addressFamily; }
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
     // The dialog units in use: the dialog font's base units, widened where a text would not fit.
@@ -66,6 +71,8 @@ private:
     std::vector<NumberField> m_fields;  // in tab order
     QCheckBox* m_reverseDns = nullptr;
     QCheckBox* m_skipFirstHop = nullptr;
+    QLabel* m_addressFamilyLabel = nullptr;
+    QComboBox* m_addressFamily = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     DialogBase m_base;
