@@ -76,6 +76,14 @@ const std::vector<ReportColumn> kColumns = {
      [](const ResultRow& r) { return timeOf(r.hasBestWorst ? std::optional(r.counts.best) : std::nullopt); }, nullptr},
     {"Worst", "worstMs", true,
      [](const ResultRow& r) { return timeOf(r.hasBestWorst ? std::optional(r.counts.worst) : std::nullopt); }, nullptr},
+    // One decimal, as the window's Jitter column shows it.
+    {"Jitter", "jitterMs", true,
+     [](const ResultRow& r) -> ReportValue {
+         if (r.silent || !r.jitterMs)
+             return {};
+         return std::round(10.0 * *r.jitterMs) / 10.0;
+     },
+     nullptr},
 };
 
 std::string plainText(const ReportValue& v)

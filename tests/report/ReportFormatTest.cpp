@@ -44,6 +44,8 @@ RouteReport sampleRoute()
     r.hops.push_back(MakeHopRow("", IpAddress::fromV4(0), 2, 0));  // silent
     r.hops.push_back(polledHop(kLongName, "198.51.100.7", 3, {6, 8, 24, 3, 5}, 4));
     r.hops.push_back(polledHop("game.netlab.test", "203.0.113.10", 4, {8, 8, 160, 20, 21}, 20));
+    r.hops[2].jitterMs = 1.34;
+    r.hops[3].jitterMs = 0.06;
     return r;
 }
 
@@ -76,9 +78,11 @@ TEST(ReportFormat, TextTableAlignsEveryColumnAndShowsTheSilentHopAsTheWindowDoes
     EXPECT_NE(text[4].find("0.0.0.0"), std::string::npos);
     EXPECT_EQ(text[4].size(), address + std::string("0.0.0.0").size()) << "a silent hop has no figures";
     EXPECT_EQ(text[5].substr(loss, 5), " 25.0") << "6 of 8 answered";
-    const size_t worstEnd = header.size();
-    EXPECT_EQ(text[6].size(), worstEnd);
-    EXPECT_EQ(text[6].substr(worstEnd - 2), "21");
+    const size_t jitterEnd = header.size(), worstEnd = header.find("Worst") + 5;
+    EXPECT_EQ(text[6].size(), jitterEnd);
+    EXPECT_EQ(text[6].substr(worstEnd - 2, 2), "21");
+    EXPECT_EQ(text[6].substr(jitterEnd - 3), "0.1");
+    EXPECT_EQ(text[3].size(), worstEnd) << "no jitter before the second answer";
     EXPECT_EQ(text[7], "End:   2026-12-17T03:00:09+01:00");
     EXPECT_EQ(text[8], "Traceroute successful; 8 of 8 rounds; times in ms");
 }
@@ -89,10 +93,10 @@ TEST(ReportFormat, CsvHasAHeaderRowAndEmptyFiguresForTheSilentHop)
     const auto records = test::readCsv(csv);
     ASSERT_EQ(records.size(), 5u);
     EXPECT_EQ(records[0], (std::vector<std::string>{"Hop", "Host", "Address", "Loss%", "Sent", "Recv", "Last", "Avg",
-                                                     "Best", "Worst"}));
-    EXPECT_EQ(records[2], (std::vector<std::string>{"2", "", "", "", "", "", "", "", "", ""}));
+                                                     "Best", "Worst", "Jitter"}));
+    EXPECT_EQ(records[2], (std::vector<std::string>{"2", "", "", "", "", "", "", "", "", "", ""}));
     EXPECT_EQ(records[3], (std::vector<std::string>{"3", kLongName, "198.51.100.7", "25.0", "8", "6", "4", "4", "3",
-                                                     "5"}));
+                                                     "5", "1.3"}));
     EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
 }
 
@@ -112,7 +116,7 @@ TEST(ReportFormat, CsvQuotesHostileNamesSoThatTheyReadBackWhole)
         const auto records = test::readCsv(FormatReportCsv(r));
         ASSERT_EQ(records.size(), 5u) << name;
         EXPECT_EQ(records[1][1], name);
-        EXPECT_EQ(records[1].size(), 10u) << name;
+        EXPECT_EQ(records[1].size(), 11u) << name;
     }
     EXPECT_EQ(CsvField("plain"), "plain");
     EXPECT_EQ(CsvField("a\"b"), "\"a\"\"b\"");
@@ -147,7 +151,8 @@ TEST(ReportFormat, JsonReadsBackWithItsSchema)
     const auto& silent = hops[1];
     EXPECT_EQ(silent["hop"], 2);
     EXPECT_EQ(silent["silent"], true);
-    for (const char* key : {"host", "address", "lossPercent", "sent", "received", "lastMs", "averageMs", "bestMs", "worstMs"})
+    for (const char* key : {"host", "address", "lossPercent", "sent", "received", "lastMs", "averageMs", "bestMs", "worstMs",
+                            "jitterMs"})
         EXPECT_TRUE(silent[key].is_null()) << key;
     const auto& lossy = hops[2];
     EXPECT_EQ(lossy["silent"], false);
@@ -162,6 +167,8 @@ TEST(ReportFormat, JsonReadsBackWithItsSchema)
     EXPECT_EQ(lossy["averageMs"], 4);
     EXPECT_EQ(lossy["bestMs"], 3);
     EXPECT_EQ(lossy["worstMs"], 5);
+    EXPECT_DOUBLE_EQ(lossy["jitterMs"].get<double>(), 1.3);
+    EXPECT_TRUE(hops[0]["jitterMs"].is_null()) << "no jitter before the second answer";
 }
 
 // The documented schema (docs/report-json.schema.json) against what the report writes: the same
