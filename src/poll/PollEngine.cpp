@@ -9,6 +9,7 @@
 #include "shared/WindowPort.h"
 #include "poll/PollStatistics.h"
 #include "probes/EchoProbe.h"
+#include "probes/EchoSocket.h"
 #include "results/CellText.h"
 #include "results/ResultsTable.h"
 #include "shared/CancelSignal.h"
@@ -98,6 +99,7 @@ private:
             }
             state.CurrentRow.store(state.FirstRow.load());
             rowLoop(state, session);
+            m_sockets.close();  // nothing is kept open while polling rests
         }
     }
 
@@ -180,7 +182,7 @@ private:
         const Options& o = options();
         const int64_t sentAt = WallClockMs();
         const bool answered = EchoProbe(at.row->address, o.pingBuff(), o.ttl(), 0, o.maxTimeout(),
-                                        kEchoNoReverseLookup, m_echo, &m_cancel);
+                                        kEchoNoReverseLookup, m_echo, &m_cancel, &m_sockets);
         PollVisit result = ApplyEcho(at.row->counts, answered, m_echo.RoundTripTime);
         result.timeMs = sentAt;
 
@@ -212,6 +214,7 @@ private:
     uint64_t m_session = 0;             // raised at every start and stop of polling
     CancelSignal m_cancel;              // ends an echo in flight when polling stops
     EchoResult m_echo;                  // reused from visit to visit
+    EchoSockets m_sockets;              // kept open from visit to visit while polling runs
 };
 
 PollThread& pollThread()

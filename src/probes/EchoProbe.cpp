@@ -14,9 +14,17 @@ constexpr uint32_t kDnsLookupFailed = kStatusDnsLookupFailed;
 
 // Steps after the destination is known: the echo, then the name of whoever answered.
 void probe(const IpAddress& destination, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,
-           uint32_t timeoutMs, uint32_t flags, EchoResult& result, const CancelSignal* cancel)
+           uint32_t timeoutMs, uint32_t flags, EchoResult& result, const CancelSignal* cancel,
+           EchoSockets* sockets = nullptr)
 {
-    if (auto socket = EchoSocket::open(echoBackend(), destination.family())) {
+    std::optional<EchoSocket> own;
+    EchoSocket* socket = nullptr;
+    if (sockets != nullptr) {
+        socket = sockets->socketFor(destination.family());
+    } else if ((own = EchoSocket::open(echoBackend(), destination.family()))) {
+        socket = &*own;
+    }
+    if (socket != nullptr) {
         const EchoOutcome outcome = socket->echo(destination, dataSize, uint8_t(ttl & 0xff),
                                                  typeOfService, timeoutMs, cancel);
         result.Status = outcome.status;
@@ -74,11 +82,12 @@ bool EchoProbe(std::string_view host, uint16_t dataSize, uint16_t ttl, uint8_t t
 }
 
 bool EchoProbe(const IpAddress& destination, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,
-               uint32_t timeoutMs, uint32_t flags, EchoResult& result, const CancelSignal* cancel)
+               uint32_t timeoutMs, uint32_t flags, EchoResult& result, const CancelSignal* cancel,
+               EchoSockets* sockets)
 {
     result = EchoResult{};
     try {
-        probe(destination, dataSize, ttl, typeOfService, timeoutMs, flags, result, cancel);
+        probe(destination, dataSize, ttl, typeOfService, timeoutMs, flags, result, cancel, sockets);
     } catch (...) {
         contain(result);
     }

@@ -11,6 +11,7 @@
 namespace tarvelin {
 
 class CancelSignal;
+class EchoSockets;
 
 // Outcome of one echo. All fields are zeroed at the start of every probe.
 struct EchoResult {
@@ -33,9 +34,10 @@ inline constexpr uint32_t kEchoNoReverseLookup = 0x1;  // flags bit 0
 bool EchoProbe(std::string_view host, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,
                uint32_t timeoutMs, uint32_t flags, EchoResult& result,
                const CancelSignal* cancel = nullptr);
-// The same for an address already known (the poll engine's rows): no name lookup.
+// The same for an address already known (the poll engine's rows): no name lookup. sockets: kept
+// open from one call to the next (EchoSocket.h); null opens one for this echo alone.
 bool EchoProbe(const IpAddress& destination, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,
                uint32_t timeoutMs, uint32_t flags, EchoResult& result,
-               const CancelSignal* cancel = nullptr);
+               const CancelSignal* cancel = nullptr, EchoSockets* sockets = nullptr);
 
 }  // namespace tarvelin

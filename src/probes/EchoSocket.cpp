@@ -465,4 +465,22 @@ EchoOutcome EchoSocket::echo(const IpAddress& destination, uint16_t dataSize, ui
     return outcome;
 }
 
+EchoSocket* EchoSockets::socketFor(IpAddress::Family family)
+{
+    Kept& kept = family == IpAddress::Family::V6 ? m_v6 : m_v4;
+    const EchoBackend backend = echoBackend();
+    if (!kept.socket || kept.backend != backend) {
+        kept.socket.reset();
+        kept.socket = EchoSocket::open(backend, family);
+        kept.backend = backend;
+    }
+    return kept.socket ? &*kept.socket : nullptr;
+}
+
+void EchoSockets::close()
+{
+    m_v4.socket.reset();
+    m_v6.socket.reset();
+}
+
 }  // namespace tarvelin

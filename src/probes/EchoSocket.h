@@ -71,4 +71,23 @@ private:
     std::vector<uint8_t> m_receive;  // receive buffer, grown to the largest answer expected
 };
 
+// The sockets of a caller that sends echo after echo (the poll thread), kept open from one echo
+// to the next: opening and setting up a socket costs about as much as the echo itself. An answer
+// that comes after its echo's time-out is drained before the next echo. One per thread.
+class EchoSockets final {
+public:
+    // The socket for the family, opened on first use and again after the backend changed; null
+    // when none can be had (tried again next time).
+    EchoSocket* socketFor(IpAddress::Family family);
+    void close();
+
+private:
+    struct Kept {
+        std::optional<EchoSocket> socket;
+        EchoBackend backend = EchoBackend::Automatic;
+    };
+    Kept m_v4;
+    Kept m_v6;
+};
+
 }  // namespace tarvelin

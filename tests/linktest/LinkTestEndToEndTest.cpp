@@ -497,13 +497,16 @@ TEST_F(LinkTestEndToEnd, Ipv6ServerPoorPathReportKeepsItsTableAligned)
     EXPECT_EQ(lines[3].rfind("six.netlab.test", 0), 0u);
     const size_t addressColumn = lines[0].find("IP Address");
     const size_t hopColumn = lines[0].find("Hop");
-    EXPECT_EQ(lines[1].find(netlab::sixOf("192.0.2.62")), addressColumn);
+    EXPECT_EQ(lines[1].find(netlab::sixOf("192.0.2.72")), addressColumn);
     EXPECT_EQ(lines[2].find(":: "), addressColumn);
     EXPECT_EQ(lines[3].find(server + " "), addressColumn) << "the whole address";
     EXPECT_EQ(lines[1].substr(hopColumn, 1), "2");
-    EXPECT_EQ(lines[2].substr(hopColumn), "3") << "a silent hop's line ends with its number";
+    const size_t findingColumn = lines[0].find("Finding");
+    ASSERT_NE(findingColumn, std::string::npos);
+    EXPECT_EQ(lines[2].substr(hopColumn, 2), "3 ") << "a silent hop has no figures";
+    EXPECT_EQ(lines[2].substr(findingColumn), "no answer");
     EXPECT_EQ(lines[3].substr(hopColumn, 1), "4");
-    EXPECT_EQ(netlab::lab().requestsAt(netlab::sixOf("192.0.2.63")), 3u) << "the silent hop: traced, never polled";
+    EXPECT_EQ(netlab::lab().requestsAt(netlab::sixOf("192.0.2.73")), 3u) << "the silent hop: traced, never polled";
 }
 
 // A basic test that cannot start: simple mode's player is told in a box what failed and what
