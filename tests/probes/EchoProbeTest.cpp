@@ -2,6 +2,7 @@
 // their names and times, time-outs, routers' and destinations' ICMP errors, names that do not
 // resolve, odd settings, and echo replies that are not ours. Also how the facility is opened.
 #include "probes/EchoProbe.h"
+#include "probes/EchoSocket.h"
 
 #include "LabScenario.h"
 #include "EchoBackendTest.h"
@@ -81,6 +82,25 @@ TEST_P(EchoProbeTest, SilentHostTimesOut)
     EXPECT_FALSE(r.HostName.has_value()) << "nobody answered, so nobody is looked up";
     EXPECT_EQ(lastError(), 11010);
     EXPECT_EQ(lab().requestsAt(at(kSilent)), 1u);
+}
+
+// The poll thread keeps its sockets from echo to echo: an answer that comes after its echo gave
+// up, or a router's error for an earlier echo, must never pass for the next echo's answer.
+TEST_P(EchoProbeTest, KeptSocketsTakeOnlyEachEchosOwnAnswer)
+{
+    EchoSockets sockets;
+    EchoResult r;
+    // Gives up after 1 ms; its reply comes 5 ms after the send, while the next echo waits.
+    EXPECT_FALSE(EchoProbe(address(kGame), 8, 64, 0, 1, kEchoNoReverseLookup, r, nullptr, &sockets));
+    EXPECT_EQ(r.Status, 11010u);
+    ASSERT_TRUE(EchoProbe(address(kGame), 8, 64, 0, 3000, kEchoNoReverseLookup, r, nullptr, &sockets));
+    EXPECT_GE(r.RoundTripMicros, 5000u) << "the earlier echo's late reply was taken";
+
+    EXPECT_FALSE(EchoProbe(address(kGame), 8, 1, 0, 3000, kEchoNoReverseLookup, r, nullptr, &sockets));
+    EXPECT_EQ(r.Address, address(kGateway)) << "time exceeded at hop 1";
+    ASSERT_TRUE(EchoProbe(address(kGame), 8, 64, 0, 3000, kEchoNoReverseLookup, r, nullptr, &sockets));
+    EXPECT_EQ(r.Address, address(kGame));
+    EXPECT_EQ(r.Status, 0u);
 }
 
 TEST_P(EchoProbeTest, RouterAnswersWhereTheTtlRunsOut)
