@@ -90,8 +90,11 @@ TEST_F(TraceStress, StartAndAbortCyclesLeaveOneConsistentTrace)
         const std::string name = "cycle " + std::to_string(cycle) + " (" + m.name + ")";
         WatchedStep step(watchdog, "trace " + name);
 
+        // A marker the new trace replaces: on a slow machine the short route can be traced to
+        // its end while the start is being awaited.
+        window->setStatusText("cycle " + std::to_string(cycle));
         command(cmd::kTraceroute);
-        if (!window->traceRunning()) {
+        if (!window->traceRunning() && window->statusText() != successful()) {
             faults.push_back(name + ": no trace started; status \"" + window->statusText() + "\"");
             continue;
         }
