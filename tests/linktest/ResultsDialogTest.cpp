@@ -141,11 +141,11 @@ TEST_F(ResultsDialogTest, FindingSentenceAboveTheListAndEachHostsFindingInAColum
         EXPECT_GE(list->columnWidth(3), list->fontMetrics().horizontalAdvance(list->topLevelItem(r)->text(3)));
 }
 
-TEST_F(ResultsDialogTest, WithoutADiagnosisTheFindingsStayEmpty)
+TEST_F(ResultsDialogTest, WithoutADiagnosisNoFindingsShow)
 {
     const auto dialog = open("15|support@isp.example|" + kBody);
     EXPECT_FALSE(dialog->findingSentence()->isVisible());
-    EXPECT_EQ(dialog->hostList()->topLevelItem(0)->text(3), "");
+    EXPECT_TRUE(dialog->hostList()->isColumnHidden(3));
 }
 
 TEST_F(ResultsDialogTest, SmallDialogUnitsGrowTheDialogInsteadOfClippingItsTexts)

@@ -111,6 +111,8 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::strin
     m_list->header()->setSectionsClickable(false);
     m_list->header()->setSectionsMovable(false);
     m_list->header()->setStretchLastSection(false);
+    // No diagnosis, no findings: an empty column would only look broken.
+    m_list->setColumnHidden(3, !m_diagnosis.has_value());
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QTreeWidget::customContextMenuRequested, this, &ResultsDialog::showHostMenu);
 
@@ -155,6 +157,8 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::strin
     const int columnUnits[] = {85, 47, 45, 90};
     int columnsWidth = 0;
     for (int c = 0; c < 4; ++c) {
+        if (m_list->isColumnHidden(c))
+            continue;
         m_list->resizeColumnToContents(c);
         m_list->setColumnWidth(c, std::max(m_list->columnWidth(c), h(columnUnits[c])));
         columnsWidth += m_list->columnWidth(c);
