@@ -194,6 +194,22 @@ protected:
         expectRestored();
     }
 
+    // An Advanced-mode Link Test on host with the extended diagnostics: the report its results
+    // dialog holds, none when the dialog never came.
+    std::optional<std::string> extendedReport(const char* host)
+    {
+        setAdvanced(true);
+        answer = true;
+        std::optional<std::string> report;
+        LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
+            report = dialog.report();
+            dialog.okButton()->click();
+        });
+        runLinkTest(host);
+        LinkTestUi::setResultsHookForTests(nullptr);
+        return report;
+    }
+
     // After every test: the user's settings, enabled controls and menu items.
     void expectRestored()
     {
@@ -443,15 +459,7 @@ TEST_F(LinkTestEndToEnd, YesTracesPollsEveryHopReportsAndListsTheWeakHosts)
 
 TEST_F(LinkTestEndToEnd, RouteEndingOnASilentHopWaitsOnTheLastPolledRow)
 {
-    setAdvanced(true);
-    answer = true;
-    std::optional<std::string> report;
-    LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
-        report = dialog.report();
-        dialog.okButton()->click();
-    });
-    runLinkTest(kFarHost);
-
+    const std::optional<std::string> report = extendedReport(kFarHost);
     ASSERT_TRUE(report.has_value()) << window->statusText();
     EXPECT_EQ(parseReport(*report).hopFigure, 4);
     EXPECT_NE(report->find("to * Unknown Host * (0.0.0.0):\r\n"), std::string::npos);
@@ -463,14 +471,7 @@ TEST_F(LinkTestEndToEnd, Ipv6ServerPoorPathReportKeepsItsTableAligned)
 {
     if (!netlab::ipv6Available())
         GTEST_SKIP() << "the test network has no IPv6: " << netlab::ipv6UnavailableReason();
-    setAdvanced(true);
-    answer = true;
-    std::optional<std::string> report;
-    LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
-        report = dialog.report();
-        dialog.okButton()->click();
-    });
-    runLinkTest(kSixHost);
+    const std::optional<std::string> report = extendedReport(kSixHost);
     ASSERT_TRUE(report.has_value()) << window->statusText();
 
     const std::string server = netlab::sixOf(kSixAddress);

@@ -88,13 +88,19 @@ TEST_P(EchoProbeTest, SilentHostTimesOut)
 // up, or a router's error for an earlier echo, must never pass for the next echo's answer.
 TEST_P(EchoProbeTest, KeptSocketsTakeOnlyEachEchosOwnAnswer)
 {
+    // A host 300 ms away behind the gateway: an echo that gives up after 100 ms has its reply
+    // arrive while the next echo waits (margins wide enough for a slow sanitizer build).
+    netlab::Scenario s = probeScenario();
+    const std::string slow = "203.0.113.90";
+    s.routes.push_back({netlab::host(slow, "", 300), {netlab::router(kGateway, "gw.netlab.test", 1)}});
+    lab().setScenario(family(s));
+
     EchoSockets sockets;
     EchoResult r;
-    // Gives up after 1 ms; its reply comes 5 ms after the send, while the next echo waits.
-    EXPECT_FALSE(EchoProbe(address(kGame), 8, 64, 0, 1, kEchoNoReverseLookup, r, nullptr, &sockets));
+    EXPECT_FALSE(EchoProbe(address(slow), 8, 64, 0, 100, kEchoNoReverseLookup, r, nullptr, &sockets));
     EXPECT_EQ(r.Status, 11010u);
-    ASSERT_TRUE(EchoProbe(address(kGame), 8, 64, 0, 3000, kEchoNoReverseLookup, r, nullptr, &sockets));
-    EXPECT_GE(r.RoundTripMicros, 5000u) << "the earlier echo's late reply was taken";
+    ASSERT_TRUE(EchoProbe(address(slow), 8, 64, 0, 3000, kEchoNoReverseLookup, r, nullptr, &sockets));
+    EXPECT_GE(r.RoundTripMicros, 300000u) << "the earlier echo's late reply was taken";
 
     EXPECT_FALSE(EchoProbe(address(kGame), 8, 1, 0, 3000, kEchoNoReverseLookup, r, nullptr, &sockets));
     EXPECT_EQ(r.Address, address(kGateway)) << "time exceeded at hop 1";
