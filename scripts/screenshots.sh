@@ -3,7 +3,8 @@
 # docs/screenshots/simple.png, docs/screenshots/advanced.png and the Options dialog refusing a
 # value, docs/screenshots/options-refused.png; a wide Advanced window, wide.png; a Link Test's
 # failure box and its Stop Test button, linktest-failure.png and stop-test.png; its question box,
-# results dialog and report with their findings, verdict.png, results.png and report.png; the
+# results dialog and report with their findings, verdict.png, results.png and report.png; an IPv6
+# trace and its Link Test report, trace-ipv6.png and report-ipv6.png; the
 # timeline of one host and of a whole route, timeline-host.png and timeline-route.png (a minute
 # of polling).
 set -euo pipefail
@@ -27,7 +28,7 @@ TARVELIN_SCREENSHOT_DIR="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscr
     --gtest_filter='*DISABLED_Screenshot'
 TARVELIN_SCREENSHOT_DIR="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscreen \
     "$BUILD_DIR/tests/linktest/linktest_end_to_end_test" --gtest_also_run_disabled_tests \
-    --gtest_filter='*DISABLED_StopAndFailureScreenshots:*DISABLED_Screenshots'
+    --gtest_filter='*DISABLED_StopAndFailureScreenshots:*DISABLED_Screenshots:*DISABLED_Ipv6Screenshots'
 TARVELIN_SCREENSHOT_DIR="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscreen \
     "$BUILD_DIR/tests/poll/poll_timeline_test" --gtest_also_run_disabled_tests \
     --gtest_filter='*DISABLED_Screenshots'
