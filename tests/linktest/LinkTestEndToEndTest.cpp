@@ -42,6 +42,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <functional>
 #include <optional>
 
 namespace tarvelin {
@@ -208,6 +209,33 @@ protected:
         runLinkTest(host);
         LinkTestUi::setResultsHookForTests(nullptr);
         return report;
+    }
+
+    // For the screenshots: the folder TARVELIN_SCREENSHOT_DIR names, none when it is not set.
+    static std::optional<QDir> screenshotFolder()
+    {
+        const char* folder = std::getenv("TARVELIN_SCREENSHOT_DIR");
+        if (folder == nullptr)
+            return std::nullopt;
+        return QDir(QString::fromLocal8Bit(folder));
+    }
+
+    // Runs a Link Test on host whose results dialog (after atResults) opens the report, which is
+    // saved as a picture to file.
+    void runLinkTestSavingReport(const char* host, const QString& file,
+                                 const std::function<void(ResultsDialog&)>& atResults = {})
+    {
+        SetHostInfoHookForTests([&](HostInfoDialog& view) {
+            view.grab().save(file);
+            view.closeButton()->click();
+        });
+        LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
+            if (atResults)
+                atResults(dialog);
+            dialog.viewReportButton()->click();
+            dialog.okButton()->click();
+        });
+        runLinkTest(host);
     }
 
     // After every test: the user's settings, enabled controls and menu items.
@@ -639,10 +667,10 @@ TEST_F(LinkTestEndToEnd, ClosingTheWindowEndsARunningTestCleanly)
 //       --gtest_also_run_disabled_tests --gtest_filter='*Screenshots'
 TEST_F(LinkTestEndToEnd, DISABLED_Screenshots)
 {
-    const char* folder = std::getenv("TARVELIN_SCREENSHOT_DIR");
-    if (folder == nullptr)
+    const std::optional<QDir> folder = screenshotFolder();
+    if (!folder)
         GTEST_SKIP() << "set TARVELIN_SCREENSHOT_DIR to write the screenshots";
-    const QDir dir(QString::fromLocal8Bit(folder));
+    const QDir dir = *folder;
     setAdvanced(false);
     LinkTestUi::setMessageBoxHookForTests(nullptr);  // the real box this time
 
@@ -650,19 +678,11 @@ TEST_F(LinkTestEndToEnd, DISABLED_Screenshots)
         box->grab().save(dir.filePath("verdict.png"));
         box->button(QMessageBox::Yes)->click();
     });
-    SetHostInfoHookForTests([&](HostInfoDialog& view) {
-        view.resize(view.size());
-        view.grab().save(dir.filePath("report.png"));
-        view.closeButton()->click();
-    });
     ResultsDialog::setMailHookForTests([](const QUrl&) {});
-    LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
+    runLinkTestSavingReport(kMixedHost, dir.filePath("report.png"), [&](ResultsDialog& dialog) {
         dialog.hostList()->topLevelItem(0)->setSelected(true);
         dialog.grab().save(dir.filePath("results.png"));
-        dialog.viewReportButton()->click();
-        dialog.okButton()->click();
     });
-    runLinkTest(kMixedHost);
 }
 
 // The screenshots of an IPv6 trace in the Advanced window and of the Link Test report for the
@@ -671,12 +691,12 @@ TEST_F(LinkTestEndToEnd, DISABLED_Screenshots)
 //       --gtest_also_run_disabled_tests --gtest_filter='*Ipv6Screenshots'
 TEST_F(LinkTestEndToEnd, DISABLED_Ipv6Screenshots)
 {
-    const char* folder = std::getenv("TARVELIN_SCREENSHOT_DIR");
-    if (folder == nullptr)
+    const std::optional<QDir> folder = screenshotFolder();
+    if (!folder)
         GTEST_SKIP() << "set TARVELIN_SCREENSHOT_DIR to write the screenshots";
     if (!netlab::ipv6Available())
         GTEST_SKIP() << "the test network has no IPv6: " << netlab::ipv6UnavailableReason();
-    const QDir dir(QString::fromLocal8Bit(folder));
+    const QDir dir = *folder;
     setAdvanced(true);
     window->resize(900, 420);
     window->resultList()->setColumnWidth(column::kAddress, 190);  // room for the whole addresses
@@ -689,15 +709,7 @@ TEST_F(LinkTestEndToEnd, DISABLED_Ipv6Screenshots)
     options().set(OptionId::MiscFlags, kUserSettings[size_t(OptionId::MiscFlags)]);
 
     answer = true;
-    SetHostInfoHookForTests([&](HostInfoDialog& view) {
-        view.grab().save(dir.filePath("report-ipv6.png"));
-        view.closeButton()->click();
-    });
-    LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
-        dialog.viewReportButton()->click();
-        dialog.okButton()->click();
-    });
-    runLinkTest(kSixHost);
+    runLinkTestSavingReport(kSixHost, dir.filePath("report-ipv6.png"));
 }
 
 // The screenshots of a Link Test that cannot reach its server (the box of simple mode) and of
@@ -706,10 +718,10 @@ TEST_F(LinkTestEndToEnd, DISABLED_Ipv6Screenshots)
 //       --gtest_also_run_disabled_tests --gtest_filter='*StopAndFailureScreenshots'
 TEST_F(LinkTestEndToEnd, DISABLED_StopAndFailureScreenshots)
 {
-    const char* folder = std::getenv("TARVELIN_SCREENSHOT_DIR");
-    if (folder == nullptr)
+    const std::optional<QDir> folder = screenshotFolder();
+    if (!folder)
         GTEST_SKIP() << "set TARVELIN_SCREENSHOT_DIR to write the screenshots";
-    const QDir dir(QString::fromLocal8Bit(folder));
+    const QDir dir = *folder;
     setAdvanced(false);
     LinkTestUi::setMessageBoxHookForTests(nullptr);  // the real box this time
 
