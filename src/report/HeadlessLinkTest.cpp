@@ -7,6 +7,7 @@
 #include "linktest/LinkTest.h"
 #include "linktest/RatingNames.h"
 #include "poll/PollEngine.h"
+#include "report/ReportFormat.h"
 #include "report/ReportWindow.h"
 #include "report/RouteReport.h"
 #include "report/RouteReportRunner.h"
@@ -18,7 +19,9 @@
 #include "shared/StatusCodes.h"
 #include "shared/StringTable.h"
 
+#include <algorithm>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 namespace tarvelin {
@@ -155,7 +158,24 @@ HeadlessLinkTestResult RunHeadlessLinkTest(const HeadlessLinkTestRequest& reques
     return result;
 }
 
-std::string FormatLinkTestResult(const HeadlessLinkTestResult& result)
+namespace {
+
+// Every line made safe for a terminal: the text carries host names from outside.
+std::string terminalLines(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size());
+        out += TerminalText(text.substr(at, end - at));
+        if (end < text.size())
+            out += '\n';
+        at = end + 1;
+    }
+    return out;
+}
+
+std::string linkTestText(const HeadlessLinkTestResult& result)
 {
     std::string out;
     if (result.graded) {
@@ -186,6 +206,13 @@ std::string FormatLinkTestResult(const HeadlessLinkTestResult& result)
     if (!out.empty() && out.back() != '\n')
         out += '\n';
     return out;
+}
+
+}  // namespace
+
+std::string FormatLinkTestResult(const HeadlessLinkTestResult& result)
+{
+    return terminalLines(linkTestText(result));
 }
 
 LinkTestOutcome HeadlessLinkTestOutcome(const HeadlessLinkTestResult& result)

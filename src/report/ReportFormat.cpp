@@ -138,6 +138,26 @@ std::string CompletionMessage(uint16_t code)
     return code == 0 ? std::string(text::kTraceSuccessful) : std::string(statusMessage(code));
 }
 
+std::string TerminalText(std::string_view text)
+{
+    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            out += kReplacement;
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            out += kReplacement;  // U+0080..U+009F, the C1 controls
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 std::string FormatReportText(const RouteReport& report)
 {
     const std::vector<ReportColumn>& columns = ReportColumns();
@@ -148,14 +168,14 @@ std::string FormatReportText(const RouteReport& report)
     for (const ResultRow& row : report.hops) {
         lines.emplace_back();
         for (const ReportColumn& c : columns)
-            lines.back().push_back(c.windowText ? c.windowText(row) : plainText(c.value(row)));
+            lines.back().push_back(TerminalText(c.windowText ? c.windowText(row) : plainText(c.value(row))));
     }
     std::vector<size_t> widths(columns.size(), 0);
     for (const auto& line : lines)
         for (size_t i = 0; i < line.size(); ++i)
             widths[i] = std::max(widths[i], displayWidth(line[i]));
 
-    std::string out = "Route to " + HostNameCell(report.target) + "\n";
+    std::string out = "Route to " + TerminalText(HostNameCell(report.target)) + "\n";
     out += "Start: " + report.started + "\n";
     for (const auto& line : lines) {
         std::string text;

@@ -46,6 +46,9 @@ std::string FormatReport(const RouteReport& report, ReportFormat format);
 
 // One CSV field as RFC 4180 wants it.
 std::string CsvField(std::string_view text);
+// Text from outside (host names) made safe for a terminal: C0 and C1 control characters and DEL,
+// which could move the cursor or send escape sequences, become U+FFFD. Takes valid UTF-8.
+std::string TerminalText(std::string_view text);
 
 // The message of a trace's completion code ("Traceroute successful" for 0).
 std::string CompletionMessage(uint16_t code);

@@ -288,5 +288,36 @@ TEST(ReportFormat, LinkTestTextGivesGradeVerdictWeakHostsAndTheReport)
     EXPECT_EQ(HeadlessLinkTestOutcome(result).exitCode, exitcode::kDone);
 }
 
+// Host names come from outside: on a terminal a control character in one could move the cursor
+// or send an escape sequence. The text formats show each as U+FFFD.
+TEST(ReportFormat, TerminalTextHasNoControlCharactersFromHostNames)
+{
+    const std::string hostile = "evil\x1b]0;owned\x07\x1b[2J.\x7f\xc2\x9b" "31m.netlab.test";
+    const std::string replaced =
+        "evil\xEF\xBF\xBD]0;owned\xEF\xBF\xBD\xEF\xBF\xBD[2J.\xEF\xBF\xBD\xEF\xBF\xBD" "31m.netlab.test";
+    EXPECT_EQ(TerminalText(hostile), replaced);
+    EXPECT_EQ(TerminalText("caf\xc3\xa9 \xc2\xa0 plain"), "caf\xc3\xa9 \xc2\xa0 plain") << "other text is left alone";
+
+    RouteReport r = sampleRoute();
+    r.hops[0] = MakeHopRow(hostile, *IpAddress::parse("192.0.2.1"), 1, 1);
+    const std::string text = FormatReportText(r);
+
+    HeadlessLinkTestResult result;
+    result.graded = true;
+    result.ratingName = "poor";
+    result.verdict = "Link to " + hostile + " is poor.";
+    result.extendedRun = true;
+    result.host = hostile;
+    ResultRow weak = MakeHopRow(hostile, *IpAddress::parse("198.51.100.7"), 3, 460);
+    weak.icon = 4;
+    result.weakHosts = {weak};
+    result.reportBody = "Host Name\r\n" + hostile + "\r\n";
+    const std::string linkTest = FormatLinkTestResult(result);
+    EXPECT_NE(linkTest.find("Link to " + replaced + " is poor."), std::string::npos) << linkTest;
+    for (const std::string& out : {text, linkTest})
+        for (const char c : out)
+            EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+}
+
 }  // namespace
 }  // namespace tarvelin
