@@ -141,6 +141,8 @@ EchoSocket::EchoSocket(EchoSocket&& other) noexcept
       m_v6(other.m_v6),
       m_identifier(other.m_identifier),
       m_sequence(other.m_sequence),
+      m_ttl(other.m_ttl),
+      m_typeOfService(other.m_typeOfService),
       m_receive(std::move(other.m_receive))
 {
 }
@@ -155,6 +157,8 @@ EchoSocket& EchoSocket::operator=(EchoSocket&& other) noexcept
         m_v6 = other.m_v6;
         m_identifier = other.m_identifier;
         m_sequence = other.m_sequence;
+        m_ttl = other.m_ttl;
+        m_typeOfService = other.m_typeOfService;
         m_receive = std::move(other.m_receive);
     }
     return *this;
@@ -249,10 +253,21 @@ EchoOutcome EchoSocket::echo(const IpAddress& destination, uint16_t dataSize, ui
         outcome.status = kStatusBadRequest;
         return outcome;
     }
-    const bool set = m_v6 ? setsockopt(m_fd, IPPROTO_IPV6, IPV6_UNICAST_HOPS, &ttlValue, sizeof ttlValue) == 0 &&
-                                setsockopt(m_fd, IPPROTO_IPV6, IPV6_TCLASS, &tosValue, sizeof tosValue) == 0
-                          : setsockopt(m_fd, IPPROTO_IP, IP_TTL, &ttlValue, sizeof ttlValue) == 0 &&
-                                setsockopt(m_fd, IPPROTO_IP, IP_TOS, &tosValue, sizeof tosValue) == 0;
+    // A kept socket is set up again only when the TTL or type of service changes: the poll
+    // thread sends echo after echo with the same ones.
+    auto setOption = [&](int& current, int value, int level, int name) {
+        if (current == value)
+            return true;
+        current = -1;
+        if (setsockopt(m_fd, level, name, &value, sizeof value) != 0)
+            return false;
+        current = value;
+        return true;
+    };
+    const bool set = m_v6 ? setOption(m_ttl, ttlValue, IPPROTO_IPV6, IPV6_UNICAST_HOPS) &&
+                                setOption(m_typeOfService, tosValue, IPPROTO_IPV6, IPV6_TCLASS)
+                          : setOption(m_ttl, ttlValue, IPPROTO_IP, IP_TTL) &&
+                                setOption(m_typeOfService, tosValue, IPPROTO_IP, IP_TOS);
     if (!set) {
         outcome.status = statusOfErrno(errno);
         return outcome;
@@ -278,15 +293,8 @@ EchoOutcome EchoSocket::echo(const IpAddress& destination, uint16_t dataSize, ui
     if (m_receive.size() < needed)
         m_receive.resize(needed);
 
-    // Stale answers of an earlier request on this socket must not linger in its queues. The
-    // bound keeps a flood of other ICMP traffic on a raw socket from holding us here.
-    for (int stale = 0; stale < 256; ++stale) {
-        if (recv(m_fd, m_receive.data(), m_receive.size(), MSG_DONTWAIT) >= 0)
-            continue;
-        if (!m_raw && recv(m_fd, m_receive.data(), m_receive.size(), MSG_DONTWAIT | MSG_ERRQUEUE) >= 0)
-            continue;
-        break;
-    }
+    // Answers to an earlier request that came after its time-out may still wait in the socket's
+    // queues; the wait below passes them over (sequence and token), so nothing is drained first.
 
     sockaddr_storage to{};
     socklen_t toSize = 0;

@@ -68,12 +68,14 @@ private:
     bool m_v6 = false;
     uint16_t m_identifier = 0;  // raw only: the datagram socket's identifier is the kernel's
     uint16_t m_sequence = 0;    // last sequence number used
+    int m_ttl = -1;             // TTL or hop limit set on the socket; -1 = the system's
+    int m_typeOfService = -1;   // type of service or traffic class set; -1 = the system's
     std::vector<uint8_t> m_receive;  // receive buffer, grown to the largest answer expected
 };
 
 // The sockets of a caller that sends echo after echo (the poll thread), kept open from one echo
 // to the next: opening and setting up a socket costs about as much as the echo itself. An answer
-// that comes after its echo's time-out is drained before the next echo. One per thread.
+// that comes after its echo's time-out is passed over by the next echo's wait. One per thread.
 class EchoSockets final {
 public:
     // The socket for the family, opened on first use and again after the backend changed; null
