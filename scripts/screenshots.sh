@@ -6,14 +6,14 @@
 # results dialog and report with their findings, verdict.png, results.png and report.png; an IPv6
 # trace and its Link Test report, trace-ipv6.png and report-ipv6.png; the
 # timeline of one host and of a whole route, timeline-host.png and timeline-route.png (a minute
-# of polling).
+# of polling); the list while polling a route with slow and lossy hosts, polling.png.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 configure_build ON
 build_targets app_screenshots app_dialog_screenshots settings_options_dialog_test linktest_end_to_end_test \
-    poll_timeline_test
+    poll_timeline_test poll_window_test
 
 mkdir -p "$TARVELIN_ROOT/docs/screenshots"
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/app/app_screenshots" "$TARVELIN_ROOT/docs/screenshots"
@@ -32,3 +32,6 @@ TARVELIN_SCREENSHOT_DIR="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscr
 TARVELIN_SCREENSHOT_DIR="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscreen \
     "$BUILD_DIR/tests/poll/poll_timeline_test" --gtest_also_run_disabled_tests \
     --gtest_filter='*DISABLED_Screenshots'
+TARVELIN_SCREENSHOT_DIR="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscreen \
+    "$BUILD_DIR/tests/poll/poll_window_test" --gtest_also_run_disabled_tests \
+    --gtest_filter='*DISABLED_Screenshot'

@@ -203,6 +203,10 @@ inline ChildResult runSelf(std::vector<std::string> args)
 
 // A process's CPU time from /proc/<pid>/stat, in microseconds: its own (utime + stime) and that
 // of its children it has waited for (cutime + cstime). Readable until the process is reaped.
+// /proc/<pid>/stat counts in clock ticks (10 ms here), a tenth of a peer's whole figure; a
+// single-threaded process's own time is taken from /proc/<pid>/schedstat instead, which the
+// scheduler keeps in nanoseconds (a process of several threads keeps the ticks: schedstat would
+// miss the threads that ended).
 struct ProcCpu {
     double ownUs = 0;
     double waitedChildrenUs = 0;
@@ -210,7 +214,8 @@ struct ProcCpu {
 
 inline std::optional<ProcCpu> readProcCpu(pid_t pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string base = "/proc/" + std::to_string(pid);
+    std::ifstream in(base + "/stat");
     std::string text;
     if (!std::getline(in, text))
         return std::nullopt;
@@ -220,12 +225,18 @@ inline std::optional<ProcCpu> readProcCpu(pid_t pid)
         return std::nullopt;
     std::istringstream fields(text.substr(close + 1));
     std::vector<double> f;  // f[i] is field i + 3
-    for (std::string field; f.size() < 15 && fields >> field;)
+    for (std::string field; f.size() < 18 && fields >> field;)
         f.push_back(std::atof(field.c_str()));
-    if (f.size() < 15)
+    if (f.size() < 18)
         return std::nullopt;
     const double usPerTick = 1e6 / double(sysconf(_SC_CLK_TCK));
-    return ProcCpu{(f[11] + f[12]) * usPerTick, (f[13] + f[14]) * usPerTick};
+    ProcCpu cpu{(f[11] + f[12]) * usPerTick, (f[13] + f[14]) * usPerTick};
+    const bool singleThread = f[17] <= 1;  // field 20, num_threads (0 for a zombie)
+    std::ifstream sched(base + "/schedstat");
+    double runNs = 0;
+    if (singleThread && sched >> runNs)
+        cpu.ownUs = runNs / 1000.0;
+    return cpu;
 }
 
 // The pids of a process's children (all its threads'), as /proc lists them.
@@ -315,8 +326,10 @@ inline ChildResult runWatched(const std::vector<std::string>& args)
     for (const auto& [child, us] : descendants)
         helpers += us;
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // The helpers' own readings are finer than what the process collected of them in ticks;
+    // a helper too short-lived to be read leaves only the ticks.
     if (own)
-        result.cpuUs = own->ownUs + std::max(own->waitedChildrenUs, helpers);
+        result.cpuUs = own->ownUs + (descendants.empty() ? own->waitedChildrenUs : helpers);
     result.maxRssKb = ru.ru_maxrss;
     return result;
 }

@@ -163,12 +163,21 @@ struct Subject {
     std::vector<double> perVisit, toMtr, toFping, rss;
 };
 
-void measure(int runs, uint32_t visitsPerRow, int mtrCount, int mtrRepeats, int fpingCount,
+std::string listed(const std::vector<double>& figures)
+{
+    std::string text;
+    for (double f : figures)
+        text += format(" %.1f", f);
+    return text;
+}
+
+void measure(int runs, uint32_t visitsPerRow, int mtrCount, int repeats, int fpingCount,
              const std::string& beforeProgram)
 {
     std::printf("\nPolling the %d nodes of the emulated route (%.0f ms each): %d runs of %u visits "
-                "per row; mtr -c %d -i 0.1 (the lower of %d) and fping -c %d in each run; medians\n",
-                kRouteNodes, kNodeDelayMs, runs, visitsPerRow, mtrCount, mtrRepeats, fpingCount);
+                "per row; mtr -c %d -i 0.1 and fping -c %d in each run; every figure of a run the "
+                "lowest of %d measurements; medians over the runs\n",
+                kRouteNodes, kNodeDelayMs, runs, visitsPerRow, mtrCount, fpingCount, repeats);
     const std::string visits = std::to_string(visitsPerRow);
     std::vector<Subject> subjects = {{"window shown", "/proc/self/exe", true, {}, {}, {}, {}},
                                      {"window hidden", "/proc/self/exe", false, {}, {}, {}, {}}};
@@ -176,72 +185,70 @@ void measure(int runs, uint32_t visitsPerRow, int mtrCount, int mtrRepeats, int 
         subjects.push_back({"window shown, before", beforeProgram, true, {}, {}, {}, {}});
         subjects.push_back({"window hidden, before", beforeProgram, false, {}, {}, {}, {}});
     }
-    std::vector<double> mtrProbe, fpingEcho, bareRss, mtrRss, rssRatios;
+    std::vector<double> mtrProbe, fpingEcho, bareRss, rssRatios;
     for (int run = 0; run < runs; ++run) {
         const ChildResult bare = runSelf({"--child-bare"});
         if (!bare.ok)
             failed("the bare window", bare);
         bareRss.push_back(numberOf(keyValues(bare.output), "maxrss_kb"));
-        std::vector<std::map<std::string, std::string>> polled;
-        for (Subject& subject : subjects) {
-            const ChildResult c =
-                runChild({subject.program, subject.shown ? "--child-poll" : "--child-poll-hidden", visits});
-            if (!c.ok)
-                failed("polling, " + subject.name, c);
-            polled.push_back(keyValues(c.output));
-        }
-        // mtr's figure of the run: the lower of its repeats, as on a shared machine other work
-        // only ever adds to a figure.
-        std::vector<double> mtrRepeat;
-        std::vector<PeerRun> mtrRuns;
-        for (int r = 0; r < mtrRepeats; ++r) {
-            PeerRun mtr1 = runMtr(1);
-            PeerRun mtrN = runMtr(mtrCount);
+
+        // Interleaved, so that a slow spell of the machine falls on every subject alike.
+        std::vector<std::vector<double>> perVisit(subjects.size()), rss(subjects.size());
+        std::vector<double> mtrRepeats, fpingRepeats;
+        uint64_t mtrProbesSent = 0;
+        for (int r = 0; r < repeats; ++r) {
+            for (size_t i = 0; i < subjects.size(); ++i) {
+                const Subject& subject = subjects[i];
+                const ChildResult c =
+                    runChild({subject.program, subject.shown ? "--child-poll" : "--child-poll-hidden", visits});
+                if (!c.ok)
+                    failed("polling, " + subject.name, c);
+                const auto p = keyValues(c.output);
+                perVisit[i].push_back(numberOf(p, "cpu_us") / numberOf(p, "visits"));
+                rss[i].push_back(numberOf(p, "maxrss_kb"));
+            }
+            const PeerRun mtr1 = runMtr(1);
+            const PeerRun mtrN = runMtr(mtrCount);
             if (!mtr1.child.ok || !mtrN.child.ok || mtrN.probes <= mtr1.probes)
                 failed("mtr", mtrN.child.ok ? mtr1.child : mtrN.child);
-            mtrRepeat.push_back(perProbe(mtr1, mtrN));
-            mtrRuns.push_back(std::move(mtr1));
-            mtrRuns.push_back(std::move(mtrN));
+            mtrRepeats.push_back(perProbe(mtr1, mtrN));
+            mtrProbesSent = mtrN.probes;
+            const PeerRun fping1 = runFping(1);
+            const PeerRun fpingN = runFping(fpingCount);
+            if (!fping1.child.ok || !fpingN.child.ok)
+                failed("fping", fpingN.child.ok ? fping1.child : fpingN.child);
+            fpingRepeats.push_back(perProbe(fping1, fpingN));
         }
-        const size_t lowest = size_t(std::min_element(mtrRepeat.begin(), mtrRepeat.end()) - mtrRepeat.begin());
-        const PeerRun& mtr1 = mtrRuns[2 * lowest];
-        const PeerRun& mtrN = mtrRuns[2 * lowest + 1];
-        const PeerRun fping1 = runFping(1);
-        const PeerRun fpingN = runFping(fpingCount);
-        if (!fping1.child.ok || !fpingN.child.ok)
-            failed("fping", fpingN.child.ok ? fping1.child : fpingN.child);
-        mtrProbe.push_back(mtrRepeat[lowest]);
-        std::string repeats;
-        for (double r : mtrRepeat)
-            repeats += format(" %.1f", r);
-        fpingEcho.push_back(perProbe(fping1, fpingN));
-        mtrRss.push_back(double(mtrN.child.maxRssKb));
-
-        std::printf("  run %d: mtr %.1f us per probe (repeats:%s; %llu probes, %.0f us CPU; -c 1: %.0f us), fping "
-                    "%.1f us per echo; bare window %.1f MiB\n",
-                    run + 1, mtrProbe.back(), repeats.c_str(), static_cast<unsigned long long>(mtrN.probes), mtrN.child.cpuUs,
-                    mtr1.child.cpuUs, fpingEcho.back(), mib(bareRss.back()));
+        // The lowest of each: on a shared machine other work only ever adds to a figure.
+        const auto lowest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+        mtrProbe.push_back(lowest(mtrRepeats));
+        fpingEcho.push_back(lowest(fpingRepeats));
+        std::printf("  run %d: mtr %.1f us per probe (%llu probes; measured:%s), fping %.1f us per echo "
+                    "(measured:%s); bare window %.1f MiB\n",
+                    run + 1, mtrProbe.back(), static_cast<unsigned long long>(mtrProbesSent),
+                    listed(mtrRepeats).c_str(), fpingEcho.back(), listed(fpingRepeats).c_str(),
+                    mib(bareRss.back()));
         for (size_t i = 0; i < subjects.size(); ++i) {
             Subject& subject = subjects[i];
-            const auto& p = polled[i];
-            subject.perVisit.push_back(numberOf(p, "cpu_us") / numberOf(p, "visits"));
+            subject.perVisit.push_back(lowest(perVisit[i]));
             subject.toMtr.push_back(subject.perVisit.back() / mtrProbe.back());
             subject.toFping.push_back(subject.perVisit.back() / fpingEcho.back());
-            subject.rss.push_back(numberOf(p, "maxrss_kb"));
-            std::printf("    %-22s %.1f us per visit (%.2fx mtr, %.2fx fping); %.0f visits in %.1f s, %.1f MiB\n",
+            subject.rss.push_back(median(rss[i]));
+            std::printf("    %-22s %.1f us per visit (%.2fx mtr, %.2fx fping; measured:%s), %.1f MiB\n",
                         subject.name.c_str(), subject.perVisit.back(), subject.toMtr.back(),
-                        subject.toFping.back(), numberOf(p, "visits"), numberOf(p, "wall_ms") / 1000.0,
-                        mib(subject.rss.back()));
+                        subject.toFping.back(), listed(perVisit[i]).c_str(), mib(subject.rss.back()));
         }
         rssRatios.push_back(subjects[0].rss.back() / bareRss.back());
     }
 
     const double m = median(mtrProbe);
     const double f = median(fpingEcho);
-    std::printf("\n  mtr per probe over the runs: %s; fping per echo: %s\n", range(mtrProbe, "us").c_str(),
+    std::printf("\n  over the runs: mtr per probe %s; fping per echo %s\n", range(mtrProbe, "us").c_str(),
                 range(fpingEcho, "us").c_str());
+    for (const Subject& subject : subjects)
+        std::printf("                 %s %s\n", subject.name.c_str(), range(subject.perVisit, "us").c_str());
     if (runs > 1 && spread(mtrProbe) > 0.2)
-        std::printf("  note: the mtr reference did not hold within a fifth in this run\n");
+        std::printf("  note: the mtr reference did not hold within a fifth in this run: its ratios prove nothing\n");
     std::printf("\n");
     for (const Subject& subject : subjects) {
         const double toMtr = median(subject.toMtr), toFping = median(subject.toFping);
@@ -263,7 +270,7 @@ void measure(int runs, uint32_t visitsPerRow, int mtrCount, int mtrRepeats, int 
 
 int usageError(const char* self)
 {
-    std::fprintf(stderr, "usage: %s [--runs N] [--visits PER_ROW] [--mtr-count N] [--mtr-repeats N] [--fping-count N] [--before PROGRAM]\n"
+    std::fprintf(stderr, "usage: %s [--runs N] [--visits PER_ROW] [--mtr-count N] [--repeats N] [--fping-count N] [--before PROGRAM]\n"
                          "       %s --in-lab COMMAND [ARGS...]   (runs a command on the emulated route)\n",
                  self, self);
     return 2;
@@ -271,7 +278,7 @@ int usageError(const char* self)
 
 int runDriver(int argc, char** argv)
 {
-    int runs = 3, visitsPerRow = 100, mtrCount = 50, mtrRepeats = 2, fpingCount = 1000;
+    int runs = 3, visitsPerRow = 100, mtrCount = 50, repeats = 3, fpingCount = 1000;
     // "--before PROGRAM": the poll_bench of an earlier build, whose children poll beside this
     // build's in every run, against the same references.
     std::string beforeProgram;
@@ -284,11 +291,11 @@ int runDriver(int argc, char** argv)
     }
     if (!parseIntOptions(int(rest.size()), rest.data(),
                          {{"--runs", &runs}, {"--visits", &visitsPerRow}, {"--mtr-count", &mtrCount, 2},
-                          {"--mtr-repeats", &mtrRepeats}, {"--fping-count", &fpingCount, 2}}))
+                          {"--repeats", &repeats}, {"--fping-count", &fpingCount, 2}}))
         return usageError(argv[0]);
     if (const int done = enterLabForDriver(argc, argv, routeScenario()); done >= 0)
         return done;
-    measure(runs, uint32_t(visitsPerRow), mtrCount, mtrRepeats, fpingCount, beforeProgram);
+    measure(runs, uint32_t(visitsPerRow), mtrCount, repeats, fpingCount, beforeProgram);
     return 0;
 }
 

@@ -77,6 +77,7 @@ int main(int argc, char** argv)
                                 tarvelin::RatingIcon(static_cast<uint32_t>(h.time)));
         }
         window.setStatusText("Traceroute successful");
+        window.refreshNow();  // the picture is taken at once, before the next timed repaint
         window.resultList()->setCurrentItem(window.resultList()->topLevelItem(5));
         ok = save(window, out.filePath(QStringLiteral("advanced") + suffix + QStringLiteral(".png"))) && ok;
         if (suffix.isEmpty()) {

@@ -200,6 +200,7 @@ TEST_F(PollWindow, DISABLED_Screenshot)
 
     clickPoll();
     ASSERT_TRUE(pumpUntil([&] { return sent(4) >= 12; }, 60s));
+    m_window->refreshNow();
     m_window->grab().save(QDir(QString::fromLocal8Bit(folder)).filePath("polling.png"));
     clickPoll();
 }

@@ -92,9 +92,10 @@ constexpr int kHostGapSeparators = 30;
 constexpr int kHostMargin = 4;
 
 // The shortest time between two repaints of the window's state. A change after a quiet spell
-// shows at once; a stream of them (polling at full speed) is shown 20 times a second, which the
-// eye cannot tell from every frame and costs a third of the painting.
-constexpr int kRepaintMs = 50;
+// shows at once; a stream of them (polling at full speed) is shown 10 times a second: figures
+// that change faster cannot be read anyway, and painting the list is most of what a shown
+// window costs while it polls, beside a game.
+constexpr int kRepaintMs = 100;
 
 }  // namespace
 

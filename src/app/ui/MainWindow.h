@@ -3,7 +3,7 @@
 //
 // The window's values live in its WindowState, which the core's workers (poll thread, trace
 // worker, Link Test, the commands that wait on the network) write without ever waiting for the
-// UI thread. A change notice makes the window repaint what changed, at most every 50 ms. The
+// UI thread. A change notice makes the window repaint what changed, at most every 100 ms. The
 // window is a WindowPort and TraceSink itself only by handing every call to that state.
 //
 // Tests drive it like a user: construct, show(), runCommand(id), wait while commandRunning(),
