@@ -9,7 +9,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -75,16 +75,16 @@ TEST_P(ColumnWidths, AtLeastWhatTheListItselfAsksFor)
 {
     QFont font = QApplication::font();
     font.setPointSize(GetParam());
-    QTreeWidget list;
+    QTreeView list;
     list.setFont(font);
-    SetupResultList(&list, DialogBase{6, 13});
+    ResultsModel model;
+    SetupResultList(&list, &model, DialogBase{6, 13});
     std::string row;
     for (const Case& c : kCases)
         row += std::string(c.value) + '\t';
-    ShownRows shown;
     ResultRow full = test::RowFromCells(cellsOf(row), 0);
     full.jitterMs = 999.9;
-    ShowRows(&list, {full}, 0, shown);
+    model.show({full}, 0);
     list.resize(2000, 400);
     list.show();
     const int padding = ColumnPadding(list);

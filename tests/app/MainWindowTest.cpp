@@ -13,6 +13,7 @@
 #include "poll/PollState.h"
 #include "support/ResultRows.h"
 #include "support/GuiTestEnvironment.h"
+#include "support/ShownList.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -36,7 +37,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 #include <atomic>
@@ -173,9 +174,10 @@ TEST_F(MainWindowTest, StartsInAdvancedModeForAnyNonZeroValue)
     expectMode(*w, true);
     EXPECT_EQ(w->statusText(), text::kStartMessage);
     EXPECT_EQ(w->size(), dialogSize(421, 193));
-    EXPECT_EQ(w->resultList()->columnCount(), 9);
-    EXPECT_EQ(w->resultList()->headerItem()->text(7), "Ping best/worst");
-    EXPECT_EQ(w->resultList()->headerItem()->text(8), "Jitter");
+    const QAbstractItemModel* model = w->resultList()->model();
+    EXPECT_EQ(model->columnCount(), 9);
+    EXPECT_EQ(model->headerData(7, Qt::Horizontal).toString(), "Ping best/worst");
+    EXPECT_EQ(model->headerData(8, Qt::Horizontal).toString(), "Jitter");
     // At least the width the list has always had, and wide enough for a name and the lamp.
     EXPECT_GE(w->columnWidth(0), dialogSize(84, 0).width());
     EXPECT_GE(w->columnWidth(0), DefaultColumnWidth(0, w->resultList()->font(), ColumnPadding(*w->resultList())));
@@ -267,7 +269,7 @@ TEST_F(MainWindowTest, HostBoxAndLastColumnGrowWithTheWindowDownToAMinimumSize)
     pumpEvents();
     EXPECT_GE(w->hostBox()->width(), boxBefore + 400) << "the HostBox takes the toolbar's new room";
     expectAllShown();
-    QTreeWidget* list = w->resultList();
+    QTreeView* list = w->resultList();
     int columns = 0;
     for (int c = 0; c < column::kListCount; ++c)
         columns += list->columnWidth(c);
@@ -572,8 +574,8 @@ TEST_F(MainWindowTest, RowsKeepCellsIconAndValue)
     EXPECT_EQ(w->iconIndex(0), 0);
     EXPECT_EQ(w->iconIndex(1), -1);
     EXPECT_EQ(w->itemValue(0), 0u);
-    EXPECT_FALSE(w->resultList()->topLevelItem(0)->icon(0).isNull());
-    EXPECT_TRUE(w->resultList()->topLevelItem(1)->icon(0).isNull());
+    EXPECT_FALSE(test::shownIcon(w->resultList(), 0).isNull());
+    EXPECT_TRUE(test::shownIcon(w->resultList(), 1).isNull());
 
     // A change of a row reaches its item; removed rows leave the list.
     w->results().update(1, w->results().layout(), [](ResultRow& row) {
@@ -584,19 +586,20 @@ TEST_F(MainWindowTest, RowsKeepCellsIconAndValue)
     w->refreshNow();
     EXPECT_EQ(w->iconIndex(1), 7);
     EXPECT_EQ(w->itemValue(1), 0xFFFFFFF0u);
-    EXPECT_FALSE(w->resultList()->topLevelItem(1)->icon(0).isNull());
-    EXPECT_EQ(w->resultList()->topLevelItem(1)->textAlignment(7) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_FALSE(test::shownIcon(w->resultList(), 1).isNull());
+    EXPECT_EQ(test::shownData(w->resultList(), 1, 7, Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
 
     // Rows out of range read as nothing.
     EXPECT_EQ(w->cell(5, 0), "");
     EXPECT_EQ(w->iconIndex(5), -1);
     w->results().removeIf([](const ResultRow& row) { return row.icon == 0; });
     w->refreshNow();
-    ASSERT_EQ(w->resultList()->topLevelItemCount(), 1);
-    EXPECT_EQ(w->resultList()->topLevelItem(0)->text(0), "name");
+    ASSERT_EQ(test::shownRowCount(w->resultList()), 1);
+    EXPECT_EQ(test::shownText(w->resultList(), 0, 0), "name");
     w->results().clear();
     w->refreshNow();
-    EXPECT_EQ(w->resultList()->topLevelItemCount(), 0);
+    EXPECT_EQ(test::shownRowCount(w->resultList()), 0);
 }
 
 TEST_F(MainWindowTest, ProgressPositionStaysWithinItsRange)
@@ -647,7 +650,7 @@ TEST_F(RowMenuTest, EmptyListOrNoSelectionShowsNoMenu)
 
     test::AddShownRow(*w, "a.example \t192.0.2.1 ", -1);
     test::AddShownRow(*w, "b.example \t192.0.2.2 ", -1);
-    w->resultList()->setCurrentItem(w->resultList()->topLevelItem(1));
+    test::selectRow(w->resultList(), 1);
     EXPECT_EQ(rightClick(*w, 0), 1);
     w->resultList()->clearSelection();
     EXPECT_EQ(rightClick(*w, 0), 0) << "no selected row: no menu, context row 0";
@@ -659,12 +662,12 @@ TEST_F(RowMenuTest, UnknownHostRowUsesTheAddressWithoutTrailingBlank)
     auto w = makeWindow(1);
     test::AddShownRow(*w, "a.example \t192.0.2.1 \t1\t5ms", 0);
     test::AddShownRow(*w, "* Unknown Host * \t198.51.100.7 \t2\t9ms", 0);
-    w->resultList()->setCurrentItem(w->resultList()->topLevelItem(1));
+    test::selectRow(w->resultList(), 1);
     EXPECT_EQ(rightClick(*w, 0), 1);
     EXPECT_EQ(m_items, QStringList({"&Poll...", "&Who is 198.51.100.7 ?", "Show &timeline"}));
     EXPECT_EQ(w->hostBuffer(), "198.51.100.7");
 
-    w->resultList()->setCurrentItem(w->resultList()->topLevelItem(0));
+    test::selectRow(w->resultList(), 0);
     rightClick(*w, 0);
     EXPECT_EQ(m_items.value(1), "&Who is a.example ?");
     EXPECT_EQ(w->hostBuffer(), "a.example");
@@ -675,12 +678,12 @@ TEST_F(RowMenuTest, HostsWithAmpersandOrOnlyBlanks)
     auto w = makeWindow(1);
     test::AddShownRow(*w, "R&D.example \t192.0.2.3 ", -1);
     test::AddShownRow(*w, "   \t192.0.2.4 ", -1);
-    w->resultList()->setCurrentItem(w->resultList()->topLevelItem(0));
+    test::selectRow(w->resultList(), 0);
     rightClick(*w, 0);
     EXPECT_EQ(m_items.value(1), "&Who is R&&D.example ?");
     EXPECT_EQ(w->hostBuffer(), "R&D.example");
 
-    w->resultList()->setCurrentItem(w->resultList()->topLevelItem(1));
+    test::selectRow(w->resultList(), 1);
     QStringList seen;
     bool whoisEnabled = true;
     SetRowMenuHookForTests([&](QMenu& menu) -> QAction* {
@@ -706,13 +709,13 @@ TEST_F(RowMenuTest, PollItemPollsTheRowAndStopsWhilePolling)
     auto w = makeWindow(1);
     test::AddShownRow(*w, "localhost \t127.0.0.1 \t \t1ms", 0);
     test::AddShownRow(*w, "* Unknown Host * \t0.0.0.0 \t2\t0ms", 7);
-    w->resultList()->setCurrentItem(w->resultList()->topLevelItem(1));
+    test::selectRow(w->resultList(), 1);
     EXPECT_EQ(rightClick(*w, cmd::kRowPoll), 1);
     ASSERT_TRUE(pumpUntil([] { return pollState().running(); }));
     EXPECT_EQ(pollState().FirstRow.load(), 1);
     EXPECT_EQ(pollState().LastRow.load(), 1);
 
-    w->resultList()->setCurrentItem(w->resultList()->topLevelItem(0));
+    test::selectRow(w->resultList(), 0);
     rightClick(*w, cmd::kRowPoll);
     EXPECT_EQ(m_items.value(0), "&Stop Polling...");
     ASSERT_TRUE(pumpUntil([] { return !pollState().running(); }));
@@ -798,9 +801,9 @@ TEST_F(MainWindowTest, WorkersWriteWithoutWaitingAndTheWindowShowsIt)
     EXPECT_FALSE(w->isButtonEnabled(cmd::kPing));
 
     // The window catches up with its next frame, by itself.
-    ASSERT_TRUE(pumpUntil([&] { return w->resultList()->topLevelItemCount() == 20; }));
+    ASSERT_TRUE(pumpUntil([&] { return test::shownRowCount(w->resultList()) == 20; }));
     ASSERT_TRUE(pumpUntil([&] { return !w->button(cmd::kPing)->isEnabled(); }));
-    EXPECT_EQ(w->resultList()->topLevelItem(19)->text(0), "host19 ");
+    EXPECT_EQ(test::shownText(w->resultList(), 19, 0), "host19 ");
     EXPECT_EQ(w->progressBar()->maximum(), 40);
     EXPECT_EQ(w->hostBox()->itemText(w->hostBox()->count() - 1), "worker.example");
     const auto labels = w->statusLine()->findChildren<QLabel*>();
@@ -815,21 +818,21 @@ TEST_F(MainWindowTest, HiddenWindowPaintsNothingAndCatchesUpWhenShown)
     auto w = makeWindow(1);
     WindowPort& port = *w;
     port.results().clear();
-    ASSERT_TRUE(pumpUntil([&] { return w->resultList()->topLevelItemCount() == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return test::shownRowCount(w->resultList()) == 0; }));
     for (const bool minimise : {false, true}) {
         SCOPED_TRACE(minimise ? "minimised" : "hidden");
         if (minimise)
             w->showMinimized();
         else
             w->hide();
-        const int before = w->resultList()->topLevelItemCount();
+        const int before = test::shownRowCount(w->resultList());
         test::AddRow(port, "while away " + std::to_string(before) + " \t192.0.2.1 ", 2);
         port.setStatusText(minimise ? "minimised" : "hidden");
         pumpUntil([] { return false; }, std::chrono::milliseconds(200));
-        EXPECT_EQ(w->resultList()->topLevelItemCount(), before) << "painted while it could not be seen";
+        EXPECT_EQ(test::shownRowCount(w->resultList()), before) << "painted while it could not be seen";
 
         w->showNormal();
-        ASSERT_TRUE(pumpUntil([&] { return w->resultList()->topLevelItemCount() == before + 1; }));
+        ASSERT_TRUE(pumpUntil([&] { return test::shownRowCount(w->resultList()) == before + 1; }));
         const auto labels = w->statusLine()->findChildren<QLabel*>();
         ASSERT_FALSE(labels.isEmpty());
         EXPECT_EQ(labels.front()->text(), minimise ? "minimised" : "hidden");
@@ -908,7 +911,7 @@ TEST_P(LampColourTest, RowShowsTheRatingsColour)
 {
     auto w = makeWindow(1);
     test::AddShownRow(*w, "host.example \t192.0.2.7 ", GetParam().rating);
-    const QIcon icon = w->resultList()->topLevelItem(0)->icon(0);
+    const QIcon icon = test::shownIcon(w->resultList(), 0);
     ASSERT_FALSE(icon.isNull());
     const QImage image = icon.pixmap(QSize(16, 16), 1.0).toImage();
     const QColor seen = image.pixelColor(9, 9);

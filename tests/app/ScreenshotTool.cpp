@@ -7,6 +7,7 @@
 #include "app/ui/MainWindow.h"
 #include "support/DarkPalette.h"
 #include "support/ResultRows.h"
+#include "support/ShownList.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,7 +15,7 @@
 #include <QPixmap>
 #include <QStyleFactory>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdio>
 #include <cstring>
@@ -78,7 +79,7 @@ int main(int argc, char** argv)
         }
         window.setStatusText("Traceroute successful");
         window.refreshNow();  // the picture is taken at once, before the next timed repaint
-        window.resultList()->setCurrentItem(window.resultList()->topLevelItem(5));
+        tarvelin::test::selectRow(window.resultList(), 5);
         ok = save(window, out.filePath(QStringLiteral("advanced") + suffix + QStringLiteral(".png"))) && ok;
         if (suffix.isEmpty()) {
             // Wider: the HostBox and the last column take the room.

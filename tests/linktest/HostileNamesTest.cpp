@@ -20,6 +20,7 @@
 #include "app/ui/ResultList.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
+#include "support/ShownList.h"
 #include "UserProbeSettings.h"
 #include "WindowTestHooks.h"
 
@@ -151,13 +152,15 @@ void expectRowName(const QString& shown, const std::string& name)
 
 // Nothing of the name on an item that Qt would render as rich text (tooltips and "What's This"
 // would): the only tooltip is the lamp's rating in the program's own words.
-void expectPlainItem(const QTreeWidgetItem* item)
+void expectPlainItem(const QAbstractItemView* list, int row)
 {
-    for (int c = 0; c < item->columnCount(); ++c) {
-        const QVariant tip = item->data(c, Qt::ToolTipRole);
-        const bool ownWords = c == 0 && tip.toString().toStdString() == ratingName(normalizedRating(RowIcon(item)));
+    const QVariant icon = test::shownData(list, row, 0, kIconIndexRole);
+    const int lamp = icon.isValid() ? icon.toInt() : -1;
+    for (int c = 0; c < list->model()->columnCount(); ++c) {
+        const QVariant tip = test::shownData(list, row, c, Qt::ToolTipRole);
+        const bool ownWords = c == 0 && tip.toString().toStdString() == ratingName(normalizedRating(lamp));
         EXPECT_TRUE(tip.isNull() || ownWords) << "column " << c << ": " << tip.toString().toStdString();
-        EXPECT_TRUE(item->data(c, Qt::WhatsThisRole).isNull()) << "column " << c;
+        EXPECT_TRUE(test::shownData(list, row, c, Qt::WhatsThisRole).isNull()) << "column " << c;
     }
 }
 
@@ -201,16 +204,16 @@ TEST_F(HostileNames, PingAndDnsLookupRowsShowTheNameAsPlainText)
         SCOPED_TRACE(n.what);
         for (int command : {cmd::kPing, cmd::kDnsLookup}) {
             run(command, n.address);
-            ASSERT_EQ(window->resultList()->topLevelItemCount(), 1) << window->statusText();
-            const QTreeWidgetItem* row = window->resultList()->topLevelItem(0);
+            ASSERT_EQ(test::shownRowCount(window->resultList()), 1) << window->statusText();
+            const QTreeView* list = window->resultList();
             if (command == cmd::kPing) {
-                expectRowName(row->text(0), n.name);
+                expectRowName(test::shownText(list, 0, 0), n.name);
             } else {
-                EXPECT_EQ(row->text(0), cellText(n.name)) << "the DNS lookup's row is the name alone";
+                EXPECT_EQ(test::shownText(list, 0, 0), cellText(n.name)) << "the DNS lookup's row is the name alone";
             }
-            EXPECT_EQ(row->text(1), QString::fromStdString(n.address + " "));
+            EXPECT_EQ(test::shownText(list, 0, 1), QString::fromStdString(n.address + " "));
             EXPECT_LE(window->cell(0, 0).size(), kMaxCellText);
-            expectPlainItem(row);
+            expectPlainItem(list, 0);
         }
     }
     EXPECT_EQ(statusLabel()->textFormat(), Qt::PlainText);
@@ -223,16 +226,16 @@ TEST_F(HostileNames, TracerouteRowsShowEveryHopsNameAsPlainText)
     ASSERT_TRUE(pumpUntil([&] { return !window->traceRunning(); }, 60s));
     window->refreshNow();
     const auto& names = hostileNames();
-    ASSERT_EQ(window->resultList()->topLevelItemCount(), int(names.size()) + 2)
+    ASSERT_EQ(test::shownRowCount(window->resultList()), int(names.size()) + 2)
         << window->statusText();
     for (size_t i = 0; i < names.size(); ++i) {
         SCOPED_TRACE(names[i].what);
-        const QTreeWidgetItem* row = window->resultList()->topLevelItem(int(i) + 1);
-        expectRowName(row->text(0), names[i].name);
-        EXPECT_EQ(row->text(2), QString::number(i + 2)) << "hop number";
-        expectPlainItem(row);
+        const int row = int(i) + 1;
+        expectRowName(test::shownText(window->resultList(), row, 0), names[i].name);
+        EXPECT_EQ(test::shownText(window->resultList(), row, 2), QString::number(i + 2)) << "hop number";
+        expectPlainItem(window->resultList(), row);
     }
-    EXPECT_EQ(window->resultList()->topLevelItem(int(names.size()) + 1)->text(0), cellText(kTargetName));
+    EXPECT_EQ(test::shownText(window->resultList(), int(names.size()) + 1, 0), cellText(kTargetName));
 }
 
 // Who is from the row menu of a Ping row: the menu item, the status line and the host
@@ -246,7 +249,7 @@ TEST_F(HostileNames, RowMenuStatusLineAndHostInformationWindowShowTheNameAsPlain
     for (const HostileName& n : hostileNames()) {
         SCOPED_TRACE(n.what);
         run(cmd::kPing, n.address);
-        ASSERT_EQ(window->resultList()->topLevelItemCount(), 1);
+        ASSERT_EQ(test::shownRowCount(window->resultList()), 1);
         const std::string shownName = CutText(window->cell(0, 0));
         const std::string host = shownName.substr(0, shownName.find_last_not_of(' ') + 1);
 
@@ -271,7 +274,7 @@ TEST_F(HostileNames, RowMenuStatusLineAndHostInformationWindowShowTheNameAsPlain
             statusFormat = statusLabel()->textFormat();
             statusWhileOpen = statusLabel()->text();
         });
-        window->resultList()->setCurrentItem(window->resultList()->topLevelItem(0));
+        test::selectRow(window->resultList(), 0);
         emit window->resultList()->customContextMenuRequested(QPoint(4, 4));
         const bool hasDot = host.find('.') != std::string::npos;
         ASSERT_TRUE(pumpUntil([&] {
@@ -331,9 +334,9 @@ TEST_F(HostileNames, LinkTestBoxDialogReportAndMailShowNamesAsPlainText)
     LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
         DialogSeen d;
         d.report = dialog.report();
-        for (int r = 0; r < dialog.hostList()->topLevelItemCount(); ++r) {
-            d.names.push_back(dialog.hostList()->topLevelItem(r)->text(0));
-            expectPlainItem(dialog.hostList()->topLevelItem(r));
+        for (int r = 0; r < test::shownRowCount(dialog.hostList()); ++r) {
+            d.names.push_back(test::shownText(dialog.hostList(), r, 0));
+            expectPlainItem(dialog.hostList(), r);
         }
         d.topFormat = dialog.topSentence()->textFormat();
         d.top = dialog.topSentence()->text();

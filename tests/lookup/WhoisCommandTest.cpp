@@ -6,6 +6,7 @@
 #include "support/FakeWindowPort.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
+#include "support/ShownList.h"
 
 #include "shared/CommandIds.h"
 #include "shared/Options.h"
@@ -22,7 +23,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace tarvelin {
 namespace {
@@ -135,7 +136,7 @@ TEST_F(WhoisFromMainWindow, RowMenuAsksAboutTheClickedRowsHost)
 {
     WhoisTestServer server(kWhoisPort, answer("Domain Name: EXAMPLE.ORG\n"));
     test::AddShownRow(*m_window, "* Unknown Host * \t203.0.113.10 \t \t1ms", 7);
-    m_window->resultList()->setCurrentItem(m_window->resultList()->topLevelItem(0));
+    test::selectRow(m_window->resultList(), 0);
     bool offered = false;
     SetRowMenuHookForTests([&](QMenu& menu) -> QAction* {
         for (QAction* action : menu.actions()) {

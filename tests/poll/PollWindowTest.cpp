@@ -11,6 +11,7 @@
 #include "support/ResultRows.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
+#include "support/ShownList.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <atomic>
 #include <chrono>
@@ -88,16 +89,16 @@ TEST_F(PollWindow, ToolbarPollRunsAndStopsWithHaltedStatus)
 
     // The list shows the figures the engine wrote, and nothing moves after the stop.
     m_window->refreshNow();
-    const QTreeWidgetItem* first = m_window->resultList()->topLevelItem(0);
-    ASSERT_NE(first, nullptr);
-    const QString packets = first->text(column::kPackets);
+    ASSERT_GE(test::shownRowCount(m_window->resultList()), 1);
+    const auto first = [&](int column) { return test::shownText(m_window->resultList(), 0, column); };
+    const QString packets = first(column::kPackets);
     EXPECT_TRUE(packets.startsWith(QString::number(sent(0)) + " / ")) << packets.toStdString();
-    EXPECT_EQ(first->text(column::kLoss), "0%");
+    EXPECT_EQ(first(column::kLoss), "0%");
     // Two replies or more: the list's ninth column shows their jitter.
-    EXPECT_TRUE(first->text(column::kJitter).endsWith("ms")) << first->text(column::kJitter).toStdString();
+    EXPECT_TRUE(first(column::kJitter).endsWith("ms")) << first(column::kJitter).toStdString();
     EXPECT_EQ(m_window->iconIndex(0), 0);
-    EXPECT_FALSE(pumpUntil([&] { return first->text(column::kPackets) != packets; }, 1s))
-        << "the figures moved after the stop: " << first->text(column::kPackets).toStdString();
+    EXPECT_FALSE(pumpUntil([&] { return first(column::kPackets) != packets; }, 1s))
+        << "the figures moved after the stop: " << first(column::kPackets).toStdString();
     EXPECT_EQ(m_window->statusText(), "Continuous ping halted");
 }
 
@@ -139,7 +140,7 @@ TEST_F(PollWindow, CopyPutsTheTableOnTheClipboard)
         const qsizetype at = lines[0].indexOf(titles[c]);
         ASSERT_GE(at, 0) << titles[c];
         for (int r = 0; r < 3; ++r) {
-            const QString cell = m_window->resultList()->topLevelItem(r)->text(c).trimmed();
+            const QString cell = test::shownText(m_window->resultList(), r, c).trimmed();
             EXPECT_EQ(lines[r + 1].mid(at).section(' ', 0, cell.count(' ')), cell)
                 << "row " << r << ", " << titles[c] << ": " << lines[r + 1].toStdString();
         }

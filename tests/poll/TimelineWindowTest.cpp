@@ -15,6 +15,7 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ResultRows.h"
+#include "support/ShownList.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <chrono>
 #include <cstdlib>
@@ -122,7 +123,7 @@ protected:
                     return action;
             return nullptr;
         });
-        m_window->resultList()->setCurrentItem(m_window->resultList()->topLevelItem(row));
+        test::selectRow(m_window->resultList(), row);
         emit m_window->resultList()->customContextMenuRequested(QPoint(4, 4));
         pumpUntil([&] { return m_window->timelineWindow() && m_window->timelineWindow()->isVisible(); }, 10s);
         return m_window->timelineWindow();
@@ -254,7 +255,7 @@ TEST_F(TimelineWindowTest, LossBurstAndSpikeShowWhereAndWhenTheyHappened)
 TEST_F(TimelineWindowTest, MenuBarOpensItOnTheSelectedRowAndEmptyingTheListEmptiesIt)
 {
     pollTheRoute();
-    m_window->resultList()->setCurrentItem(m_window->resultList()->topLevelItem(1));
+    test::selectRow(m_window->resultList(), 1);
     QAction* item = m_window->menuAction(cmd::kTimeline);
     ASSERT_NE(item, nullptr);
     item->trigger();

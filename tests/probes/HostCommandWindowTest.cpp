@@ -21,7 +21,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <chrono>
 #include <cstdlib>

@@ -9,7 +9,7 @@
 #include "support/ResultRows.h"
 
 #include <QComboBox>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <atomic>
 #include <future>

@@ -48,7 +48,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 #include <algorithm>
@@ -115,7 +115,6 @@ void MainWindow::setUrlOpenerForTests(std::function<void(const QUrl&)> opener) {
 MainWindow::MainWindow(std::optional<std::string> settingsPath)
     : m_settingsPath(settingsPath ? std::move(*settingsPath) : SettingsFilePath()),
       m_base(applicationDialogBase()),
-      m_shownRows(std::make_unique<ShownRows>()),
       m_notice(std::make_shared<ChangeNotice>()),
       m_linkTestUi(this, *this)
 {
@@ -157,11 +156,12 @@ MainWindow::MainWindow(std::optional<std::string> settingsPath)
     m_body = new QWidget(this);
     m_body->installEventFilter(this);
     setCentralWidget(m_body);
-    m_list = new QTreeWidget(m_body);
+    m_list = new QTreeView(m_body);
     m_list->setAccessibleName(QStringLiteral("Results"));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_list, &QTreeWidget::customContextMenuRequested, this, &MainWindow::showContextMenu);
-    SetupResultList(m_list, m_base);
+    connect(m_list, &QTreeView::customContextMenuRequested, this, &MainWindow::showContextMenu);
+    m_model = new ResultsModel(m_list);  // goes with the list
+    SetupResultList(m_list, m_model, m_base);
     // The last column takes the room the others leave (stretchLastColumn); its own width is what
     // the settings file keeps.
     m_lastColumnWidth = m_list->columnWidth(column::kListCount - 1);
@@ -650,8 +650,8 @@ void MainWindow::runCommand(int id)
         openTimeline(m_contextRow);
         break;
     case cmd::kTimeline: {
-        const QList<QTreeWidgetItem*> selected = m_list->selectedItems();
-        openTimeline(selected.isEmpty() ? -1 : m_list->indexOfTopLevelItem(selected.front()));
+        const QModelIndexList selected = m_list->selectionModel()->selectedRows();
+        openTimeline(selected.isEmpty() ? -1 : selected.front().row());
         break;
     }
     case cmd::kCopy: {
@@ -851,8 +851,8 @@ void MainWindow::refresh()
     m_sinceRefresh.restart();
 
     const WindowState::View view = m_state.view();
-    const ResultsTable::Snapshot table = m_state.results().snapshot();
-    ShowRows(m_list, table.rows, table.layout, *m_shownRows);
+    ResultsTable::Snapshot table = m_state.results().snapshot();
+    m_model->show(std::move(table.rows), table.layout);
 
     if (view.statusVersion != m_shownStatus && m_announcer) {
         m_shownStatus = view.statusVersion;

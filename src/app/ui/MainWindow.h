@@ -36,7 +36,7 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class QTimer;
-class QTreeWidget;
+class QTreeView;
 class QUrl;
 
 namespace tarvelin {
@@ -44,7 +44,7 @@ namespace tarvelin {
 class BackgroundTask;
 class StatusAnnouncer;
 class TimelineWindow;
-struct ShownRows;
+class ResultsModel;
 
 class MainWindow final : public QMainWindow, public WindowPort, public TraceSink, public SettingsWindow {
     Q_OBJECT
@@ -62,7 +62,8 @@ public:
     void runCommand(int id);
 
     // ---- Accessors (UI thread) ----
-    QTreeWidget* resultList() const { return m_list; }
+    QTreeView* resultList() const { return m_list; }
+    ResultsModel* resultModel() const { return m_model; }
     QComboBox* hostBox() const { return m_hostBox; }
     QStatusBar* statusLine() const;
     QProgressBar* progressBar() const { return m_progress; }
@@ -201,7 +202,8 @@ private:
     QAction* m_separatorAfterPoll = nullptr;   // slot 38
     std::map<int, ToolbarButton> m_buttons;    // by command id
     QWidget* m_body = nullptr;                 // holds the ResultList and the progress bar
-    QTreeWidget* m_list = nullptr;
+    QTreeView* m_list = nullptr;
+    ResultsModel* m_model = nullptr;            // the list's model, a view of the results table
     int m_lastColumnWidth = 0;                 // the last column's own width (it stretches beyond)
     bool m_stretching = false;                 // the window sets a width, not the user
     QProgressBar* m_progress = nullptr;
@@ -218,7 +220,6 @@ private:
     bool m_closeSequenceDone = false;
 
     // Repaints: what the widgets show of the state, and when they were last brought up to date.
-    std::unique_ptr<ShownRows> m_shownRows;
     uint64_t m_shownStatus = 0;
     uint64_t m_shownHostList = 0;
     QTimer* m_refreshTimer = nullptr;

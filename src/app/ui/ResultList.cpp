@@ -14,7 +14,7 @@
 #include <QHeaderView>
 #include <QProxyStyle>
 #include <QStyleOptionHeader>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <array>
@@ -84,16 +84,10 @@ Qt::Alignment alignmentOf(int column)
 
 }  // namespace
 
-void SetupResultList(QTreeWidget* list, const DialogBase& base)
+void SetupResultList(QTreeView* list, ResultsModel* model, const DialogBase& base)
 {
-    list->setColumnCount(column::kListCount);
-    QStringList titles;
-    for (int c = 0; c < column::kListCount; ++c)
-        titles << QString::fromUtf8(loadString(sid::kColumnTitleFirst + c).data());
-    list->setHeaderLabels(titles);
-    QTreeWidgetItem* header = list->headerItem();
+    list->setModel(model);
     for (int c = 0; c < column::kListCount; ++c) {
-        header->setTextAlignment(c, alignmentOf(c));
         // Wide enough for the title and a full value in the font the list really uses; never
         // narrower than the dialog-unit width the list has always had.
         list->setColumnWidth(c, std::max(HorizontalUnitsToPixels(base, kColumns[size_t(c)].defaultWidth),
@@ -118,76 +112,93 @@ void SetupResultList(QTreeWidget* list, const DialogBase& base)
 
 namespace {
 
-void setCellText(QTreeWidgetItem* item, int column, const std::string& cell)
-{
-    // A visit of the poll engine changes a few cells of a row; the others are left alone so the
-    // list is not repainted for nothing.
-    const QString value = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
-    if (item->text(column) != value)
-        item->setText(column, value);
-}
+QString fromText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-void setRowIcon(QTreeWidgetItem* item, int icon)
-{
-    const bool known = icon >= 0 && icon < kIconCount;
-    const QVariant old = item->data(0, kIconIndexRole);
-    if (old.isValid() && old.toInt() == (known ? icon : -1))
-        return;  // same lamp: nothing to repaint
-    item->setData(0, kIconIndexRole, known ? icon : -1);
-    item->setIcon(0, known ? lamps()[size_t(icon)] : QIcon());
-}
-
-void showRow(QTreeWidgetItem* item, const ResultRow& row)
-{
-    for (int c = 0; c < column::kListCount; ++c)
-        setCellText(item, c, CellText(row, c));
-    setRowIcon(item, row.icon);
-    // The lamp's rating in words, for the eye (a tooltip) and for assistive tools.
-    const QString rating = row.icon >= 0 ? QString::fromStdString(ratingName(normalizedRating(row.icon))) : QString();
-    if (item->toolTip(0) != rating) {
-        item->setToolTip(0, rating);
-        item->setData(0, Qt::AccessibleDescriptionRole, rating);
-    }
-    if (item->data(0, kItemValueRole).toUInt() != row.itemValue())
-        item->setData(0, kItemValueRole, row.itemValue());
-}
+bool knownIcon(int icon) { return icon >= 0 && icon < kIconCount; }
 
 }  // namespace
 
-int RowIcon(const QTreeWidgetItem* item)
+void ResultsModel::show(std::vector<ResultRow> rows, uint64_t layout)
 {
-    const QVariant v = item->data(0, kIconIndexRole);
-    return v.isValid() ? v.toInt() : -1;
-}
-
-void ShowRows(QTreeWidget* list, const std::vector<ResultRow>& rows, uint64_t layout, ShownRows& shown)
-{
-    if (layout != shown.layout) {
-        list->clear();
-        shown.versions.clear();
-        shown.layout = layout;
+    // Rows only go with a new layout; fewer rows without one would be a model out of step, so
+    // that is taken anew too.
+    if (layout != m_layout || rows.size() < m_rows.size()) {
+        beginResetModel();
+        m_rows = std::move(rows);
+        m_layout = layout;
+        endResetModel();
+        return;
     }
-    // Rows only go with a new layout; more items than rows would be a list out of step.
-    while (list->topLevelItemCount() > static_cast<int>(rows.size())) {
-        const std::unique_ptr<QTreeWidgetItem> gone(list->takeTopLevelItem(list->topLevelItemCount() - 1));
-        shown.versions.pop_back();
-    }
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (i < shown.versions.size()) {
-            if (shown.versions[i] != rows[i].version) {
-                showRow(list->topLevelItem(static_cast<int>(i)), rows[i]);
-                shown.versions[i] = rows[i].version;
-            }
+    // A visit of the poll engine changes one row: only the runs of changed rows are announced,
+    // so the list repaints those alone.
+    const size_t kept = m_rows.size();
+    for (size_t i = 0; i < kept;) {
+        if (m_rows[i].version == rows[i].version) {
+            ++i;
             continue;
         }
-        // Parented to the list, which owns it from here on.
-        auto* item = new QTreeWidgetItem(list);
-        for (int c = 0; c < column::kListCount; ++c)
-            item->setTextAlignment(c, alignmentOf(c));
-        item->setData(0, kItemValueRole, 0u);
-        showRow(item, rows[i]);
-        shown.versions.push_back(rows[i].version);
+        const size_t first = i;
+        for (; i < kept && m_rows[i].version != rows[i].version; ++i)
+            m_rows[i] = std::move(rows[i]);
+        emit dataChanged(index(static_cast<int>(first), 0), index(static_cast<int>(i - 1), column::kListCount - 1));
     }
+    if (rows.size() > kept) {
+        beginInsertRows(QModelIndex(), static_cast<int>(kept), static_cast<int>(rows.size() - 1));
+        m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(kept)),
+                      std::make_move_iterator(rows.end()));
+        endInsertRows();
+    }
+}
+
+const ResultRow* ResultsModel::row(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < m_rows.size() ? &m_rows[size_t(index)] : nullptr;
+}
+
+int ResultsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int ResultsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : column::kListCount; }
+
+QVariant ResultsModel::data(const QModelIndex& index, int role) const
+{
+    const ResultRow* r = row(index.row());
+    const int c = index.column();
+    if (r == nullptr || c < 0 || c >= column::kListCount)
+        return {};
+    if (role == Qt::DisplayRole)
+        return fromText(CellText(*r, c));
+    if (role == Qt::TextAlignmentRole)
+        return static_cast<int>(alignmentOf(c));
+    if (c != 0)
+        return {};
+    switch (role) {
+    case Qt::DecorationRole:
+        return knownIcon(r->icon) ? QVariant(lamps()[size_t(r->icon)]) : QVariant();
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        // The lamp's rating in words, for the eye and for assistive tools.
+        return r->icon >= 0 ? fromText(ratingName(normalizedRating(r->icon))) : QVariant();
+    case kIconIndexRole:
+        return knownIcon(r->icon) ? r->icon : -1;
+    case kItemValueRole:
+        return r->itemValue();
+    default:
+        return {};
+    }
+}
+
+QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= column::kListCount)
+        return {};
+    if (role == Qt::DisplayRole)
+        return QString::fromUtf8(loadString(sid::kColumnTitleFirst + section).data());
+    if (role == Qt::TextAlignmentRole)
+        return static_cast<int>(alignmentOf(section));
+    return {};
 }
 
 }  // namespace tarvelin

@@ -8,7 +8,7 @@
 
 #include <QCoreApplication>
 #include <QMenu>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace tarvelin {
 
@@ -22,20 +22,22 @@ RowMenuHook& rowMenuHook()
 
 QString fromText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-int firstSelectedRow(const QTreeWidget* list)
+int firstSelectedRow(const QTreeView* list)
 {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->isSelected())
+    const QItemSelectionModel* selection = list->selectionModel();
+    for (int i = 0; selection != nullptr && i < list->model()->rowCount(); ++i) {
+        if (selection->isRowSelected(i))
             return i;
     }
     return -1;
 }
 
-std::string rowHost(const QTreeWidgetItem* item)
+std::string rowHost(const QAbstractItemModel& model, int row)
 {
-    std::string host = CutText(item->text(0).toStdString());
+    const auto cell = [&](int column) { return model.index(row, column).data().toString().toStdString(); };
+    std::string host = CutText(cell(0));
     if (host.compare(0, text::kUnknownHost.size(), text::kUnknownHost) == 0)
-        host = CutText(item->text(1).toStdString());
+        host = CutText(cell(1));
     // The cells end in one blank; a cell of blanks only ends up empty.
     const size_t end = host.find_last_not_of(' ');
     host.erase(end == std::string::npos ? 0 : end + 1);
@@ -46,15 +48,15 @@ std::string rowHost(const QTreeWidgetItem* item)
 
 void SetRowMenuHookForTests(RowMenuHook hook) { rowMenuHook() = std::move(hook); }
 
-int ShowRowMenu(QWidget* window, QTreeWidget* list, std::string& hostBuffer, const QPoint& globalPos,
+int ShowRowMenu(QWidget* window, QTreeView* list, std::string& hostBuffer, const QPoint& globalPos,
                 const std::function<void(int command)>& dispatch)
 {
-    if (!list || list->topLevelItemCount() == 0)
+    if (!list || !list->model() || list->model()->rowCount() == 0)
         return 0;
     const int row = firstSelectedRow(list);
     if (row < 0)
         return 0;
-    hostBuffer = rowHost(list->topLevelItem(row));
+    hostBuffer = rowHost(*list->model(), row);
 
     QMenu menu(window);
     if (window && !window->parentWidget()) {

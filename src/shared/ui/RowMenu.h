@@ -8,7 +8,7 @@
 class QAction;
 class QMenu;
 class QPoint;
-class QTreeWidget;
+class QTreeView;
 class QWidget;
 
 namespace tarvelin {
@@ -20,7 +20,7 @@ namespace tarvelin {
 // the row, or 0 when no menu was shown (an empty list, or no row selected). A window without a
 // parent (the main window) gets the Poll and the timeline items too. A row without a host still gets the menu, but
 // its Who is item is disabled.
-int ShowRowMenu(QWidget* window, QTreeWidget* list, std::string& hostBuffer, const QPoint& globalPos,
+int ShowRowMenu(QWidget* window, QTreeView* list, std::string& hostBuffer, const QPoint& globalPos,
                 const std::function<void(int command)>& dispatch);
 
 // Tests: called with the finished menu instead of showing it; returns the item the user would
