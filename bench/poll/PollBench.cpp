@@ -138,13 +138,6 @@ PeerRun runFping(int count)
     return run;
 }
 
-// A peer's CPU per probe with its start-up taken out: the difference between a long and a
-// one-probe run.
-double perProbe(const PeerRun& one, const PeerRun& many)
-{
-    return (many.child.cpuUs - one.child.cpuUs) / double(many.probes - one.probes);
-}
-
 double mib(double kb) { return kb / 1024.0; }
 
 std::string range(const std::vector<double>& values, const char* unit)
@@ -171,13 +164,16 @@ std::string listed(const std::vector<double>& figures)
     return text;
 }
 
-void measure(int runs, uint32_t visitsPerRow, int mtrCount, int repeats, int fpingCount,
+// How often the peers' one-probe runs (their start-up) are measured in each run.
+constexpr int kStartRepeats = 3;
+
+void measure(int runs, uint32_t visitsPerRow, int mtrCount, int repeats, int mtrRepeats, int fpingCount,
              const std::string& beforeProgram)
 {
     std::printf("\nPolling the %d nodes of the emulated route (%.0f ms each): %d runs of %u visits "
                 "per row; mtr -c %d -i 0.1 and fping -c %d in each run; every figure of a run the "
-                "lowest of %d measurements; medians over the runs\n",
-                kRouteNodes, kNodeDelayMs, runs, visitsPerRow, mtrCount, fpingCount, repeats);
+                "lowest of %d measurements (mtr's of %d); medians over the runs\n",
+                kRouteNodes, kNodeDelayMs, runs, visitsPerRow, mtrCount, fpingCount, repeats, mtrRepeats);
     const std::string visits = std::to_string(visitsPerRow);
     std::vector<Subject> subjects = {{"window shown", "/proc/self/exe", true, {}, {}, {}, {}},
                                      {"window hidden", "/proc/self/exe", false, {}, {}, {}, {}}};
@@ -194,10 +190,14 @@ void measure(int runs, uint32_t visitsPerRow, int mtrCount, int repeats, int fpi
 
         // Interleaved, so that a slow spell of the machine falls on every subject alike.
         std::vector<std::vector<double>> perVisit(subjects.size()), rss(subjects.size());
-        std::vector<double> mtrRepeats, fpingRepeats;
-        uint64_t mtrProbesSent = 0;
-        for (int r = 0; r < repeats; ++r) {
-            for (size_t i = 0; i < subjects.size(); ++i) {
+        // A peer's start-up (its one-probe run) holds within a few per cent; its long run does
+        // not: mtr's CPU for the same 1500 probes and the same number of wake-ups ranges over a
+        // factor of two on this virtual machine. So the long run is measured more often.
+        std::vector<double> mtrStart, mtrLong, fpingStart, fpingLong;
+        uint64_t mtrProbesSent = 0, mtrProbesStart = 0;
+        const int rounds = std::max({repeats, mtrRepeats, kStartRepeats});
+        for (int r = 0; r < rounds; ++r) {
+            for (size_t i = 0; i < subjects.size() && r < repeats; ++i) {
                 const Subject& subject = subjects[i];
                 const ChildResult c =
                     runChild({subject.program, subject.shown ? "--child-poll" : "--child-poll-hidden", visits});
@@ -207,26 +207,51 @@ void measure(int runs, uint32_t visitsPerRow, int mtrCount, int repeats, int fpi
                 perVisit[i].push_back(numberOf(p, "cpu_us") / numberOf(p, "visits"));
                 rss[i].push_back(numberOf(p, "maxrss_kb"));
             }
-            const PeerRun mtr1 = runMtr(1);
-            const PeerRun mtrN = runMtr(mtrCount);
-            if (!mtr1.child.ok || !mtrN.child.ok || mtrN.probes <= mtr1.probes)
-                failed("mtr", mtrN.child.ok ? mtr1.child : mtrN.child);
-            mtrRepeats.push_back(perProbe(mtr1, mtrN));
-            mtrProbesSent = mtrN.probes;
-            const PeerRun fping1 = runFping(1);
-            const PeerRun fpingN = runFping(fpingCount);
-            if (!fping1.child.ok || !fpingN.child.ok)
-                failed("fping", fpingN.child.ok ? fping1.child : fpingN.child);
-            fpingRepeats.push_back(perProbe(fping1, fpingN));
+            if (r < kStartRepeats) {
+                const PeerRun mtr1 = runMtr(1);
+                const PeerRun fping1 = runFping(1);
+                if (!mtr1.child.ok)
+                    failed("mtr", mtr1.child);
+                if (!fping1.child.ok)
+                    failed("fping", fping1.child);
+                mtrStart.push_back(mtr1.child.cpuUs);
+                mtrProbesStart = mtr1.probes;
+                fpingStart.push_back(fping1.child.cpuUs);
+            }
+            if (r < mtrRepeats) {
+                const PeerRun mtrN = runMtr(mtrCount);
+                if (!mtrN.child.ok || mtrN.probes == 0)
+                    failed("mtr", mtrN.child);
+                mtrLong.push_back(mtrN.child.cpuUs);
+                mtrProbesSent = mtrN.probes;
+            }
+            if (r < repeats) {
+                const PeerRun fpingN = runFping(fpingCount);
+                if (!fpingN.child.ok)
+                    failed("fping", fpingN.child);
+                fpingLong.push_back(fpingN.child.cpuUs);
+            }
         }
         // The lowest of each: on a shared machine other work only ever adds to a figure.
         const auto lowest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-        mtrProbe.push_back(lowest(mtrRepeats));
-        fpingEcho.push_back(lowest(fpingRepeats));
-        std::printf("  run %d: mtr %.1f us per probe (%llu probes; measured:%s), fping %.1f us per echo "
-                    "(measured:%s); bare window %.1f MiB\n",
-                    run + 1, mtrProbe.back(), static_cast<unsigned long long>(mtrProbesSent),
-                    listed(mtrRepeats).c_str(), fpingEcho.back(), listed(fpingRepeats).c_str(),
+        if (mtrProbesSent <= mtrProbesStart)
+            failed("mtr", ChildResult{});
+        // Each long run's figure with the lowest start-up taken out.
+        const auto perProbeOf = [&](const std::vector<double>& longRuns, double start, double probes) {
+            std::vector<double> figures;
+            for (double cpu : longRuns)
+                figures.push_back((cpu - start) / probes);
+            return figures;
+        };
+        const std::vector<double> mtrRepeatsPerProbe =
+            perProbeOf(mtrLong, lowest(mtrStart), double(mtrProbesSent - mtrProbesStart));
+        const std::vector<double> fpingRepeatsPerEcho = perProbeOf(fpingLong, lowest(fpingStart), double(fpingCount - 1));
+        mtrProbe.push_back(lowest(mtrRepeatsPerProbe));
+        fpingEcho.push_back(lowest(fpingRepeatsPerEcho));
+        std::printf("  run %d: mtr %.1f us per probe (%llu probes, start-up %.0f us; measured:%s), fping %.1f us "
+                    "per echo (measured:%s); bare window %.1f MiB\n",
+                    run + 1, mtrProbe.back(), static_cast<unsigned long long>(mtrProbesSent), lowest(mtrStart),
+                    listed(mtrRepeatsPerProbe).c_str(), fpingEcho.back(), listed(fpingRepeatsPerEcho).c_str(),
                     mib(bareRss.back()));
         for (size_t i = 0; i < subjects.size(); ++i) {
             Subject& subject = subjects[i];
@@ -270,7 +295,7 @@ void measure(int runs, uint32_t visitsPerRow, int mtrCount, int repeats, int fpi
 
 int usageError(const char* self)
 {
-    std::fprintf(stderr, "usage: %s [--runs N] [--visits PER_ROW] [--mtr-count N] [--repeats N] [--fping-count N] [--before PROGRAM]\n"
+    std::fprintf(stderr, "usage: %s [--runs N] [--visits PER_ROW] [--mtr-count N] [--repeats N] [--mtr-repeats N] [--fping-count N] [--before PROGRAM]\n"
                          "       %s --in-lab COMMAND [ARGS...]   (runs a command on the emulated route)\n",
                  self, self);
     return 2;
@@ -278,7 +303,7 @@ int usageError(const char* self)
 
 int runDriver(int argc, char** argv)
 {
-    int runs = 3, visitsPerRow = 100, mtrCount = 50, repeats = 3, fpingCount = 1000;
+    int runs = 3, visitsPerRow = 100, mtrCount = 50, repeats = 5, mtrRepeats = 10, fpingCount = 1000;
     // "--before PROGRAM": the poll_bench of an earlier build, whose children poll beside this
     // build's in every run, against the same references.
     std::string beforeProgram;
@@ -291,11 +316,11 @@ int runDriver(int argc, char** argv)
     }
     if (!parseIntOptions(int(rest.size()), rest.data(),
                          {{"--runs", &runs}, {"--visits", &visitsPerRow}, {"--mtr-count", &mtrCount, 2},
-                          {"--repeats", &repeats}, {"--fping-count", &fpingCount, 2}}))
+                          {"--repeats", &repeats}, {"--mtr-repeats", &mtrRepeats}, {"--fping-count", &fpingCount, 2}}))
         return usageError(argv[0]);
     if (const int done = enterLabForDriver(argc, argv, routeScenario()); done >= 0)
         return done;
-    measure(runs, uint32_t(visitsPerRow), mtrCount, repeats, fpingCount, beforeProgram);
+    measure(runs, uint32_t(visitsPerRow), mtrCount, repeats, mtrRepeats, fpingCount, beforeProgram);
     return 0;
 }
 
