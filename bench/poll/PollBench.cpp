@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <regex>
 
 namespace tarvelin::bench {
@@ -171,8 +172,9 @@ void measure(int runs, uint32_t visitsPerRow, int mtrCount, int repeats, int mtr
              const std::string& beforeProgram)
 {
     std::printf("\nPolling the %d nodes of the emulated route (%.0f ms each): %d runs of %u visits "
-                "per row; mtr -c %d -i 0.1 and fping -c %d in each run; every figure of a run the "
-                "lowest of %d measurements (mtr's of %d); medians over the runs\n",
+                "per row; mtr -c %d -i 0.1 and fping -c %d in each run; every figure of a run a "
+                "low one of its measurements (%d; mtr %d), the k-th lowest with k / (n + 1) nearest "
+                "a sixth; medians over the runs\n",
                 kRouteNodes, kNodeDelayMs, runs, visitsPerRow, mtrCount, fpingCount, repeats, mtrRepeats);
     const std::string visits = std::to_string(visitsPerRow);
     std::vector<Subject> subjects = {{"window shown", "/proc/self/exe", true, {}, {}, {}, {}},
@@ -190,9 +192,10 @@ void measure(int runs, uint32_t visitsPerRow, int mtrCount, int repeats, int mtr
 
         // Interleaved, so that a slow spell of the machine falls on every subject alike.
         std::vector<std::vector<double>> perVisit(subjects.size()), rss(subjects.size());
-        // A peer's start-up (its one-probe run) holds within a few per cent; its long run does
-        // not: mtr's CPU for the same 1500 probes and the same number of wake-ups ranges over a
-        // factor of two on this virtual machine. So the long run is measured more often.
+        // A peer's start-up (its one-probe run) holds within a few per cent and its lowest is
+        // taken out; its long run does not hold: mtr's CPU for the same 1500 probes and the same
+        // number of wake-ups ranges over a factor of two on this virtual machine. So mtr's long
+        // run is measured more often.
         std::vector<double> mtrStart, mtrLong, fpingStart, fpingLong;
         uint64_t mtrProbesSent = 0, mtrProbesStart = 0;
         const int rounds = std::max({repeats, mtrRepeats, kStartRepeats});
@@ -232,8 +235,16 @@ void measure(int runs, uint32_t visitsPerRow, int mtrCount, int repeats, int mtr
                 fpingLong.push_back(fpingN.child.cpuUs);
             }
         }
-        // The lowest of each: on a shared machine other work only ever adds to a figure.
+        // On a shared machine other work only ever adds to a figure, so each figure of a run is
+        // a low one of its measurements: the k-th lowest of n, k / (n + 1) nearest a sixth, the
+        // same share whatever n is (the lowest of 5, the second lowest of 10), so that neither
+        // side gets the luckier draw for being measured more often.
         const auto lowest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+        const auto low = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            const size_t k = std::max<size_t>(1, size_t(std::lround(double(v.size() + 1) / 6.0)));
+            return v[std::min(k, v.size()) - 1];
+        };
         if (mtrProbesSent <= mtrProbesStart)
             failed("mtr", ChildResult{});
         // Each long run's figure with the lowest start-up taken out.
@@ -246,8 +257,8 @@ void measure(int runs, uint32_t visitsPerRow, int mtrCount, int repeats, int mtr
         const std::vector<double> mtrRepeatsPerProbe =
             perProbeOf(mtrLong, lowest(mtrStart), double(mtrProbesSent - mtrProbesStart));
         const std::vector<double> fpingRepeatsPerEcho = perProbeOf(fpingLong, lowest(fpingStart), double(fpingCount - 1));
-        mtrProbe.push_back(lowest(mtrRepeatsPerProbe));
-        fpingEcho.push_back(lowest(fpingRepeatsPerEcho));
+        mtrProbe.push_back(low(mtrRepeatsPerProbe));
+        fpingEcho.push_back(low(fpingRepeatsPerEcho));
         std::printf("  run %d: mtr %.1f us per probe (%llu probes, start-up %.0f us; measured:%s), fping %.1f us "
                     "per echo (measured:%s); bare window %.1f MiB\n",
                     run + 1, mtrProbe.back(), static_cast<unsigned long long>(mtrProbesSent), lowest(mtrStart),
@@ -255,7 +266,7 @@ void measure(int runs, uint32_t visitsPerRow, int mtrCount, int repeats, int mtr
                     mib(bareRss.back()));
         for (size_t i = 0; i < subjects.size(); ++i) {
             Subject& subject = subjects[i];
-            subject.perVisit.push_back(lowest(perVisit[i]));
+            subject.perVisit.push_back(low(perVisit[i]));
             subject.toMtr.push_back(subject.perVisit.back() / mtrProbe.back());
             subject.toFping.push_back(subject.perVisit.back() / fpingEcho.back());
             subject.rss.push_back(median(rss[i]));
