@@ -4,7 +4,8 @@
 Starts an X server (Xvfb), a D-Bus session with the AT-SPI bus (at-spi2-core), and the real
 program with Qt's AT-SPI bridge on; then reads the window through AT-SPI (gi's Atspi) and checks
 what assistive tools need. Each check is a function named check_*: a new one is picked up by
-itself. Exits 0 when all pass, 1 when one fails, 77 (SKIPPED) when a part is missing.
+itself. Exits 0 when all pass (or some pass and the others cannot run here), 1 when one fails,
+77 (SKIPPED) when a part is missing or no check can run.
 
     a11y_smoke.py PROGRAM [CHECK ...]
 """
@@ -24,6 +25,23 @@ BOUND = 60.0  # seconds: only keeps a fault from hanging the test
 def skip(reason):
     print(f"SKIPPED: {reason}")
     sys.exit(SKIP)
+
+
+class CheckSkipped(Exception):
+    """A check that cannot run here; the others still run. With TARVELIN_SKIP_FAILS set (CI,
+    where everything is at hand) a skipped check fails the test."""
+
+
+def may_send_echoes():
+    """Whether this user can open an echo socket: the datagram ICMP socket (allowed by
+    net.ipv4.ping_group_range) or the raw one (CAP_NET_RAW)."""
+    for kind in (socket.SOCK_DGRAM, socket.SOCK_RAW):
+        try:
+            socket.socket(socket.AF_INET, kind, socket.IPPROTO_ICMP).close()
+            return True
+        except PermissionError:
+            continue
+    return False
 
 
 def wait_for(what, condition, bound=BOUND):
@@ -257,6 +275,12 @@ def check_z_ping_status_and_rating_are_read(w):
     editable = entries[0].get_editable_text_iface()
     editable.set_text_contents("127.0.0.1")
     press(ping[0])
+    if not may_send_echoes():
+        # The status line still reads the outcome; there is no row to rate.
+        wait_for("the status line to read the Ping's outcome",
+                 lambda: find_named(w, "ICMP general failure", R.LABEL, R.STATUS_BAR))
+        raise CheckSkipped("this user may not send echoes (net.ipv4.ping_group_range), so no row's "
+                           "rating was read; the status line read \"ICMP general failure\"")
     wait_for("the status line to read the Ping's outcome",
              lambda: find_named(w, "Ping Success", R.LABEL, R.STATUS_BAR))
     rated = wait_for("a row whose lamp reads its rating",
@@ -291,15 +315,20 @@ def main(argv):
                 raise AssertionError(f"the program ended with status {session.app.returncode}")
             window = Window(Atspi, app)
             wait_for("the program's window", lambda: window.showing(Atspi.Role.FRAME, Atspi.Role.DIALOG))
-            failed = 0
+            failed = skipped = 0
             for name in wanted:
                 try:
                     CHECKS[name](window)
                     print(f"PASS {name}")
+                except CheckSkipped as e:
+                    skipped += 1
+                    print(f"SKIPPED {name}: {e}")
                 except AssertionError as e:
                     failed += 1
                     print(f"FAIL {name}: {e}")
-            return 1 if failed else 0
+            if failed or (skipped and os.environ.get("TARVELIN_SKIP_FAILS", "0") not in ("", "0")):
+                return 1
+            return SKIP if skipped == len(wanted) else 0
         finally:
             session.end_dbus()
 
