@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 
 namespace tarvelin {
 
