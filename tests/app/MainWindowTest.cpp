@@ -8,6 +8,7 @@
 #include "shared/ui/DialogMetrics.h"
 #include "shared/ui/HostInfoDialog.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/ResultList.h"
 #include "shared/ui/RowMenu.h"
 #include "shared/ui/UiThread.h"
 #include "poll/PollState.h"
@@ -31,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -600,6 +602,50 @@ TEST_F(MainWindowTest, RowsKeepCellsIconAndValue)
     w->results().clear();
     w->refreshNow();
     EXPECT_EQ(test::shownRowCount(w->resultList()), 0);
+}
+
+// The list repaints what changed: a repaint announces the rows whose version changed and no
+// others, appends new rows without touching the old, and starts afresh only for a new layout.
+TEST_F(MainWindowTest, ListHearsOfChangedRowsOnly)
+{
+    auto w = makeWindow(1);
+    for (const char* host : {"a.example", "b.example", "c.example"})
+        test::AddShownRow(*w, std::string(host) + " \t192.0.2.7 \t \t23ms", 0);
+    w->refreshNow();
+    const QAbstractItemModel* model = w->resultList()->model();
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+
+    w->results().update(1, w->results().layout(), [](ResultRow& row) {
+        row.counts.total = 1234;
+        return true;
+    });
+    w->refreshNow();
+    ASSERT_EQ(changed.size(), 1);
+    const QModelIndex top = changed[0][0].value<QModelIndex>(), bottom = changed[0][1].value<QModelIndex>();
+    EXPECT_EQ(top.row(), 1);
+    EXPECT_EQ(bottom.row(), 1);
+    EXPECT_EQ(top.column(), 0);
+    EXPECT_EQ(bottom.column(), column::kListCount - 1);
+    EXPECT_EQ(test::shownData(w->resultList(), 1, 0, kItemValueRole).toUInt(), 1234u);
+
+    w->refreshNow();
+    EXPECT_EQ(changed.size(), 1) << "nothing changed, nothing announced";
+
+    test::AddShownRow(*w, "d.example \t192.0.2.8 \t \t5ms", 0);
+    w->refreshNow();
+    EXPECT_EQ(changed.size(), 1) << "a new row leaves the others alone";
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 3);
+    EXPECT_EQ(test::shownText(w->resultList(), 3, 0), "d.example ");
+    EXPECT_EQ(reset.size(), 0);
+
+    w->results().removeIf([](const ResultRow& row) { return row.counts.total == 1234; });
+    w->refreshNow();
+    EXPECT_EQ(reset.size(), 1) << "rows removed: a new layout";
+    ASSERT_EQ(test::shownRowCount(w->resultList()), 3);
+    EXPECT_EQ(test::shownText(w->resultList(), 1, 0), "c.example ");
 }
 
 TEST_F(MainWindowTest, ProgressPositionStaysWithinItsRange)
