@@ -23,15 +23,13 @@ QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 "$BUILD_DIR/tests/app/app_screenshot
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/app/app_dialog_screenshots" "$TARVELIN_ROOT/docs/screenshots" -dark --dark
 QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 "$BUILD_DIR/tests/app/app_dialog_screenshots" "$TARVELIN_ROOT/docs/screenshots" -scale2
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/app/app_dialog_screenshots" "$TARVELIN_ROOT/docs/screenshots" -12pt --font 12
-TARVELIN_SCREENSHOT_DIR="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscreen \
-    "$BUILD_DIR/tests/settings/settings_options_dialog_test" --gtest_also_run_disabled_tests \
-    --gtest_filter='*DISABLED_Screenshot'
-TARVELIN_SCREENSHOT_DIR="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscreen \
-    "$BUILD_DIR/tests/linktest/linktest_end_to_end_test" --gtest_also_run_disabled_tests \
-    --gtest_filter='*DISABLED_StopAndFailureScreenshots:*DISABLED_Screenshots:*DISABLED_Ipv6Screenshots'
-TARVELIN_SCREENSHOT_DIR="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscreen \
-    "$BUILD_DIR/tests/poll/poll_timeline_test" --gtest_also_run_disabled_tests \
-    --gtest_filter='*DISABLED_Screenshots'
-TARVELIN_SCREENSHOT_DIR="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscreen \
-    "$BUILD_DIR/tests/poll/poll_window_test" --gtest_also_run_disabled_tests \
-    --gtest_filter='*DISABLED_Screenshot'
+# A test program's disabled screenshot tests (gtest filter), writing into docs/screenshots.
+screenshot_tests() {
+    TARVELIN_SCREENSHOT_DIR="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscreen \
+        "$BUILD_DIR/tests/$1" --gtest_also_run_disabled_tests --gtest_filter="$2"
+}
+screenshot_tests settings/settings_options_dialog_test '*DISABLED_Screenshot'
+screenshot_tests linktest/linktest_end_to_end_test \
+    '*DISABLED_StopAndFailureScreenshots:*DISABLED_Screenshots:*DISABLED_Ipv6Screenshots'
+screenshot_tests poll/poll_timeline_test '*DISABLED_Screenshots'
+screenshot_tests poll/poll_window_test '*DISABLED_Screenshot'

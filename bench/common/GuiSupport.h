@@ -6,12 +6,15 @@
 #include "app/ui/MainWindow.h"
 #include "results/ResultsTable.h"
 #include "support/ResultRows.h"
+#include "BenchSupport.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <functional>
 #include <memory>
@@ -77,6 +80,20 @@ inline bool serveUntil(const std::function<bool()>& condition, int limitMs)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
+}
+
+// The memory floor of any Qt Widgets program here, as a child: a QMainWindow with an empty
+// QTreeWidget at the benchmarks' size, shown and idle for a second; prints maxrss_kb.
+inline int runBareWindow(const char* name)
+{
+    const auto app = makeApplication(name);
+    QMainWindow window;
+    window.setCentralWidget(new QTreeWidget);  // owned by the window
+    window.resize(kWindowWidth, kWindowHeight);
+    window.show();
+    serveUntil([] { return false; }, 1000);
+    std::printf("maxrss_kb=%ld\n", usage(RUSAGE_SELF).ru_maxrss);
+    return 0;
 }
 
 }  // namespace tarvelin::bench

@@ -11,8 +11,6 @@
 #include "shared/Options.h"
 #include "poll/PollEngine.h"
 
-#include <QMainWindow>
-#include <QTreeWidget>
 
 #include <cmath>
 #include <regex>
@@ -45,19 +43,6 @@ netlab::Scenario routeScenario()
 }
 
 // ---- Children ----
-
-// The baseline: the smallest Qt Widgets program with a list, shown and idle for a moment.
-int childBare()
-{
-    const auto app = makeApplication("poll_bench_bare");
-    QMainWindow window;
-    window.setCentralWidget(new QTreeWidget);  // owned by the window
-    window.resize(kWindowWidth, kWindowHeight);
-    window.show();
-    serveUntil([] { return false; }, 1000);
-    std::printf("maxrss_kb=%ld\n", usage(RUSAGE_SELF).ru_maxrss);
-    return 0;
-}
 
 // The whole program: the main window with one row per node, polled until every row has been
 // visited `visitsPerRow` times. CPU of the whole process (UI thread, poll thread, everything)
@@ -343,7 +328,7 @@ int main(int argc, char** argv)
 {
     using namespace tarvelin::bench;
     if (argc == 2 && std::strcmp(argv[1], "--child-bare") == 0)
-        return childBare();
+        return runBareWindow("poll_bench_bare");
     if (argc == 3 && std::strcmp(argv[1], "--child-poll") == 0)
         return childPoll(uint32_t(std::atoi(argv[2])), true);
     if (argc == 3 && std::strcmp(argv[1], "--child-poll-hidden") == 0)

@@ -23,9 +23,7 @@
 #include "results/Timeline.h"
 
 #include <QImage>
-#include <QMainWindow>
 #include <QPainter>
-#include <QTreeWidget>
 
 #ifdef TARVELIN_BENCH_QTCHARTS
 #include <QtCharts/QChart>
@@ -89,18 +87,6 @@ std::vector<ResultRow> hourRows()
 }
 
 // ---- Children ----
-
-int childBare()
-{
-    const auto app = makeApplication("timeline_bench_bare");
-    QMainWindow window;
-    window.setCentralWidget(new QTreeWidget);
-    window.resize(kWindowWidth, kWindowHeight);
-    window.show();
-    serveUntil([] { return false; }, 1000);
-    std::printf("maxrss_kb=%ld\n", usage(RUSAGE_SELF).ru_maxrss);
-    return 0;
-}
 
 // History alone: 30 rows, an hour each; the bytes every row's history holds.
 int childHistory()
@@ -360,7 +346,7 @@ int main(int argc, char** argv)
 {
     using namespace tarvelin::bench;
     if (argc == 2 && std::strcmp(argv[1], "--child-bare") == 0)
-        return childBare();
+        return runBareWindow("timeline_bench_bare");
     if (argc == 2 && std::strcmp(argv[1], "--child-history") == 0)
         return childHistory();
     if (argc == 3 && std::strcmp(argv[1], "--child-poll") == 0)

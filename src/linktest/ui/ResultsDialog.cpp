@@ -67,33 +67,29 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::strin
 
     const ReportParts parts = parseReport(m_report);
 
-    m_top = new QLabel(this);
-    m_top->setObjectName("topSentence");
-    m_top->setTextFormat(Qt::PlainText);
-    m_top->setWordWrap(true);
-    m_top->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_top->setContentsMargins(h(5), 0, h(3), 0);
+    // The dialog's sentences: plain text (they carry host names from outside), wrapped, at the
+    // top left of their room.
+    const auto sentence = [&](const char* name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(name);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setContentsMargins(h(5), 0, h(3), 0);
+        return label;
+    };
+    m_top = sentence("topSentence");
     m_top->setMinimumHeight(v(25));
     m_top->setText(fromText(formatText(text::kResultsTop, {ReadHostBox(mainWindow.hostBoxText())})));
 
     // The hop sentence only for a long route: more hops than 14 may have cost rating.
-    m_hops = new QLabel(this);
-    m_hops->setObjectName("hopSentence");
-    m_hops->setTextFormat(Qt::PlainText);
-    m_hops->setWordWrap(true);
-    m_hops->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_hops->setContentsMargins(h(5), 0, h(3), 0);
+    m_hops = sentence("hopSentence");
     m_hops->setMinimumHeight(v(20));
     m_hops->setText(fromText(formatText(text::kResultsHops, {std::to_string(parts.hopFigure)})));
     m_hops->setVisible(parts.hasHeader && parts.hopFigure > 14);
 
     // What the route's figures say: where the trouble begins, whose part that is, what to do.
-    m_finding = new QLabel(this);
-    m_finding->setObjectName("findingSentence");
-    m_finding->setTextFormat(Qt::PlainText);
-    m_finding->setWordWrap(true);
-    m_finding->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_finding->setContentsMargins(h(5), 0, h(3), 0);
+    m_finding = sentence("findingSentence");
     m_finding->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (m_diagnosis)
         m_finding->setText(fromText(tarvelin::findingSentence(*m_diagnosis)));
