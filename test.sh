@@ -15,7 +15,13 @@ else
     install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 fi
 configure_build ON
-build_targets
+if [[ "$TARVELIN_SANITIZE" == thread && $# -gt 0 ]]; then
+    # The ThreadSanitizer pass runs a chosen set of tests (-L threaded): only they are built.
+    mapfile -t selected < <(test_targets "$@")
+    build_targets "${selected[@]}"
+else
+    build_targets
+fi
 
 case "$TARVELIN_SANITIZE" in
     address)

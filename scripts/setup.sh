@@ -22,6 +22,7 @@ fi
 # The one list of Debian packages. Building and running the program:
 BUILD_PACKAGES=(
     cmake ninja-build g++        # compiler and build tools
+    ccache                       # rebuilds of unchanged sources come from the cache
     qt6-base-dev libgl-dev       # Qt 6 Widgets (its CMake files want the OpenGL headers)
     fonts-dejavu-core            # a font for the widgets, also on the offscreen platform
     nlohmann-json3-dev           # the report mode's JSON
@@ -39,6 +40,15 @@ TEST_PACKAGES=(
 FUZZ_PACKAGES=(
     clang libclang-rt-14-dev               # clang 14 and its libFuzzer and sanitizer runtimes
 )
+
+# The compiler cache: every build directory and every clone of the repository share one cache,
+# keyed by paths relative to the repository's top folder, so a fresh clone (CI) rebuilds from it.
+export CCACHE_BASEDIR="$TARVELIN_ROOT"
+export CCACHE_NOHASHDIR=1
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-8G}"
+# Sanitizer flags differ per build directory anyway; compiler checks by content, not mtime.
+export CCACHE_COMPILERCHECK=content
 
 # Prints the packages of the arguments that are not installed.
 missing_packages() {
@@ -83,12 +93,23 @@ configure_build() {
             return 0  # ninja re-runs CMake by itself when a CMake file or the source list changes
         fi
     fi
+    local launcher=()
+    if command -v ccache >/dev/null 2>&1; then
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    fi
     if [[ "$TARVELIN_SANITIZE" == fuzz ]]; then
-        CC=clang CXX=clang++ cmake -S "$TARVELIN_ROOT" -B "$BUILD_DIR" -G Ninja -DTARVELIN_FUZZ=ON
+        CC=clang CXX=clang++ cmake -S "$TARVELIN_ROOT" -B "$BUILD_DIR" -G Ninja -DTARVELIN_FUZZ=ON \
+            "${launcher[@]}"
         return
     fi
     cmake -S "$TARVELIN_ROOT" -B "$BUILD_DIR" -G Ninja -DTARVELIN_TESTS="$tests" \
-        -DTARVELIN_SANITIZE="$TARVELIN_SANITIZE"
+        -DTARVELIN_SANITIZE="$TARVELIN_SANITIZE" "${launcher[@]}"
+}
+
+# The test programs CTest would run with these ctest arguments (-L, -R, -E ...): a checked pass
+# builds only what it runs.
+test_targets() {
+    ctest --test-dir "$BUILD_DIR" -N "$@" | sed -n 's/^ *Test *#[0-9]*: \([A-Za-z0-9_]*\)$/\1/p'
 }
 
 # Builds the given targets (all when none is given).
