@@ -65,9 +65,9 @@ int childEcho(const std::string& address, int count)
     int answered = 0;
     const rusage before = usage(RUSAGE_SELF);
     for (int i = 0; i < count; ++i) {
-        if (EchoProbe(address, kDataSize, 64, 0, kTimeoutMs, kEchoNoReverseLookup, result)) {
+        if (echoProbe(address, kDataSize, 64, 0, kTimeoutMs, kEchoNoReverseLookup, result)) {
             ++answered;
-            rtts += "rtt_us=" + std::to_string(result.RoundTripMicros) + "\n";
+            rtts += "rtt_us=" + std::to_string(result.roundTripMicros) + "\n";
         }
     }
     const rusage after = usage(RUSAGE_SELF);
@@ -107,7 +107,7 @@ int childPoll(int rows, uint32_t visits)
     for (int row = 0; row < rows; ++row) {
         const std::string address = rows == 1 ? std::string(kCostAddress) : pollRowAddress(row);
         const std::string number = std::to_string(row + 1);
-        test::AddShownRow(*window, "host" + number + " \t" + address + " \t" + number + "\t1ms", 0);
+        test::addShownRow(*window, "host" + number + " \t" + address + " \t" + number + "\t1ms", 0);
     }
     serveUntil([] { return false; }, 300);  // shown and painted, start-up work done
     const uint32_t perRow = (visits + uint32_t(rows) - 1) / uint32_t(rows);

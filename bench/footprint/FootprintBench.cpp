@@ -147,7 +147,7 @@ int childPolling(uint32_t visits)
     window.show();
     for (int row = 0; row < kPollRows; ++row) {
         const std::string number = std::to_string(row + 1);
-        test::AddShownRow(window, "host" + number + " \t" + rowAddress(row) + " \t" + number + "\t1ms", 0);
+        test::addShownRow(window, "host" + number + " \t" + rowAddress(row) + " \t" + number + "\t1ms", 0);
     }
     window.runCommand(cmd::kPoll);
     const bool done = serveUntil([&] { return sentCount(window, kPollRows - 1) >= visits; }, 120000);

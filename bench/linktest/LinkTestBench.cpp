@@ -63,7 +63,7 @@ int child()
                 if (lastMs < 0 && n >= uint32_t(kEchoes))
                     lastMs = msSince(start);
             }
-            return !LinkTestRunning();
+            return !linkTestRunning();
         },
         60000);
     const double wallMs = msSince(start);

@@ -60,7 +60,7 @@ int childPoll(uint32_t visitsPerRow, bool shown)
     if (shown)
         window->show();
     for (int row = 0; row < kRouteNodes; ++row)
-        test::AddShownRow(*window, "hop" + std::to_string(row + 1) + " \t" + nodeAddress(row) + " \t" +
+        test::addShownRow(*window, "hop" + std::to_string(row + 1) + " \t" + nodeAddress(row) + " \t" +
                                  std::to_string(row + 1) + "\t1ms",
                              0);
     serveUntil([] { return false; }, 200);

@@ -234,7 +234,7 @@ int childStall(const std::string& kind)
     Window w;
     MainWindow& window = *w.window;
     BoxCloser boxes;
-    SetHostInfoHookForTests([](HostInfoDialog&) {});
+    setHostInfoHookForTests([](HostInfoDialog&) {});
     std::unique_ptr<SilentServer> server;
     std::unique_ptr<RewrittenFile> resolv, nsswitch;
     int command = 0;
@@ -271,7 +271,7 @@ int childStall(const std::string& kind)
         options().set(OptionId::PingPause, 1);
         for (int row = 0; row < kPollRows; ++row) {
             const std::string number = std::to_string(row + 1);
-            test::AddShownRow(window, "host" + number + " \t" + pollHost(row) + " \t" + number + "\t1ms", 0);
+            test::addShownRow(window, "host" + number + " \t" + pollHost(row) + " \t" + number + "\t1ms", 0);
         }
         command = cmd::kPoll;
         runForMs = 3000;
@@ -303,7 +303,7 @@ int childStall(const std::string& kind)
     std::printf("longest_ms=%.1f\nown_ms=%.1f\nidle_longest_ms=%.1f\nbeats=%d\nwall_ms=%.0f\nboxes=%d\nstatus=%s\nrows=%d\n",
                 longestMs, ownMs, idleMs, beats, wallMs, boxes.closed(), window.statusText().c_str(), window.rowCount());
     setWhoisTargetForTests(std::nullopt);
-    SetHostInfoHookForTests({});
+    setHostInfoHookForTests({});
     return ended ? 0 : 1;
 }
 
@@ -361,7 +361,7 @@ int childStop(const std::string& kind)
     options().set(OptionId::MaxTimeout, 65535);
     const bool polling = kind == "poll" || kind == "close-poll";
     if (polling) {
-        test::AddShownRow(window, std::string("silent \t") + kSilentHost + " \t \t1ms", 0);
+        test::addShownRow(window, std::string("silent \t") + kSilentHost + " \t \t1ms", 0);
         window.runCommand(cmd::kPoll);
     } else {
         w.type(kSilentHost);

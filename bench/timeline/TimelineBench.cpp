@@ -67,9 +67,9 @@ void feedHour(ResultRow& row, int index, int64_t endMs)
     for (int64_t t = endMs - kHourMs, i = 0; t < endMs; t += kRowEchoMs, ++i) {
         const bool answered = (i + index) % 97 != 0;
         const uint32_t ms = (i + index) % 1500 == 0 ? 80u : 1u + uint32_t((i * 7 + index) % 3);
-        PollVisit v = ApplyEcho(row.counts, answered, answered ? ms : 0);
+        PollVisit v = applyEcho(row.counts, answered, answered ? ms : 0);
         v.timeMs = t;
-        ApplyVisit(row, v);
+        applyVisit(row, v);
     }
 }
 
@@ -77,9 +77,9 @@ void feedHour(ResultRow& row, int index, int64_t endMs)
 std::vector<ResultRow> hourRows()
 {
     std::vector<ResultRow> rows;
-    const int64_t now = WallClockMs();
+    const int64_t now = wallClockMs();
     for (int r = 0; r < kRouteNodes; ++r) {
-        ResultRow row = MakeHopRow("", *IpAddress::parse(nodeAddress(r)), uint16_t(r + 1), 1);
+        ResultRow row = makeHopRow("", *IpAddress::parse(nodeAddress(r)), uint16_t(r + 1), 1);
         feedHour(row, r, now);
         rows.push_back(std::move(row));
     }
@@ -167,7 +167,7 @@ int childChart(const std::string& kind)
     const auto app = makeApplication("timeline_bench_chart");
     const std::vector<ResultRow> rows = hourRows();
     const QSize size(800, 420);
-    const int64_t now = WallClockMs();
+    const int64_t now = wallClockMs();
     const size_t buckets = size_t(size.width() - 160) / 2;  // as the painted chart takes them
     std::vector<double> frames;
     if (kind == "painted") {
@@ -178,7 +178,7 @@ int childChart(const std::string& kind)
         std::vector<double> builds;
         for (int i = 0; i < kFrames; ++i) {
             const auto f0 = Clock::now();
-            chart.setData(BuildTimeline(rows, now - kHourMs, now, chart.wantedBuckets()));
+            chart.setData(buildTimeline(rows, now - kHourMs, now, chart.wantedBuckets()));
             builds.push_back(msSince(f0));
             const QImage image = chart.render(size);
             frames.push_back(msSince(f0));
@@ -214,7 +214,7 @@ int childChart(const std::string& kind)
         serveUntil([] { return false; }, 200);
         for (int i = 0; i < kFrames; ++i) {
             const auto f0 = Clock::now();
-            const TimelineData data = BuildTimeline(rows, now - kHourMs, now, buckets);
+            const TimelineData data = buildTimeline(rows, now - kHourMs, now, buckets);
             // Lanes one above the other: each lane's times offset by its place.
             const double lane = std::max<double>(data.maxMs, 1);
             for (size_t l = 0; l < data.lanes.size(); ++l) {

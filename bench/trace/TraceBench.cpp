@@ -130,7 +130,7 @@ int childWorker()
     BenchSink sink;
     const rusage before = usage(RUSAGE_SELF);
     const auto start = Clock::now();
-    auto request = StartTrace(sink, kDestination, 1, 30, 0, kTimeoutMs, kRetries, 0);
+    auto request = startTrace(sink, kDestination, 1, 30, 0, kTimeoutMs, kRetries, 0);
     if (!request)
         return 1;
     const int code = sink.wait();

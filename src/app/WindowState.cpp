@@ -70,7 +70,7 @@ WindowState::View WindowState::view() const
 void WindowState::setHostBoxText(const std::string& text)
 {
     std::lock_guard lock(m_mutex);
-    m_hostBoxText = CutText(text);
+    m_hostBoxText = cutText(text);
 }
 
 std::string WindowState::hostBoxText()
@@ -82,7 +82,7 @@ std::string WindowState::hostBoxText()
 void WindowState::rememberHost(const std::string& text)
 {
     change([&] {
-        RememberHost(m_view.hostEntries, CutText(text));
+        tarvelin::rememberHost(m_view.hostEntries, cutText(text));
         m_hostBoxText = m_view.hostEntries.front().text;
         m_view.hostSelected = 0;
         ++m_view.hostListVersion;
@@ -93,7 +93,7 @@ bool WindowState::forgetHost(size_t index)
 {
     bool removed = false;
     change([&] {
-        removed = ForgetHost(m_view.hostEntries, index);
+        removed = tarvelin::forgetHost(m_view.hostEntries, index);
         if (removed) {
             m_view.hostSelected = -1;
             ++m_view.hostListVersion;
@@ -111,7 +111,7 @@ std::vector<HostEntry> WindowState::hostEntries()
 void WindowState::appendHostEntry(const HostEntry& entry)
 {
     change([&] {
-        m_view.hostEntries.push_back({CutText(entry.text), entry.tag});
+        m_view.hostEntries.push_back({cutText(entry.text), entry.tag});
         m_view.hostSelected = -1;
         ++m_view.hostListVersion;
     });
@@ -222,7 +222,7 @@ void WindowState::abortTrace()
         trace = m_trace;
     }
     if (trace)
-        AbortTrace(*trace);  // the worker posts its completion on the way out
+        tarvelin::abortTrace(*trace);  // the worker posts its completion on the way out
 }
 
 void WindowState::dropTrace()
@@ -236,12 +236,12 @@ void WindowState::dropTrace()
     trace.reset();  // aborts the worker if it still runs and joins it
 }
 
-void WindowState::deliverHop(const HopReport& hop) { OnTraceHop(*this, hop); }
+void WindowState::deliverHop(const HopReport& hop) { onTraceHop(*this, hop); }
 
 void WindowState::postCompletion(uint16_t code)
 {
     batch([&] {
-        OnTraceCompletion(*this, code);
+        onTraceCompletion(*this, code);
         if (m_trace && !m_traceCompleted)
             m_traceCompleted = true;
         else

@@ -19,11 +19,11 @@ namespace {
 constexpr unsigned kDnsLookupFailed = kStatusDnsLookupFailed;
 }
 
-unsigned LookupHost(WindowPort& window, const std::string& host, const CancelSignal* cancel)
+unsigned lookupHost(WindowPort& window, const std::string& host, const CancelSignal* cancel)
 {
     // The list is emptied below, so polling stops first (as the toolbar's Poll command stops it:
     // over the whole list).
-    StopPolling(window);
+    stopPolling(window);
 
     std::string name;
     std::vector<IpAddress> addresses;
@@ -51,7 +51,7 @@ unsigned LookupHost(WindowPort& window, const std::string& host, const CancelSig
     // Only a lookup that succeeded replaces the rows.
     std::vector<ResultRow> rows;
     for (const IpAddress& a : addresses)
-        rows.push_back(MakeDnsRow(name, a));
+        rows.push_back(makeDnsRow(name, a));
     window.results().assign(std::move(rows));
     return 0;
 }

@@ -41,16 +41,16 @@ uint32_t ping(WindowPort& window, const std::string& host, const CancelSignal* c
     const Options& o = options();
     for (uint16_t attempt = 0; attempt < o.pingRetries(); ++attempt) {
         attempted = true;
-        success = EchoProbe(host, o.pingBuff(), o.ttl(), 0, o.maxTimeout(), o.miscFlags(), result, cancel);
-        if (success || result.Status != kStatusTimedOut)
+        success = echoProbe(host, o.pingBuff(), o.ttl(), 0, o.maxTimeout(), o.miscFlags(), result, cancel);
+        if (success || result.status != kStatusTimedOut)
             break;
     }
-    if (!success && result.Status == kStatusCancelled)
+    if (!success && result.status == kStatusCancelled)
         return kStatusCancelled;  // the window is going or the test stopped: nothing more to show
 
     if (success) {
-        window.results().append(MakePingRow(result.HostName.value_or(std::string{}),
-                                            result.Address, result.RoundTripTime));
+        window.results().append(makePingRow(result.hostName.value_or(std::string{}),
+                                            result.address, result.roundTripTime));
         window.setStatusText(std::string(text::kPingSuccess));
         return 0;
     }
@@ -73,7 +73,7 @@ void startTrace(WindowPort& window, const std::string& host)
         const Options& o = options();
         std::unique_ptr<TraceRequest> trace;
         if (sink != nullptr)
-            trace = StartTrace(*sink, host, o.skipFirst(), o.maxHops(), 0, o.maxTimeout(),
+            trace = startTrace(*sink, host, o.skipFirst(), o.maxHops(), 0, o.maxTimeout(),
                                o.pingRetries(), o.miscFlags());
         if (!trace) {
             window.setStatusText(std::string(text::kTraceFailed));
@@ -91,7 +91,7 @@ void startTrace(WindowPort& window, const std::string& host)
 
 uint32_t RunHostCommand(WindowPort& window, int command, const CancelSignal* cancel)
 {
-    StopPolling(window);
+    stopPolling(window);
     window.results().clear();
 
     std::string raw = window.hostBoxText();
@@ -100,7 +100,7 @@ uint32_t RunHostCommand(WindowPort& window, int command, const CancelSignal* can
     if (raw.empty())
         return 0;
     window.rememberHost(raw);
-    const std::string host = ReadHostBox(raw);
+    const std::string host = readHostBox(raw);
 
     if (command == cmd::kTraceroute) {
         startTrace(window, host);
@@ -109,13 +109,13 @@ uint32_t RunHostCommand(WindowPort& window, int command, const CancelSignal* can
     return ping(window, host, cancel);
 }
 
-void OnTraceHop(WindowPort& window, const HopReport& hop)
+void onTraceHop(WindowPort& window, const HopReport& hop)
 {
-    window.results().append(MakeHopRow(hop.hostName, hop.address, hop.hopNumber,
+    window.results().append(makeHopRow(hop.hostName, hop.address, hop.hopNumber,
                                        hop.roundTripTime));
 }
 
-void OnTraceCompletion(WindowPort& window, uint16_t code)
+void onTraceCompletion(WindowPort& window, uint16_t code)
 {
     window.setStatusText(code == 0 ? std::string(text::kTraceSuccessful)
                                    : std::string(statusMessage(code)));

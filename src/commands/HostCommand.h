@@ -21,7 +21,7 @@ struct HopReport;
 uint32_t RunHostCommand(WindowPort& window, int command, const CancelSignal* cancel = nullptr);
 
 // The window's handling of a hop report and of a completion (on the UI thread).
-void OnTraceHop(WindowPort& window, const HopReport& hop);
-void OnTraceCompletion(WindowPort& window, uint16_t code);
+void onTraceHop(WindowPort& window, const HopReport& hop);
+void onTraceCompletion(WindowPort& window, uint16_t code);
 
 }  // namespace tarvelin

@@ -114,7 +114,7 @@ std::string findingParagraph(const Diagnosis& diagnosis)
     if (diagnosis.begins) {
         const HopDiagnosis& first = diagnosis.hops[*diagnosis.begins];
         paragraph += wrapLines("First hop of the trouble: hop " + std::to_string(first.hop) + ", " +
-                                   HostNameCell(first.hostName) + " (" + first.address.text() + ").",
+                                   hostNameCell(first.hostName) + " (" + first.address.text() + ").",
                                kLineWidth);
     }
     std::string slow;
@@ -220,14 +220,14 @@ std::string composeReport(const std::vector<ResultRow>& rows, int hopFigure, std
     std::string lastName;
     std::string lastAddress;
     if (!rows.empty()) {
-        lastName = withoutCellBlank(CellText(rows.back(), column::kHostName));
-        lastAddress = withoutCellBlank(CellText(rows.back(), column::kAddress));
+        lastName = withoutCellBlank(cellText(rows.back(), column::kHostName));
+        lastAddress = withoutCellBlank(cellText(rows.back(), column::kAddress));
     }
     report += formatText(loadString(sid::kReportRoute), {localName, localAddress, lastName, lastAddress});
 
     std::array<int, kColumnCount> widths{};
     std::copy(std::begin(kReportColumnWidths), std::end(kReportColumnWidths), widths.begin());
-    const std::string table = ExportTable(rows, CharsFromDialogUnits(widths));
+    const std::string table = exportTable(rows, charsFromDialogUnits(widths));
     report += diagnosis != nullptr && diagnosis->hops.size() == rows.size() ? withFindings(table, *diagnosis) : table;
 
     limitLength(report);

@@ -146,7 +146,7 @@ private:
             pollState().FirstRow.store(0);
             pollState().LastRow.store(-1);
             if (!pollState().running())
-                TogglePolling(run.m_window);
+                togglePolling(run.m_window);
             holdCommandButtons(run.m_window);
         }
         ~Polling()
@@ -165,7 +165,7 @@ private:
         {
             m_active = false;
             if (pollState().running())
-                TogglePolling(m_run.m_window);
+                togglePolling(m_run.m_window);
             holdCommandButtons(m_run.m_window);
         }
         // Stops polling however the wait ended, unless the program is closing.
@@ -246,7 +246,7 @@ int LinkTestRun::lastProbedRow()
 
 void LinkTestRun::tellFailure(uint32_t outcome)
 {
-    const std::string host = ReadHostBox(m_window.hostBoxText());
+    const std::string host = readHostBox(m_window.hostBoxText());
     std::string message;
     if (outcome == kStatusDnsLookupFailed)
         message = formatText(text::kLinkTestNoName, {host});
@@ -260,7 +260,7 @@ void LinkTestRun::tellFailure(uint32_t outcome)
 // Keeps the weak hosts (ratings 3 to 6) in route order.
 void LinkTestRun::weedResultList()
 {
-    m_window.results().removeIf([](const ResultRow& row) { return !KeptInResults(row.icon); });
+    m_window.results().removeIf([](const ResultRow& row) { return !keptInResults(row.icon); });
 }
 
 void LinkTestRun::run()
@@ -272,7 +272,7 @@ void LinkTestRun::run()
     m_window.setProgressRange(kBasicEchoes);
     m_window.setProgressPosition(0);
     if (pollState().running())
-        TogglePolling(m_window);
+        togglePolling(m_window);
 
     // Basic test: one Ping, then 30 echoes of polling on its row.
     const uint32_t outcome = RunHostCommand(m_window, cmd::kPing, &stopSignal());
@@ -296,7 +296,7 @@ void LinkTestRun::run()
     const std::optional<ResultRow> tested = m_window.results().row(0);
     if (cancelled() || !tested)
         return;
-    const std::string hostCell = CellText(*tested, column::kHostName);
+    const std::string hostCell = cellText(*tested, column::kHostName);
     const int icon = tested->icon;
     const int rating = normalizedRating(icon);
     const RatingEntry entry = ratingEntry(rating);
@@ -388,7 +388,7 @@ void linkTestThread(WindowPort* window, LinkTestDialogs* dialogs)
 
 }  // namespace
 
-bool StartLinkTest(WindowPort& window, LinkTestDialogs& dialogs)
+bool startLinkTest(WindowPort& window, LinkTestDialogs& dialogs)
 {
     if (g_running.exchange(true))
         return false;
@@ -407,11 +407,11 @@ bool StartLinkTest(WindowPort& window, LinkTestDialogs& dialogs)
     return true;
 }
 
-bool LinkTestRunning() { return g_running.load(); }
+bool linkTestRunning() { return g_running.load(); }
 
-bool LinkTestCancelRequested() { return g_cancel.load() || g_stop.load(); }
+bool linkTestCancelRequested() { return g_cancel.load() || g_stop.load(); }
 
-bool StopLinkTest()
+bool stopLinkTest()
 {
     if (!g_running.load())
         return false;
@@ -420,9 +420,9 @@ bool StopLinkTest()
     return true;
 }
 
-void SetLinkTestWaitLimitForTests(std::chrono::milliseconds limit) { g_waitLimitMs.store(limit.count()); }
+void setLinkTestWaitLimitForTests(std::chrono::milliseconds limit) { g_waitLimitMs.store(limit.count()); }
 
-void EndLinkTest()
+void endLinkTest()
 {
     g_cancel.store(true);
     stopSignal().fire();

@@ -28,21 +28,21 @@ public:
 
 // Starts a Link Test unless one runs; returns at once. False when one was already running.
 // window and dialogs must stay valid until the test has ended (EndLinkTest makes sure).
-bool StartLinkTest(WindowPort& window, LinkTestDialogs& dialogs);
-bool LinkTestRunning();
+bool startLinkTest(WindowPort& window, LinkTestDialogs& dialogs);
+bool linkTestRunning();
 // Asks a running test to stop (the user pressed Stop Test); returns at once, false when none
 // runs. The test ends within its current wait, gives back the user's settings and the controls,
 // and says "Link Test stopped".
-bool StopLinkTest();
+bool stopLinkTest();
 // Asks a running test to end and waits for its thread (the program is closing). On the UI
 // thread the wait keeps serving the test's requests to the window.
-void EndLinkTest();
+void endLinkTest();
 // True from EndLinkTest or StopLinkTest until the next start: the dialogs stop waiting for the
 // user.
-bool LinkTestCancelRequested();
+bool linkTestCancelRequested();
 
 // Tests: caps every wait of the test (echo counts, the trace) at limit, so that the bounded
 // ends can be reached quickly; zero restores the bounds the settings give.
-void SetLinkTestWaitLimitForTests(std::chrono::milliseconds limit);
+void setLinkTestWaitLimitForTests(std::chrono::milliseconds limit);
 
 }  // namespace tarvelin

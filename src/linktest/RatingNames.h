@@ -11,7 +11,7 @@ inline constexpr int kLastSatisfactory = 2;  // 0..2 satisfactory, 3 and more po
 
 // The hosts the extended diagnostics keep in the list: rated 3 (below average) to 6 (extremely
 // poor); satisfactory hosts and hosts without reply go.
-inline bool KeptInResults(int iconIndex) { return iconIndex > kLastSatisfactory && iconIndex < kRatingNoReply; }
+inline bool keptInResults(int iconIndex) { return iconIndex > kLastSatisfactory && iconIndex < kRatingNoReply; }
 
 struct RatingEntry {
     std::string name;    // before the first "~"

@@ -166,7 +166,7 @@ private:
 
         // The status text and the check that polling still runs in one batch, so a stop's
         // "Continuous ping halted" is never overwritten by the row that was about to start.
-        const std::string address = CellText(*at.row, column::kAddress);
+        const std::string address = cellText(*at.row, column::kAddress);
         bool pinging = false;
         window.batch([&] {
             if (!current(state, session))
@@ -180,17 +180,17 @@ private:
 
         // Read afresh for every echo: the Options dialog or a Link Test may have changed them.
         const Options& o = options();
-        const int64_t sentAt = WallClockMs();
-        const bool answered = EchoProbe(at.row->address, o.pingBuff(), o.ttl(), 0, o.maxTimeout(),
+        const int64_t sentAt = wallClockMs();
+        const bool answered = echoProbe(at.row->address, o.pingBuff(), o.ttl(), 0, o.maxTimeout(),
                                         kEchoNoReverseLookup, m_echo, &m_cancel, &m_sockets);
-        PollVisit result = ApplyEcho(at.row->counts, answered, m_echo.RoundTripTime);
+        PollVisit result = applyEcho(at.row->counts, answered, m_echo.roundTripTime);
         result.timeMs = sentAt;
 
         // Once polling has stopped (or the list was emptied) a late answer is dropped.
         table.update(static_cast<std::size_t>(row), at.layout, [&](ResultRow& r) {
             if (!current(state, session))
                 return false;
-            ApplyVisit(r, result);
+            applyVisit(r, result);
             return true;
         });
         return v;
@@ -231,11 +231,11 @@ PollState& pollState()
     return state;
 }
 
-void StartPollThread(WindowPort& window) { pollThread().start(window); }
+void startPollThread(WindowPort& window) { pollThread().start(window); }
 
-void StopPollThread() { pollThread().stop(); }
+void stopPollThread() { pollThread().stop(); }
 
-void TogglePolling(WindowPort& window)
+void togglePolling(WindowPort& window)
 {
     PollState& state = pollState();
     if (state.running()) {
@@ -252,7 +252,7 @@ void TogglePolling(WindowPort& window)
     pollThread().changed(true);
 }
 
-void StopPolling(WindowPort& window)
+void stopPolling(WindowPort& window)
 {
     PollState& state = pollState();
     if (!state.running())
@@ -260,7 +260,7 @@ void StopPolling(WindowPort& window)
     // What the Poll command does before it toggles: the whole list, then stop.
     state.FirstRow.store(0);
     state.LastRow.store(-1);
-    TogglePolling(window);
+    togglePolling(window);
 }
 
 }  // namespace tarvelin

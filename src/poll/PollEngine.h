@@ -9,16 +9,16 @@ namespace tarvelin {
 class WindowPort;
 
 // Starts the poll thread once, at the lowest priority, over the given window. It lives until
-// StopPollThread (called when the program ends) or the end of the process. While polling is
+// stopPollThread (called when the program ends) or the end of the process. While polling is
 // off it sleeps without waking.
-void StartPollThread(WindowPort& window);
-void StopPollThread();
+void startPollThread(WindowPort& window);
+void stopPollThread();
 
 // Stops polling when it runs, else starts it over FirstRow..LastRow when the list has rows.
 // Never waits: an echo in flight is cancelled, and once stopped no figure of it is written.
-void TogglePolling(WindowPort& window);
+void togglePolling(WindowPort& window);
 
 // What every command that empties the list does first: stops polling over the whole list.
-void StopPolling(WindowPort& window);
+void stopPolling(WindowPort& window);
 
 }  // namespace tarvelin

@@ -9,7 +9,7 @@
 
 namespace tarvelin {
 
-PollVisit ApplyEcho(const RowCounts& before, bool answered, uint32_t roundTripMs)
+PollVisit applyEcho(const RowCounts& before, bool answered, uint32_t roundTripMs)
 {
     PollVisit visit;
     RowCounts& c = visit.counts;
@@ -48,15 +48,15 @@ PollVisit ApplyEcho(const RowCounts& before, bool answered, uint32_t roundTripMs
     if (c.received > 0) {
         const auto lossTerm = static_cast<uint32_t>(1000.0 * static_cast<double>(lossSingle));
         visit.score = lossTerm + c.total / c.received;
-        visit.icon = RatingIcon(std::max<uint32_t>(visit.score, 1));
+        visit.icon = ratingIcon(std::max<uint32_t>(visit.score, 1));
     } else {
         visit.score = 0;
-        visit.icon = RatingIcon(0);
+        visit.icon = ratingIcon(0);
     }
     return visit;
 }
 
-void ApplyVisit(ResultRow& row, const PollVisit& visit)
+void applyVisit(ResultRow& row, const PollVisit& visit)
 {
     if (!row.history)
         row.history = std::make_shared<History>();
@@ -64,7 +64,7 @@ void ApplyVisit(ResultRow& row, const PollVisit& visit)
     // The jitter goes on across a restart of the counts: like best and worst it says something
     // about the host, not about the counts.
     if (visit.pingTimeMs)
-        row.jitterMs = NextJitter(row.jitterMs, row.pingTimeMs, *visit.pingTimeMs);
+        row.jitterMs = nextJitter(row.jitterMs, row.pingTimeMs, *visit.pingTimeMs);
 
     row.counts = visit.counts;
     row.polled = true;
@@ -78,7 +78,7 @@ void ApplyVisit(ResultRow& row, const PollVisit& visit)
     row.icon = visit.icon;
 }
 
-int64_t WallClockMs()
+int64_t wallClockMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();

@@ -21,14 +21,14 @@ struct PollVisit {
 };
 
 // One echo sent to a row with the given counts: answered (with its round-trip time) or not.
-PollVisit ApplyEcho(const RowCounts& before, bool answered, uint32_t roundTripMs);
+PollVisit applyEcho(const RowCounts& before, bool answered, uint32_t roundTripMs);
 
 // Writes a visit's figures into the row. Figures the visit does not give (the time of an echo
 // without answer, the average while no reply is counted) keep what the row showed. The echo
 // goes into the row's history (made at its first echo), an answer also into its jitter.
-void ApplyVisit(ResultRow& row, const PollVisit& visit);
+void applyVisit(ResultRow& row, const PollVisit& visit);
 
 // The wall clock in ms since the epoch, as the history records it.
-int64_t WallClockMs();
+int64_t wallClockMs();
 
 }  // namespace tarvelin

@@ -32,7 +32,7 @@ void endLine(std::string& out, std::size_t lineStart)
 
 }  // namespace
 
-ColumnChars CharsFromDialogUnits(const std::array<int, kColumnCount>& units)
+ColumnChars charsFromDialogUnits(const std::array<int, kColumnCount>& units)
 {
     ColumnChars chars{};
     for (std::size_t c = 0; c < chars.size(); ++c)
@@ -40,25 +40,25 @@ ColumnChars CharsFromDialogUnits(const std::array<int, kColumnCount>& units)
     return chars;
 }
 
-ColumnChars CharsFromPixels(const std::array<int, kColumnCount>& pixels, const DialogBase& base)
+ColumnChars charsFromPixels(const std::array<int, kColumnCount>& pixels, const DialogBase& base)
 {
     std::array<int, kColumnCount> units{};
     for (std::size_t c = 0; c < units.size(); ++c) {
         auto u = static_cast<uint16_t>(std::clamp(pixels[c], 0, 65535));
-        PixelsToDialogUnits(base, &u, nullptr);
+        pixelsToDialogUnits(base, &u, nullptr);
         units[c] = u;
     }
-    return CharsFromDialogUnits(units);
+    return charsFromDialogUnits(units);
 }
 
-std::string ExportTable(const std::vector<ResultRow>& rows, const ColumnChars& widths)
+std::string exportTable(const std::vector<ResultRow>& rows, const ColumnChars& widths)
 {
     ColumnChars shown = widths;
     std::size_t& addressWidth = shown[std::size_t(column::kAddress)];
     if (addressWidth > 0)
         for (const ResultRow& row : rows)
             if (row.address.isV6())
-                addressWidth = std::max(addressWidth, CellText(row, column::kAddress).size() + 1);
+                addressWidth = std::max(addressWidth, cellText(row, column::kAddress).size() + 1);
 
     std::string out;
     out.reserve(128 * (rows.size() + 1));
@@ -70,7 +70,7 @@ std::string ExportTable(const std::vector<ResultRow>& rows, const ColumnChars& w
     for (const ResultRow& row : rows) {
         lineStart = out.size();
         for (int c = 0; c < kColumnCount; ++c)
-            appendPiece(out, CellText(row, c), shown[std::size_t(c)]);
+            appendPiece(out, cellText(row, c), shown[std::size_t(c)]);
         endLine(out, lineStart);
     }
     return out;

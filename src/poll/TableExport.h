@@ -16,14 +16,14 @@ namespace tarvelin {
 using ColumnChars = std::array<std::size_t, kColumnCount>;
 
 // 0.4 characters per horizontal dialog unit.
-ColumnChars CharsFromDialogUnits(const std::array<int, kColumnCount>& units);
+ColumnChars charsFromDialogUnits(const std::array<int, kColumnCount>& units);
 // The same for widths in pixels of a list whose dialog font has the given base units.
-ColumnChars CharsFromPixels(const std::array<int, kColumnCount>& pixels, const DialogBase& base);
+ColumnChars charsFromPixels(const std::array<int, kColumnCount>& pixels, const DialogBase& base);
 
 // The whole table as text: every cell padded or cut to its column's width, trailing blanks and
 // tabs dropped, CR LF after every line. An IPv6 address is never cut: a shown address column
 // widens to the longest IPv6 address cell and a blank, for every line, so the table stays
 // aligned (IPv4 rows alone keep the widths as given).
-std::string ExportTable(const std::vector<ResultRow>& rows, const ColumnChars& widths);
+std::string exportTable(const std::vector<ResultRow>& rows, const ColumnChars& widths);
 
 }  // namespace tarvelin

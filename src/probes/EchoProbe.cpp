@@ -27,40 +27,40 @@ void probe(const IpAddress& destination, uint16_t dataSize, uint16_t ttl, uint8_
     if (socket != nullptr) {
         const EchoOutcome outcome = socket->echo(destination, dataSize, uint8_t(ttl & 0xff),
                                                  typeOfService, timeoutMs, cancel);
-        result.Status = outcome.status;
-        result.Address = outcome.address;
-        result.RoundTripMicros = outcome.roundTripMicros;
-        result.RoundTripTime = outcome.roundTripMicros / 1000;
+        result.status = outcome.status;
+        result.address = outcome.address;
+        result.roundTripMicros = outcome.roundTripMicros;
+        result.roundTripTime = outcome.roundTripMicros / 1000;
     } else {
-        result.Status = kStatusGeneralFailure;
+        result.status = kStatusGeneralFailure;
     }
     // Also for a router's answer (time exceeded): the route's nodes get names too.
-    if (!result.Address.isUnspecified() && (flags & kEchoNoReverseLookup) == 0) {
-        auto answer = lookupAddress(result.Address, cancel);
+    if (!result.address.isUnspecified() && (flags & kEchoNoReverseLookup) == 0) {
+        auto answer = lookupAddress(result.address, cancel);
         if (answer.abandoned)
-            result.Status = kStatusCancelled;
+            result.status = kStatusCancelled;
         else
-            result.HostName = std::move(answer.name).value_or(std::string{});
+            result.hostName = std::move(answer.name).value_or(std::string{});
     }
 }
 
 bool finish(EchoResult& result)
 {
-    setLastError(int(result.Status));
-    return !result.Address.isUnspecified() && result.Status == 0;
+    setLastError(int(result.status));
+    return !result.address.isUnspecified() && result.status == 0;
 }
 
 // Out of memory or a failing library call: the probe still ends in a result, with whatever
 // status it had reached.
 void contain(EchoResult& result)
 {
-    if (result.Status == 0 && result.Address.isUnspecified())
-        result.Status = kStatusGeneralFailure;
+    if (result.status == 0 && result.address.isUnspecified())
+        result.status = kStatusGeneralFailure;
 }
 
 }  // namespace
 
-bool EchoProbe(std::string_view host, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,
+bool echoProbe(std::string_view host, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,
                uint32_t timeoutMs, uint32_t flags, EchoResult& result, const CancelSignal* cancel)
 {
     result = EchoResult{};
@@ -71,9 +71,9 @@ bool EchoProbe(std::string_view host, uint16_t dataSize, uint16_t ttl, uint8_t t
         } else if (auto answer = lookupName(host, cancel); answer.found) {
             destination = answer.found->addresses.front();
         } else {
-            result.Status = answer.abandoned ? kStatusCancelled : kDnsLookupFailed;
+            result.status = answer.abandoned ? kStatusCancelled : kDnsLookupFailed;
         }
-        if (result.Status == 0)
+        if (result.status == 0)
             probe(destination, dataSize, ttl, typeOfService, timeoutMs, flags, result, cancel);
     } catch (...) {
         contain(result);
@@ -81,7 +81,7 @@ bool EchoProbe(std::string_view host, uint16_t dataSize, uint16_t ttl, uint8_t t
     return finish(result);
 }
 
-bool EchoProbe(const IpAddress& destination, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,
+bool echoProbe(const IpAddress& destination, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,
                uint32_t timeoutMs, uint32_t flags, EchoResult& result, const CancelSignal* cancel,
                EchoSockets* sockets)
 {

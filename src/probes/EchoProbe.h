@@ -15,11 +15,11 @@ class EchoSockets;
 
 // Outcome of one echo. All fields are zeroed at the start of every probe.
 struct EchoResult {
-    IpAddress Address;                    // who answered; no address = nobody
-    std::optional<std::string> HostName;  // reverse name; none = no lookup made, "" = no name
-    uint32_t Status = 0;                  // StatusCode; 0 = echo reply
-    uint32_t RoundTripTime = 0;           // whole milliseconds, truncated
-    uint32_t RoundTripMicros = 0;         // the same time in microseconds (for measurements)
+    IpAddress address;                    // who answered; no address = nobody
+    std::optional<std::string> hostName;  // reverse name; none = no lookup made, "" = no name
+    uint32_t status = 0;                  // StatusCode; 0 = echo reply
+    uint32_t roundTripTime = 0;           // whole milliseconds, truncated
+    uint32_t roundTripMicros = 0;         // the same time in microseconds (for measurements)
 };
 
 inline constexpr uint32_t kEchoNoReverseLookup = 0x1;  // flags bit 0
@@ -31,12 +31,12 @@ inline constexpr uint32_t kEchoNoReverseLookup = 0x1;  // flags bit 0
 // cancel: once fired, the name lookups and the echo wait end at once and Status is
 // kStatusCancelled (EchoSocket.h), whatever else the result holds; such a result is not to be
 // shown.
-bool EchoProbe(std::string_view host, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,
+bool echoProbe(std::string_view host, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,
                uint32_t timeoutMs, uint32_t flags, EchoResult& result,
                const CancelSignal* cancel = nullptr);
 // The same for an address already known (the poll engine's rows): no name lookup. sockets: kept
 // open from one call to the next (EchoSocket.h); null opens one for this echo alone.
-bool EchoProbe(const IpAddress& destination, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,
+bool echoProbe(const IpAddress& destination, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,
                uint32_t timeoutMs, uint32_t flags, EchoResult& result,
                const CancelSignal* cancel = nullptr, EchoSockets* sockets = nullptr);
 

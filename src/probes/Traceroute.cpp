@@ -160,7 +160,7 @@ TraceRequest::~TraceRequest()
     m_worker.join();
 }
 
-std::unique_ptr<TraceRequest> StartTrace(TraceSink& sink, const std::string& host, uint32_t firstHop,
+std::unique_ptr<TraceRequest> startTrace(TraceSink& sink, const std::string& host, uint32_t firstHop,
                                          uint32_t maxHops, uint8_t typeOfService, uint32_t timeoutMs,
                                          uint16_t retries, uint16_t flags)
 {
@@ -183,7 +183,7 @@ std::unique_ptr<TraceRequest> StartTrace(TraceSink& sink, const std::string& hos
     }
 }
 
-void AbortTrace(TraceRequest& request)
+void abortTrace(TraceRequest& request)
 {
     request.state().abort();
     if (request.worker().joinable() && request.worker().get_id() != std::this_thread::get_id())

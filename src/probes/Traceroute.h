@@ -57,11 +57,11 @@ private:
     std::thread m_worker;
 };
 
-std::unique_ptr<TraceRequest> StartTrace(TraceSink& sink, const std::string& host, uint32_t firstHop,
+std::unique_ptr<TraceRequest> startTrace(TraceSink& sink, const std::string& host, uint32_t firstHop,
                                          uint32_t maxHops, uint8_t typeOfService, uint32_t timeoutMs,
                                          uint16_t retries, uint16_t flags);
 
 // Sets the abort bit and waits until the worker has ended; returns at once when it already has.
-void AbortTrace(TraceRequest& request);
+void abortTrace(TraceRequest& request);
 
 }  // namespace tarvelin

@@ -162,7 +162,7 @@ std::string displayLineEnds(std::string_view converted)
     return shown;
 }
 
-WhoisOutcome QueryWhois(std::string_view server, std::string_view host, std::string& reply,
+WhoisOutcome queryWhois(std::string_view server, std::string_view host, std::string& reply,
                         const WhoisOptions& options, const CancelSignal* cancel)
 {
     WhoisOutcome outcome;

@@ -90,7 +90,7 @@ std::string displayLineEnds(std::string_view converted);
 // last error holds outcome.error. Reading stops, and the connection is closed, as soon as the
 // buffer is full. cancel: once fired, the name lookups and every wait of the query end at once
 // with WhoisFailure::Cancelled (error ECANCELED) and an empty reply.
-WhoisOutcome QueryWhois(std::string_view server, std::string_view host, std::string& reply,
+WhoisOutcome queryWhois(std::string_view server, std::string_view host, std::string& reply,
                         const WhoisOptions& options = {}, const CancelSignal* cancel = nullptr);
 
 // The status text of a failed query, saying what went wrong.

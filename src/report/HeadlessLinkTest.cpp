@@ -106,11 +106,11 @@ private:
 // The poll thread and a test that may still run, both ended before the window goes.
 class LinkTestThreads final {
 public:
-    explicit LinkTestThreads(ReportWindow& window) { StartPollThread(window); }
+    explicit LinkTestThreads(ReportWindow& window) { startPollThread(window); }
     ~LinkTestThreads()
     {
-        EndLinkTest();
-        StopPollThread();
+        endLinkTest();
+        stopPollThread();
     }
     LinkTestThreads(const LinkTestThreads&) = delete;
     LinkTestThreads& operator=(const LinkTestThreads&) = delete;
@@ -131,7 +131,7 @@ private:
 
 }  // namespace
 
-HeadlessLinkTestResult RunHeadlessLinkTest(const HeadlessLinkTestRequest& request, const std::atomic<bool>& stop)
+HeadlessLinkTestResult runHeadlessLinkTest(const HeadlessLinkTestRequest& request, const std::atomic<bool>& stop)
 {
     ReportWindow window;
     window.setHostBoxText(request.hostBoxText);
@@ -140,10 +140,10 @@ HeadlessLinkTestResult RunHeadlessLinkTest(const HeadlessLinkTestRequest& reques
     bool interrupted = false;
     {
         LinkTestThreads threads(window);
-        if (StartLinkTest(window, dialogs)) {
-            while (LinkTestRunning()) {
+        if (startLinkTest(window, dialogs)) {
+            while (linkTestRunning()) {
                 if (stop.load() && !interrupted) {
-                    StopLinkTest();
+                    stopLinkTest();
                     interrupted = true;
                 }
                 const uint64_t seen = window.changes();
@@ -152,7 +152,7 @@ HeadlessLinkTestResult RunHeadlessLinkTest(const HeadlessLinkTestRequest& reques
         }
     }
     HeadlessLinkTestResult result = dialogs.result();
-    result.host = ReadHostBox(request.hostBoxText);
+    result.host = readHostBox(request.hostBoxText);
     result.interrupted = interrupted;
     result.lastStatus = window.statusText();
     return result;
@@ -167,7 +167,7 @@ std::string terminalLines(std::string_view text)
     out.reserve(text.size());
     for (size_t at = 0; at < text.size();) {
         const size_t end = std::min(text.find('\n', at), text.size());
-        out += TerminalText(text.substr(at, end - at));
+        out += terminalText(text.substr(at, end - at));
         if (end < text.size())
             out += '\n';
         at = end + 1;
@@ -193,7 +193,7 @@ std::string linkTestText(const HeadlessLinkTestResult& result)
         out += "  (none)\n";
     for (size_t i = 0; i < result.weakHosts.size(); ++i) {
         const ResultRow& row = result.weakHosts[i];
-        std::string line = "  " + HostNameCell(row.hostName) + "  " + row.address.text() + "  " +
+        std::string line = "  " + hostNameCell(row.hostName) + "  " + row.address.text() + "  " +
                            ratingName(normalizedRating(row.icon));
         if (i < result.weakHostFindings.size() && !result.weakHostFindings[i].empty())
             line += "  " + result.weakHostFindings[i];
@@ -210,18 +210,18 @@ std::string linkTestText(const HeadlessLinkTestResult& result)
 
 }  // namespace
 
-std::string FormatLinkTestResult(const HeadlessLinkTestResult& result)
+std::string formatLinkTestResult(const HeadlessLinkTestResult& result)
 {
     return terminalLines(linkTestText(result));
 }
 
-LinkTestOutcome HeadlessLinkTestOutcome(const HeadlessLinkTestResult& result)
+LinkTestOutcome headlessLinkTestOutcome(const HeadlessLinkTestResult& result)
 {
     if (result.interrupted)
         return {exitcode::kInterrupted, "interrupted: " + result.lastStatus};
     if (!result.graded) {
         if (result.failure == kStatusDnsLookupFailed || result.failure == kStatusGeneralFailure)
-            return {exitcode::kCannotProbe, ProbeFailureText(result.host, result.failure)};
+            return {exitcode::kCannotProbe, probeFailureText(result.host, result.failure)};
         if (result.failure != 0)
             return {exitcode::kNoAnswer, result.host + " did not answer (" + result.failureText + ")"};
         return {exitcode::kNoAnswer, "the Link Test ended without a grade: " + result.lastStatus};

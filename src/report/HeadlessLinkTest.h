@@ -39,17 +39,17 @@ struct HeadlessLinkTestResult {
 
 // Loads nothing: the Options record must hold the user's settings. Starts and ends the poll
 // thread itself; stop (Ctrl-C) stops the test within its current wait.
-HeadlessLinkTestResult RunHeadlessLinkTest(const HeadlessLinkTestRequest& request, const std::atomic<bool>& stop);
+HeadlessLinkTestResult runHeadlessLinkTest(const HeadlessLinkTestRequest& request, const std::atomic<bool>& stop);
 
 // The text of a result for standard output: the grade and the verdict, then the extended
 // diagnostics and the report's body when they ran.
-std::string FormatLinkTestResult(const HeadlessLinkTestResult& result);
+std::string formatLinkTestResult(const HeadlessLinkTestResult& result);
 
 // Exit code and the one-line error for standard error (empty when none).
 struct LinkTestOutcome {
     int exitCode = 0;
     std::string error;
 };
-LinkTestOutcome HeadlessLinkTestOutcome(const HeadlessLinkTestResult& result);
+LinkTestOutcome headlessLinkTestOutcome(const HeadlessLinkTestResult& result);
 
 }  // namespace tarvelin

@@ -44,14 +44,14 @@ std::string trimmed(std::string_view text)
 
 }  // namespace
 
-std::vector<HostEntry> LoadSettingsWithoutWindow(const std::string& path)
+std::vector<HostEntry> loadSettingsWithoutWindow(const std::string& path)
 {
     HeadlessSettingsWindow window;
-    LoadSettings(window, path);
+    loadSettings(window, path);
     return window.m_entries;
 }
 
-std::string HostBoxTextFor(const std::vector<HostEntry>& entries, std::string_view server)
+std::string hostBoxTextFor(const std::vector<HostEntry>& entries, std::string_view server)
 {
     const std::string wanted = lower(trimmed(server));
     for (const HostEntry& entry : entries) {

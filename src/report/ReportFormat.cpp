@@ -59,14 +59,14 @@ const std::vector<ReportColumn> kColumns = {
              return {};
          return r.hostName;
      },
-     [](const ResultRow& r) { return withoutCellBlank(CellText(r, column::kHostName)); }},
+     [](const ResultRow& r) { return withoutCellBlank(cellText(r, column::kHostName)); }},
     {"Address", "address", false,
      [](const ResultRow& r) -> ReportValue {
          if (r.silent || r.address.isUnspecified())
              return {};
          return r.address.text();
      },
-     [](const ResultRow& r) { return withoutCellBlank(CellText(r, column::kAddress)); }},
+     [](const ResultRow& r) { return withoutCellBlank(cellText(r, column::kAddress)); }},
     {"Loss%", "lossPercent", true, lossOf, nullptr},
     {"Sent", "sent", true, [](const ResultRow& r) { return countOf(r, r.counts.sent); }, nullptr},
     {"Recv", "received", true, [](const ResultRow& r) { return countOf(r, r.counts.received); }, nullptr},
@@ -120,7 +120,7 @@ size_t displayWidth(std::string_view text)
 
 }  // namespace
 
-std::optional<ReportFormat> ParseReportFormat(std::string_view name)
+std::optional<ReportFormat> parseReportFormat(std::string_view name)
 {
     if (name == "text")
         return ReportFormat::Text;
@@ -131,14 +131,14 @@ std::optional<ReportFormat> ParseReportFormat(std::string_view name)
     return std::nullopt;
 }
 
-const std::vector<ReportColumn>& ReportColumns() { return kColumns; }
+const std::vector<ReportColumn>& reportColumns() { return kColumns; }
 
-std::string CompletionMessage(uint16_t code)
+std::string completionMessage(uint16_t code)
 {
     return code == 0 ? std::string(text::kTraceSuccessful) : std::string(statusMessage(code));
 }
 
-std::string TerminalText(std::string_view text)
+std::string terminalText(std::string_view text)
 {
     static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
     std::string out;
@@ -158,9 +158,9 @@ std::string TerminalText(std::string_view text)
     return out;
 }
 
-std::string FormatReportText(const RouteReport& report)
+std::string formatReportText(const RouteReport& report)
 {
-    const std::vector<ReportColumn>& columns = ReportColumns();
+    const std::vector<ReportColumn>& columns = reportColumns();
     std::vector<std::vector<std::string>> lines;
     lines.emplace_back();
     for (const ReportColumn& c : columns)
@@ -168,14 +168,14 @@ std::string FormatReportText(const RouteReport& report)
     for (const ResultRow& row : report.hops) {
         lines.emplace_back();
         for (const ReportColumn& c : columns)
-            lines.back().push_back(TerminalText(c.windowText ? c.windowText(row) : plainText(c.value(row))));
+            lines.back().push_back(terminalText(c.windowText ? c.windowText(row) : plainText(c.value(row))));
     }
     std::vector<size_t> widths(columns.size(), 0);
     for (const auto& line : lines)
         for (size_t i = 0; i < line.size(); ++i)
             widths[i] = std::max(widths[i], displayWidth(line[i]));
 
-    std::string out = "Route to " + TerminalText(HostNameCell(report.target)) + "\n";
+    std::string out = "Route to " + terminalText(hostNameCell(report.target)) + "\n";
     out += "Start: " + report.started + "\n";
     for (const auto& line : lines) {
         std::string text;
@@ -190,13 +190,13 @@ std::string FormatReportText(const RouteReport& report)
         out += text + "\n";
     }
     out += "End:   " + report.ended + "\n";
-    out += CompletionMessage(report.completion) + "; " + std::to_string(report.rounds) + " of " +
+    out += completionMessage(report.completion) + "; " + std::to_string(report.rounds) + " of " +
            std::to_string(report.settings.count) + " rounds" + (report.interrupted ? ", interrupted" : "") +
            "; times in ms\n";
     return out;
 }
 
-std::string CsvField(std::string_view text)
+std::string csvField(std::string_view text)
 {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos)
         return std::string(text);
@@ -209,29 +209,29 @@ std::string CsvField(std::string_view text)
     return quoted + "\"";
 }
 
-std::string FormatReportCsv(const RouteReport& report)
+std::string formatReportCsv(const RouteReport& report)
 {
     std::string out;
-    const std::vector<ReportColumn>& columns = ReportColumns();
+    const std::vector<ReportColumn>& columns = reportColumns();
     for (size_t i = 0; i < columns.size(); ++i)
-        out += (i > 0 ? "," : "") + CsvField(columns[i].title);
+        out += (i > 0 ? "," : "") + csvField(columns[i].title);
     out += "\r\n";
     for (const ResultRow& row : report.hops) {
         for (size_t i = 0; i < columns.size(); ++i)
-            out += (i > 0 ? "," : "") + CsvField(plainText(columns[i].value(row)));
+            out += (i > 0 ? "," : "") + csvField(plainText(columns[i].value(row)));
         out += "\r\n";
     }
     return out;
 }
 
-std::string FormatReportJson(const RouteReport& report)
+std::string formatReportJson(const RouteReport& report)
 {
     using json = nlohmann::ordered_json;
     const ReportSettings& s = report.settings;
     json hops = json::array();
     for (const ResultRow& row : report.hops) {
         json hop = json::object();
-        for (const ReportColumn& c : ReportColumns())
+        for (const ReportColumn& c : reportColumns())
             hop[std::string(c.jsonKey)] = jsonOf(c.value(row));
         hop["silent"] = row.silent;
         hops.push_back(std::move(hop));
@@ -242,7 +242,7 @@ std::string FormatReportJson(const RouteReport& report)
         {"target", report.target},
         {"start", report.started},
         {"end", report.ended},
-        {"completion", {{"code", report.completion}, {"message", CompletionMessage(report.completion)}}},
+        {"completion", {{"code", report.completion}, {"message", completionMessage(report.completion)}}},
         {"reached", report.completion == 0},
         {"interrupted", report.interrupted},
         {"rounds", report.rounds},
@@ -262,20 +262,20 @@ std::string FormatReportJson(const RouteReport& report)
     return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-std::string FormatReport(const RouteReport& report, ReportFormat format)
+std::string formatReport(const RouteReport& report, ReportFormat format)
 {
     switch (format) {
     case ReportFormat::Csv:
-        return FormatReportCsv(report);
+        return formatReportCsv(report);
     case ReportFormat::Json:
-        return FormatReportJson(report);
+        return formatReportJson(report);
     case ReportFormat::Text:
         break;
     }
-    return FormatReportText(report);
+    return formatReportText(report);
 }
 
-std::string LocalTimeText(std::chrono::system_clock::time_point when)
+std::string localTimeText(std::chrono::system_clock::time_point when)
 {
     const std::time_t t = std::chrono::system_clock::to_time_t(when);
     std::tm local{};

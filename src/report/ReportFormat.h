@@ -17,7 +17,7 @@ namespace tarvelin {
 enum class ReportFormat { Text, Csv, Json };
 
 // "text", "csv" or "json"; none for anything else.
-std::optional<ReportFormat> ParseReportFormat(std::string_view name);
+std::optional<ReportFormat> parseReportFormat(std::string_view name);
 
 // One figure of a hop: nothing (a silent hop's figures, a figure not measured yet), a count or
 // a time, a percentage, or a text.
@@ -35,22 +35,22 @@ struct ReportColumn {
 
 // The columns in their order: hop, host, address, loss, sent, received, last, average, best,
 // worst.
-const std::vector<ReportColumn>& ReportColumns();
+const std::vector<ReportColumn>& reportColumns();
 
-std::string FormatReportText(const RouteReport& report);
+std::string formatReportText(const RouteReport& report);
 // RFC 4180: a header row, CRLF line ends, fields with a comma, quote or line break quoted.
-std::string FormatReportCsv(const RouteReport& report);
+std::string formatReportCsv(const RouteReport& report);
 // The schema is described in docs/report-json.md.
-std::string FormatReportJson(const RouteReport& report);
-std::string FormatReport(const RouteReport& report, ReportFormat format);
+std::string formatReportJson(const RouteReport& report);
+std::string formatReport(const RouteReport& report, ReportFormat format);
 
 // One CSV field as RFC 4180 wants it.
-std::string CsvField(std::string_view text);
+std::string csvField(std::string_view text);
 // Text from outside (host names) made safe for a terminal: C0 and C1 control characters and DEL,
 // which could move the cursor or send escape sequences, become U+FFFD. Takes valid UTF-8.
-std::string TerminalText(std::string_view text);
+std::string terminalText(std::string_view text);
 
 // The message of a trace's completion code ("Traceroute successful" for 0).
-std::string CompletionMessage(uint16_t code);
+std::string completionMessage(uint16_t code);
 
 }  // namespace tarvelin

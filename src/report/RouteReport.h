@@ -46,6 +46,6 @@ struct RouteReport {
 };
 
 // The local time as ISO 8601 with its UTC offset ("2026-12-17T03:04:05+01:00").
-std::string LocalTimeText(std::chrono::system_clock::time_point when);
+std::string localTimeText(std::chrono::system_clock::time_point when);
 
 }  // namespace tarvelin

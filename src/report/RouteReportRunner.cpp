@@ -30,8 +30,8 @@ constexpr auto kWaitMargin = 10s;
 // The poll thread over the report's window, ended on every path before the window goes.
 class PollThreadGuard final {
 public:
-    explicit PollThreadGuard(ReportWindow& window) { StartPollThread(window); }
-    ~PollThreadGuard() { StopPollThread(); }
+    explicit PollThreadGuard(ReportWindow& window) { startPollThread(window); }
+    ~PollThreadGuard() { stopPollThread(); }
     PollThreadGuard(const PollThreadGuard&) = delete;
     PollThreadGuard& operator=(const PollThreadGuard&) = delete;
 };
@@ -115,7 +115,7 @@ bool Run::visit(size_t row)
     PollState& state = pollState();
     state.FirstRow.store(static_cast<int32_t>(row));
     state.LastRow.store(static_cast<int32_t>(row));
-    TogglePolling(m_window);
+    togglePolling(m_window);
     const auto deadline = Clock::now() + std::chrono::milliseconds(options().maxTimeout()) + kWaitMargin;
     bool done = false;
     while (!done && !stopped() && Clock::now() < deadline) {
@@ -127,15 +127,15 @@ bool Run::visit(size_t row)
     }
     // Stopped here, within the pause after the visit: the engine sends nothing more.
     if (state.running())
-        TogglePolling(m_window);
+        togglePolling(m_window);
     return done;
 }
 
 RouteReport Run::run()
 {
     RouteReport report;
-    report.target = ReadHostBox(m_request.host);  // a game server's entry names its host
-    report.started = LocalTimeText(std::chrono::system_clock::now());
+    report.target = readHostBox(m_request.host);  // a game server's entry names its host
+    report.started = localTimeText(std::chrono::system_clock::now());
     const Options& o = options();
     report.settings = {o.maxTimeout(), o.pingRetries(), o.skipFirst(), o.maxHops(), o.ttl(), o.pingBuff(),
                        (o.miscFlags() & 1) == 0, m_request.count, m_request.interval};
@@ -174,18 +174,18 @@ RouteReport Run::run()
 
     report.hops = m_window.results().rows();
     report.interrupted = stopped();
-    report.ended = LocalTimeText(std::chrono::system_clock::now());
+    report.ended = localTimeText(std::chrono::system_clock::now());
     return report;
 }
 
 }  // namespace
 
-RouteReport RunRouteReport(const RouteReportRequest& request, const std::atomic<bool>& stop, const ProgressFn& progress)
+RouteReport runRouteReport(const RouteReportRequest& request, const std::atomic<bool>& stop, const ProgressFn& progress)
 {
     return Run(request, stop, progress).run();
 }
 
-std::string ProbeFailureText(std::string_view host, uint32_t status)
+std::string probeFailureText(std::string_view host, uint32_t status)
 {
     const std::string name(host);
     switch (status) {
@@ -196,11 +196,11 @@ std::string ProbeFailureText(std::string_view host, uint32_t status)
                "): allow this user's group in the sysctl net.ipv4.ping_group_range "
                "(sysctl -w net.ipv4.ping_group_range=\"0 2147483647\") or give the program CAP_NET_RAW";
     default:
-        return name + " did not answer (" + CompletionMessage(static_cast<uint16_t>(status)) + ")";
+        return name + " did not answer (" + completionMessage(static_cast<uint16_t>(status)) + ")";
     }
 }
 
-ReportOutcome RouteReportOutcome(const RouteReport& report)
+ReportOutcome routeReportOutcome(const RouteReport& report)
 {
     if (report.interrupted)
         return {exitcode::kInterrupted, "interrupted; the report shows what was measured"};
@@ -215,9 +215,9 @@ ReportOutcome RouteReportOutcome(const RouteReport& report)
         return {};
     case kStatusDnsLookupFailed:
     case kStatusGeneralFailure:
-        return {exitcode::kCannotProbe, ProbeFailureText(report.target, report.completion)};
+        return {exitcode::kCannotProbe, probeFailureText(report.target, report.completion)};
     default:
-        return {exitcode::kNoAnswer, ProbeFailureText(report.target, report.completion)};
+        return {exitcode::kNoAnswer, probeFailureText(report.target, report.completion)};
     }
 }
 

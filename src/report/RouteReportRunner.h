@@ -25,7 +25,7 @@ using ProgressFn = std::function<void(const std::string&)>;
 // Runs the trace and the rounds with the probe settings of the Options record (loaded by the
 // caller); stop (Ctrl-C) ends the run at once with what was measured. Starts and stops the poll
 // thread itself: nothing else may poll meanwhile.
-RouteReport RunRouteReport(const RouteReportRequest& request, const std::atomic<bool>& stop,
+RouteReport runRouteReport(const RouteReportRequest& request, const std::atomic<bool>& stop,
                            const ProgressFn& progress = {});
 
 // What a finished report means for its caller: the exit code, and the one line that explains
@@ -34,10 +34,10 @@ struct ReportOutcome {
     int exitCode = exitcode::kDone;
     std::string error;
 };
-ReportOutcome RouteReportOutcome(const RouteReport& report);
+ReportOutcome routeReportOutcome(const RouteReport& report);
 
 // The one-line error of a probe that could not be sent or a host that could not be reached
 // (no "tarvelin: " in front).
-std::string ProbeFailureText(std::string_view host, uint32_t status);
+std::string probeFailureText(std::string_view host, uint32_t status);
 
 }  // namespace tarvelin

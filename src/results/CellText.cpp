@@ -32,12 +32,12 @@ ResultRow fromTemplate(RowKind kind, std::string_view templ, std::string name, s
     // (The DNS row was never cut as a whole: each of its two cells is cut on its own.)
     if (kind != RowKind::Dns && text.size() > kMaxCellText) {
         // Cut before a whole character: half of a UTF-8 sequence would show as a broken one.
-        name = CutText(name, name.size() - std::min(name.size(), text.size() - kMaxCellText));
+        name = cutText(name, name.size() - std::min(name.size(), text.size() - kMaxCellText));
         text = format();
     }
     ResultRow row;
     row.kind = kind;
-    const std::vector<std::string> fields = SplitRowText(text);
+    const std::vector<std::string> fields = splitRowText(text);
     for (size_t c = 0; c < fields.size() && c < row.created.size(); ++c)
         row.created[c] = fields[c];
     return row;
@@ -45,22 +45,22 @@ ResultRow fromTemplate(RowKind kind, std::string_view templ, std::string name, s
 
 // The rating lamp of an answered echo. A reply within the first millisecond reads 0 ms but is
 // a reply, so it gets the lamp of 1 ms rather than the no-reply lamp.
-int answeredIcon(uint32_t roundTripMs) { return RatingIcon(std::max<uint32_t>(roundTripMs, 1)); }
+int answeredIcon(uint32_t roundTripMs) { return ratingIcon(std::max<uint32_t>(roundTripMs, 1)); }
 
 }  // namespace
 
-std::string HostNameCell(std::string_view name)
+std::string hostNameCell(std::string_view name)
 {
     if (name.empty())
         return std::string(text::kUnknownHost);
-    std::string cell = ValidUtf8(name);
+    std::string cell = validUtf8(name);
     for (char& c : cell)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             c = ' ';
     return cell;
 }
 
-std::string JitterText(double jitterMs)
+std::string jitterText(double jitterMs)
 {
     // One decimal: on a fast route the jitter is a fraction of a millisecond, and that is what
     // tells a steady link from a shaky one.
@@ -69,10 +69,10 @@ std::string JitterText(double jitterMs)
     return text;
 }
 
-std::string CellText(const ResultRow& row, int column)
+std::string cellText(const ResultRow& row, int column)
 {
     if (column == kListColumnCount - 1)
-        return row.jitterMs ? JitterText(*row.jitterMs) : std::string();
+        return row.jitterMs ? jitterText(*row.jitterMs) : std::string();
     if (column < 0 || column >= kColumnCount)
         return {};
     const std::string& created = row.created[size_t(column)];
@@ -92,35 +92,35 @@ std::string CellText(const ResultRow& row, int column)
     }
 }
 
-ResultRow MakePingRow(std::string_view name, const IpAddress& address, uint32_t roundTripMs)
+ResultRow makePingRow(std::string_view name, const IpAddress& address, uint32_t roundTripMs)
 {
-    ResultRow row = fromTemplate(RowKind::Ping, text::kPingRow, HostNameCell(name), address.text(), {},
+    ResultRow row = fromTemplate(RowKind::Ping, text::kPingRow, hostNameCell(name), address.text(), {},
                                  std::to_string(roundTripMs));
     row.address = address;
-    row.hostName = ValidUtf8(name);
+    row.hostName = validUtf8(name);
     row.icon = answeredIcon(roundTripMs);
     return row;
 }
 
-ResultRow MakeHopRow(std::string_view name, const IpAddress& address, uint16_t hop, uint32_t roundTripMs)
+ResultRow makeHopRow(std::string_view name, const IpAddress& address, uint16_t hop, uint32_t roundTripMs)
 {
     const bool silent = address.isUnspecified();
     // A hop without a reply shows the unspecified address of IPv4, as it always has.
     const IpAddress shown = silent && !address.isV6() ? IpAddress::fromV4(0) : address;
-    ResultRow row = fromTemplate(RowKind::Hop, text::kHopRow, HostNameCell(name), shown.text(), std::to_string(hop),
+    ResultRow row = fromTemplate(RowKind::Hop, text::kHopRow, hostNameCell(name), shown.text(), std::to_string(hop),
                                  std::to_string(roundTripMs));
     row.address = shown;
-    row.hostName = ValidUtf8(name);
+    row.hostName = validUtf8(name);
     row.hop = hop;
     row.silent = silent;
     // A hop without a reply has time 0: the no-reply lamp.
-    row.icon = silent ? RatingIcon(0) : answeredIcon(roundTripMs);
+    row.icon = silent ? ratingIcon(0) : answeredIcon(roundTripMs);
     return row;
 }
 
-ResultRow MakeDnsRow(std::string_view name, const IpAddress& address)
+ResultRow makeDnsRow(std::string_view name, const IpAddress& address)
 {
-    const std::string valid = ValidUtf8(name);
+    const std::string valid = validUtf8(name);
     ResultRow row = fromTemplate(RowKind::Dns, text::kDnsRow, valid, address.text(), {}, {});
     row.address = address;
     row.hostName = valid;

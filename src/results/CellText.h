@@ -11,19 +11,19 @@ namespace tarvelin {
 
 // Column k of the row as the list shows it (at most 259 bytes); column 8 is the jitter, which
 // only the list shows.
-std::string CellText(const ResultRow& row, int column);
+std::string cellText(const ResultRow& row, int column);
 // A jitter as the list shows it: "%.1fms".
-std::string JitterText(double jitterMs);
+std::string jitterText(double jitterMs);
 
 // The Host Name cell's text for a name from outside: the unknown-host marker when empty, and a
 // blank for every control character (it would split the row).
-std::string HostNameCell(std::string_view name);
+std::string hostNameCell(std::string_view name);
 
 // The row of an answered Ping: name (empty: the unknown-host marker), address and time.
-ResultRow MakePingRow(std::string_view name, const IpAddress& address, uint32_t roundTripMs);
+ResultRow makePingRow(std::string_view name, const IpAddress& address, uint32_t roundTripMs);
 // A traceroute hop; an unspecified address is a hop that never answered.
-ResultRow MakeHopRow(std::string_view name, const IpAddress& address, uint16_t hop, uint32_t roundTripMs);
+ResultRow makeHopRow(std::string_view name, const IpAddress& address, uint16_t hop, uint32_t roundTripMs);
 // The DNS lookup's row: the name as the resolver gave it and the address.
-ResultRow MakeDnsRow(std::string_view name, const IpAddress& address);
+ResultRow makeDnsRow(std::string_view name, const IpAddress& address);
 
 }  // namespace tarvelin

@@ -60,7 +60,7 @@ void HistorySummary::merge(const HistorySummary& other)
     sumMs += other.sumMs;
 }
 
-std::optional<double> NextJitter(std::optional<double> jitter, std::optional<uint32_t> previousMs,
+std::optional<double> nextJitter(std::optional<double> jitter, std::optional<uint32_t> previousMs,
                                  uint32_t roundTripMs)
 {
     if (!previousMs)

@@ -49,7 +49,7 @@ struct HistorySummary {
 // consecutive answered round-trip times, J += (|D| - J) / 16 with D the difference between this
 // answer's time and the previous answer's. Lost echoes in between are skipped (D spans them).
 // No previous answer: no jitter yet. The first difference starts from J = 0.
-std::optional<double> NextJitter(std::optional<double> jitter, std::optional<uint32_t> previousMs,
+std::optional<double> nextJitter(std::optional<double> jitter, std::optional<uint32_t> previousMs,
                                  uint32_t roundTripMs);
 
 // What a reader takes out of a history: summaries for the time before the first raw sample,

@@ -23,7 +23,7 @@ bool polled(const ResultRow& row) { return row.history != nullptr; }
 
 }  // namespace
 
-std::vector<HistorySummary> BucketHistory(const HistoryExtract& history, int64_t fromMs, int64_t toMs, size_t count)
+std::vector<HistorySummary> bucketHistory(const HistoryExtract& history, int64_t fromMs, int64_t toMs, size_t count)
 {
     std::vector<HistorySummary> buckets(count);
     if (count == 0 || toMs <= fromMs)
@@ -57,7 +57,7 @@ std::vector<HistorySummary> BucketHistory(const HistoryExtract& history, int64_t
     return buckets;
 }
 
-TimelineData BuildTimeline(const std::vector<ResultRow>& rows, int64_t fromMs, int64_t toMs, size_t count,
+TimelineData buildTimeline(const std::vector<ResultRow>& rows, int64_t fromMs, int64_t toMs, size_t count,
                            long onlyRow)
 {
     TimelineData data;
@@ -74,7 +74,7 @@ TimelineData BuildTimeline(const std::vector<ResultRow>& rows, int64_t fromMs, i
         lane.hop = rows[r].hop;
         lane.address = rows[r].address.text();
         lane.name = rows[r].hostName;
-        lane.buckets = BucketHistory(rows[r].history->extract(fromMs), fromMs, data.toMs, count);
+        lane.buckets = bucketHistory(rows[r].history->extract(fromMs), fromMs, data.toMs, count);
         for (const HistorySummary& b : lane.buckets)
             if (b.answered() > 0)
                 data.maxMs = std::max(data.maxMs, b.maxMs);
@@ -83,7 +83,7 @@ TimelineData BuildTimeline(const std::vector<ResultRow>& rows, int64_t fromMs, i
     return data;
 }
 
-int64_t OldestEchoMs(const std::vector<ResultRow>& rows, int64_t toMs)
+int64_t oldestEchoMs(const std::vector<ResultRow>& rows, int64_t toMs)
 {
     int64_t oldest = toMs;
     for (const ResultRow& row : rows) {
@@ -98,7 +98,7 @@ int64_t OldestEchoMs(const std::vector<ResultRow>& rows, int64_t toMs)
     return oldest;
 }
 
-std::string IsoTimeUtc(int64_t ms)
+std::string isoTimeUtc(int64_t ms)
 {
     int64_t seconds = ms / 1000;
     int64_t millis = ms % 1000;
@@ -115,7 +115,7 @@ std::string IsoTimeUtc(int64_t ms)
     return text;
 }
 
-std::string TimelineCsv(const std::vector<ResultRow>& rows, int64_t fromMs, long onlyRow)
+std::string timelineCsv(const std::vector<ResultRow>& rows, int64_t fromMs, long onlyRow)
 {
     struct Line {
         int64_t timeMs;
@@ -137,7 +137,7 @@ std::string TimelineCsv(const std::vector<ResultRow>& rows, int64_t fromMs, long
     std::string out = "time,hop,address,round_trip_ms\n";
     for (const Line& l : lines) {
         const ResultRow& row = rows[l.row];
-        out += IsoTimeUtc(l.timeMs);
+        out += isoTimeUtc(l.timeMs);
         out += ',';
         if (row.kind == RowKind::Hop)
             out += std::to_string(row.hop);

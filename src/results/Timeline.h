@@ -35,23 +35,23 @@ struct TimelineData {
 // The echoes of a history in count equal buckets over [fromMs, toMs). A raw sample goes into the
 // bucket of its time; a summary into the bucket of its middle (clamped into the range when it
 // reaches into it), so a wide old summary shows once, where it lies.
-std::vector<HistorySummary> BucketHistory(const HistoryExtract& history, int64_t fromMs, int64_t toMs,
+std::vector<HistorySummary> bucketHistory(const HistoryExtract& history, int64_t fromMs, int64_t toMs,
                                           size_t count);
 
 // A lane for every row that has been polled (has a history), in the rows' order; only the row
 // with index onlyRow when that is not -1.
-TimelineData BuildTimeline(const std::vector<ResultRow>& rows, int64_t fromMs, int64_t toMs, size_t count,
+TimelineData buildTimeline(const std::vector<ResultRow>& rows, int64_t fromMs, int64_t toMs, size_t count,
                            long onlyRow = -1);
 
 // The time of the oldest echo any row keeps (in a summary or raw); toMs when there is none.
-int64_t OldestEchoMs(const std::vector<ResultRow>& rows, int64_t toMs);
+int64_t oldestEchoMs(const std::vector<ResultRow>& rows, int64_t toMs);
 
 // The echoes kept one by one (History::kRawLimit a row) from fromMs on, every polled row's,
 // oldest first: "time,hop,address,round_trip_ms" and one line an echo, the round trip empty
 // for a lost one. Time in UTC, ISO 8601 with milliseconds; hop empty for rows that are no hop.
-std::string TimelineCsv(const std::vector<ResultRow>& rows, int64_t fromMs = INT64_MIN, long onlyRow = -1);
+std::string timelineCsv(const std::vector<ResultRow>& rows, int64_t fromMs = INT64_MIN, long onlyRow = -1);
 
 // "2026-12-17T03:10:00.123Z"
-std::string IsoTimeUtc(int64_t ms);
+std::string isoTimeUtc(int64_t ms);
 
 }  // namespace tarvelin

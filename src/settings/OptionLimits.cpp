@@ -7,7 +7,7 @@
 
 namespace tarvelin {
 
-ValueRange AcceptedRange(OptionId id, uint16_t firstHop)
+ValueRange acceptedRange(OptionId id, uint16_t firstHop)
 {
     switch (id) {
     case OptionId::MaxTimeout:
@@ -25,7 +25,7 @@ ValueRange AcceptedRange(OptionId id, uint16_t firstHop)
     }
 }
 
-void SanitizeLoadedOptions(Options& record)
+void sanitizeLoadedOptions(Options& record)
 {
     auto reset = [&](OptionId id) { record.set(id, Options::defaultValue(id)); };
     if (record.maxTimeout() == 0)

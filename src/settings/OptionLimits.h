@@ -19,12 +19,12 @@ inline constexpr uint32_t kHighestHop = 255;
 
 // The accepted values of MaxTimeout, PingPause, PingBuff, TTL, PingRetries or MaxHops; firstHop
 // is the TTL the traceroute starts with (SkipFirst), below which max hops would probe nothing.
-ValueRange AcceptedRange(OptionId id, uint16_t firstHop);
+ValueRange acceptedRange(OptionId id, uint16_t firstHop);
 
 // A settings file keeps its own rules (numbers modulo 65536), but a value with which no probe
 // can succeed goes back to its default: a time-out of 0, a TTL whose low byte is 0, a ping
 // buffer larger than an echo can carry, no retries, max hops of 0 or below the first hop (and
 // then a first hop beyond the default max hops goes back to its default too).
-void SanitizeLoadedOptions(Options& record);
+void sanitizeLoadedOptions(Options& record);
 
 }  // namespace tarvelin

@@ -130,7 +130,7 @@ Snapshot takeSnapshot(SettingsWindow& window)
     const PixelRect g = window.restoredGeometry();
     uint16_t width = word(g.width);
     uint16_t height = word(g.height);
-    PixelsToDialogUnits(base, &width, &height);
+    pixelsToDialogUnits(base, &width, &height);
     s.values[static_cast<size_t>(OptionId::Width)] = width;
     s.values[static_cast<size_t>(OptionId::Height)] = height;
     s.values[static_cast<size_t>(OptionId::Left)] = static_cast<uint16_t>(g.left);
@@ -141,7 +141,7 @@ Snapshot takeSnapshot(SettingsWindow& window)
 
     for (int i = 0; i < kColumnCount; ++i) {
         uint16_t column = word(window.columnWidth(i));
-        PixelsToDialogUnits(base, &column, nullptr);
+        pixelsToDialogUnits(base, &column, nullptr);
         s.columns[static_cast<size_t>(i)] = column;
     }
     return s;
@@ -177,7 +177,7 @@ void writeSnapshot(IniFile& ini, const Snapshot& s)
 
 }  // namespace
 
-std::string ExecutableDirectory()
+std::string executableDirectory()
 {
     std::string buf(256, '\0');
     for (;;) {
@@ -196,7 +196,7 @@ std::string ExecutableDirectory()
     return slash == 0 ? "/" : buf.substr(0, slash);
 }
 
-std::string UserSettingsFilePath()
+std::string userSettingsFilePath()
 {
     std::string config;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
@@ -208,7 +208,7 @@ std::string UserSettingsFilePath()
     return config + "/tarvelin/" + fileName();
 }
 
-bool IsInstalledProgram(const std::string& executableDirectory)
+bool isInstalledProgram(const std::string& executableDirectory)
 {
     if (executableDirectory.empty())
         return false;
@@ -217,14 +217,14 @@ bool IsInstalledProgram(const std::string& executableDirectory)
     return ::stat(entry.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string SettingsFilePathIn(const std::string& executableDirectory)
+std::string settingsFilePathIn(const std::string& executableDirectory)
 {
-    const std::string user = UserSettingsFilePath();
+    const std::string user = userSettingsFilePath();
     if (executableDirectory.empty())
         return user;
     // An install's bin/ folder is shared by other programs and may be written by a package
     // manager: no settings file there, even in ~/.local/bin.
-    if (!user.empty() && IsInstalledProgram(executableDirectory))
+    if (!user.empty() && isInstalledProgram(executableDirectory))
         return user;
     const std::string beside = (executableDirectory == "/" ? "" : executableDirectory) + "/" + fileName();
 
@@ -245,9 +245,9 @@ std::string SettingsFilePathIn(const std::string& executableDirectory)
     return user.empty() ? beside : user;
 }
 
-std::string SettingsFilePath() { return SettingsFilePathIn(ExecutableDirectory()); }
+std::string settingsFilePath() { return settingsFilePathIn(executableDirectory()); }
 
-void LoadSettings(SettingsWindow& window, const std::string& path)
+void loadSettings(SettingsWindow& window, const std::string& path)
 {
     IniFile ini;
     ini.load(path);  // a missing or unreadable file reads as empty: the defaults stay
@@ -264,7 +264,7 @@ void LoadSettings(SettingsWindow& window, const std::string& path)
 
     // The built-in game servers, without a duplicate check.
     for (int id = sid::kGameServerFirst; hasString(id); ++id) {
-        append(ParseGameServer(loadString(id)));
+        append(parseGameServer(loadString(id)));
     }
 
     // Game servers added by hand; one without an offset is an ordinary typed host.
@@ -273,7 +273,7 @@ void LoadSettings(SettingsWindow& window, const std::string& path)
         const std::string v = ini.value(gameServers, std::to_string(k));
         if (v.empty())
             break;
-        HostEntry server = ParseGameServer(v);
+        HostEntry server = parseGameServer(v);
         if (isBlankText(server.text) || isListed(server.text))
             continue;
         append(std::move(server));
@@ -302,7 +302,7 @@ void LoadSettings(SettingsWindow& window, const std::string& path)
         read[static_cast<size_t>(i)] = profileWord(v);
         rec.set(id, read[static_cast<size_t>(i)]);
     }
-    SanitizeLoadedOptions(rec);
+    sanitizeLoadedOptions(rec);
     // Anything but 4 or 6 is the automatic choice.
     const uint16_t family = profileWord(ini.value(opts, std::string(kAddressFamilyKey)));
     rec.setAddressFamily(family == 4 || family == 6 ? family : 0);
@@ -318,7 +318,7 @@ void LoadSettings(SettingsWindow& window, const std::string& path)
         rect.top = static_cast<int16_t>(readValue(OptionId::Top));
         uint16_t height = readValue(OptionId::Height);
         uint16_t pixels = width;
-        DialogUnitsToPixels(base, &pixels, &height);
+        dialogUnitsToPixels(base, &pixels, &height);
         rect.width = pixels;
         rect.height = height;
         window.setGeometryInWorkArea(rect);
@@ -328,14 +328,14 @@ void LoadSettings(SettingsWindow& window, const std::string& path)
     for (int i = 0; i < kColumnCount; ++i) {
         const std::string v = ini.value(cols, "Col_" + std::to_string(i));
         if (!v.empty())
-            window.setColumnWidth(i, HorizontalUnitsToPixels(base, profileWord(v)));
+            window.setColumnWidth(i, horizontalUnitsToPixels(base, profileWord(v)));
     }
 }
 
-bool SaveSettings(SettingsWindow& window, const std::string& path)
+bool saveSettings(SettingsWindow& window, const std::string& path)
 {
     const Snapshot snapshot = takeSnapshot(window);
-    const std::string user = UserSettingsFilePath();
+    const std::string user = userSettingsFilePath();
     const bool toUserFile = !user.empty() && path == user;
     if (toUserFile)
         makeParentDirectories(user);  // the first save of the per-user file makes its directory

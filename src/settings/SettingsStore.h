@@ -35,28 +35,28 @@ public:
 // settings in the per-user file, also where its bin/ folder can be written (~/.local/bin). A read-only
 // file beside the executable is still read as long as no per-user file exists, so that settings
 // handed out with the program apply until the first save moves them to the per-user file.
-std::string SettingsFilePath();
+std::string settingsFilePath();
 // The same choice for a given directory in place of the executable's.
-std::string SettingsFilePathIn(const std::string& executableDirectory);
+std::string settingsFilePathIn(const std::string& executableDirectory);
 // Whether the executable in that directory was put there by an install: the install's desktop
 // entry lies where the install puts it relative to the program (../share/applications/).
-bool IsInstalledProgram(const std::string& executableDirectory);
+bool isInstalledProgram(const std::string& executableDirectory);
 // $XDG_CONFIG_HOME/tarvelin/TARVELIN.INI, with ~/.config when XDG_CONFIG_HOME is unset or not an
 // absolute path. Empty when no home directory is known.
-std::string UserSettingsFilePath();
+std::string userSettingsFilePath();
 // The directory of the running executable, empty when it cannot be found.
-std::string ExecutableDirectory();
+std::string executableDirectory();
 
 // Fills the HostBox (built-in game servers, the file's game servers, the host history), the
 // Options record and the mode, places and sizes the window and sets the column widths.
 // A missing file or key leaves the defaults in force.
-void LoadSettings(SettingsWindow& window, const std::string& path);
+void loadSettings(SettingsWindow& window, const std::string& path);
 
 // Writes the host history, the Options record (the user's own values, also while a Link Test
 // has lent the probe settings), the window's size and place, and the column widths. When path
 // cannot be written the settings go to the per-user file instead, so that a read-only
 // installation never loses them. Returns false when nothing could be written; the window is not
 // told, as the program reports nothing about its settings file.
-bool SaveSettings(SettingsWindow& window, const std::string& path);
+bool saveSettings(SettingsWindow& window, const std::string& path);
 
 }  // namespace tarvelin

@@ -19,7 +19,7 @@ int placeWithin(int pos, int size, int areaPos, int areaSize)
 
 }  // namespace
 
-bool TitleBarReachable(const PixelRect& frame, int titleBarHeight, const std::vector<PixelRect>& screens)
+bool titleBarReachable(const PixelRect& frame, int titleBarHeight, const std::vector<PixelRect>& screens)
 {
     const int barHeight = std::max(titleBarHeight, 1);
     const int needWidth = std::max(1, std::min(kMinGrabWidth, frame.width));
@@ -30,10 +30,10 @@ bool TitleBarReachable(const PixelRect& frame, int titleBarHeight, const std::ve
     });
 }
 
-PixelRect KeepTitleBarOnScreen(const PixelRect& frame, int titleBarHeight, const std::vector<PixelRect>& screens,
+PixelRect keepTitleBarOnScreen(const PixelRect& frame, int titleBarHeight, const std::vector<PixelRect>& screens,
                                const PixelRect& primary)
 {
-    if (TitleBarReachable(frame, titleBarHeight, screens) || primary.width <= 0 || primary.height <= 0)
+    if (titleBarReachable(frame, titleBarHeight, screens) || primary.width <= 0 || primary.height <= 0)
         return frame;
     PixelRect placed = frame;
     placed.left = placeWithin(frame.left, frame.width, primary.left, primary.width);

@@ -14,12 +14,12 @@ inline constexpr int kMinGrabWidth = 48;
 // Whether the top titleBarHeight pixels of frame (a window's outer rectangle, screen pixels)
 // overlap one of the screens' available areas by at least kMinGrabWidth (or the whole width of
 // a narrower window) across and half the title bar's height down.
-bool TitleBarReachable(const PixelRect& frame, int titleBarHeight, const std::vector<PixelRect>& screens);
+bool titleBarReachable(const PixelRect& frame, int titleBarHeight, const std::vector<PixelRect>& screens);
 
 // The frame's place when its title bar is reachable; otherwise the nearest place inside the
 // primary screen's available area (its left or top edge when the window is larger). The size is
 // never changed.
-PixelRect KeepTitleBarOnScreen(const PixelRect& frame, int titleBarHeight, const std::vector<PixelRect>& screens,
+PixelRect keepTitleBarOnScreen(const PixelRect& frame, int titleBarHeight, const std::vector<PixelRect>& screens,
                                const PixelRect& primary);
 
 }  // namespace tarvelin

@@ -10,7 +10,7 @@ namespace {
 uint32_t baseOf(int value) { return static_cast<uint32_t>(std::max(value, 1)); }
 }  // namespace
 
-void DialogUnitsToPixels(const DialogBase& base, uint16_t* width, uint16_t* height)
+void dialogUnitsToPixels(const DialogBase& base, uint16_t* width, uint16_t* height)
 {
     if (width)
         *width = static_cast<uint16_t>(uint32_t{*width} * baseOf(base.width) / 4);
@@ -18,7 +18,7 @@ void DialogUnitsToPixels(const DialogBase& base, uint16_t* width, uint16_t* heig
         *height = static_cast<uint16_t>(uint32_t{*height} * baseOf(base.height) / 8);
 }
 
-void PixelsToDialogUnits(const DialogBase& base, uint16_t* width, uint16_t* height)
+void pixelsToDialogUnits(const DialogBase& base, uint16_t* width, uint16_t* height)
 {
     if (width)
         *width = static_cast<uint16_t>(uint32_t{*width} * 4 / baseOf(base.width));
@@ -26,21 +26,21 @@ void PixelsToDialogUnits(const DialogBase& base, uint16_t* width, uint16_t* heig
         *height = static_cast<uint16_t>(uint32_t{*height} * 8 / baseOf(base.height));
 }
 
-int HorizontalUnitsToPixels(const DialogBase& base, int units)
+int horizontalUnitsToPixels(const DialogBase& base, int units)
 {
     uint16_t w = static_cast<uint16_t>(std::clamp(units, 0, 0xFFFF));
-    DialogUnitsToPixels(base, &w, nullptr);
+    dialogUnitsToPixels(base, &w, nullptr);
     return w;
 }
 
-int VerticalUnitsToPixels(const DialogBase& base, int units)
+int verticalUnitsToPixels(const DialogBase& base, int units)
 {
     uint16_t h = static_cast<uint16_t>(std::clamp(units, 0, 0xFFFF));
-    DialogUnitsToPixels(base, nullptr, &h);
+    dialogUnitsToPixels(base, nullptr, &h);
     return h;
 }
 
-PixelRect CenterOverParent(const PixelRect& window, const PixelRect& parent, const PixelRect& desktop)
+PixelRect centerOverParent(const PixelRect& window, const PixelRect& parent, const PixelRect& desktop)
 {
     PixelRect r = window;
     r.left = parent.left + (parent.width - window.width) / 2;

@@ -23,17 +23,17 @@ struct PixelRect {
 // Horizontal unit = a quarter of the base width, vertical unit = an eighth of the base height.
 // Values are unsigned 16-bit and converted in place; either pointer may be null. Every division
 // truncates, so a trip to pixels and back may lose one unit.
-void DialogUnitsToPixels(const DialogBase& base, uint16_t* width, uint16_t* height);
-void PixelsToDialogUnits(const DialogBase& base, uint16_t* width, uint16_t* height);
+void dialogUnitsToPixels(const DialogBase& base, uint16_t* width, uint16_t* height);
+void pixelsToDialogUnits(const DialogBase& base, uint16_t* width, uint16_t* height);
 
 // Single values, for layouts.
-int HorizontalUnitsToPixels(const DialogBase& base, int units);
-int VerticalUnitsToPixels(const DialogBase& base, int units);
+int horizontalUnitsToPixels(const DialogBase& base, int units);
+int verticalUnitsToPixels(const DialogBase& base, int units);
 
 // Where window goes when centred over parent (divisions truncated toward zero), then moved onto
 // the desktop: first so that its left edge is not left of the desktop's, then so that its right
 // edge is not beyond the desktop's; likewise top, then bottom. A window larger than the desktop
 // thus ends aligned with the desktop's right or bottom edge. The size never changes.
-PixelRect CenterOverParent(const PixelRect& window, const PixelRect& parent, const PixelRect& desktop);
+PixelRect centerOverParent(const PixelRect& window, const PixelRect& parent, const PixelRect& desktop);
 
 }  // namespace tarvelin

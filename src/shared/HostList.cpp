@@ -52,18 +52,18 @@ int ringDistance(int from, int to)
 
 }  // namespace
 
-std::string ReadHostBox(std::string_view text)
+std::string readHostBox(std::string_view text)
 {
     const size_t open = text.find('(');
     if (open == std::string_view::npos)
-        return CutText(text);
+        return cutText(text);
     const size_t start = open + 1;
     const size_t close = text.find(')', start);
     const size_t end = close == std::string_view::npos ? text.size() : close;
-    return CutText(text.substr(start, end - start));
+    return cutText(text.substr(start, end - start));
 }
 
-void RememberHost(std::vector<HostEntry>& entries, std::string_view text)
+void rememberHost(std::vector<HostEntry>& entries, std::string_view text)
 {
     uint32_t tag = 0;
     const auto found = std::find_if(entries.begin(), entries.end(), [&](const HostEntry& e) {
@@ -76,42 +76,42 @@ void RememberHost(std::vector<HostEntry>& entries, std::string_view text)
     entries.insert(entries.begin(), HostEntry{std::string(text), tag});
 }
 
-uint32_t GameServerTag(int offsetHours)
+uint32_t gameServerTag(int offsetHours)
 {
     return (static_cast<uint32_t>(static_cast<uint16_t>(offsetHours)) << 16) | kGameServerMark;
 }
 
-int GameServerOffset(uint32_t tag) { return static_cast<int16_t>(static_cast<uint16_t>(tag >> 16)); }
+int gameServerOffset(uint32_t tag) { return static_cast<int16_t>(static_cast<uint16_t>(tag >> 16)); }
 
-HostEntry ParseGameServer(std::string_view source)
+HostEntry parseGameServer(std::string_view source)
 {
     const size_t comma = source.find(',');
     if (comma == std::string_view::npos)
-        return HostEntry{CutText(source), 0};
-    return HostEntry{CutText(source.substr(0, comma)),
-                     GameServerTag(static_cast<int>(readInteger(source.substr(comma + 1))))};
+        return HostEntry{cutText(source), 0};
+    return HostEntry{cutText(source.substr(0, comma)),
+                     gameServerTag(static_cast<int>(readInteger(source.substr(comma + 1))))};
 }
 
-int UtcOffsetHoursFromSecondsWest(long secondsWest)
+int utcOffsetHoursFromSecondsWest(long secondsWest)
 {
     const long biasMinutes = secondsWest / 60;  // minutes to add to local time to get UTC
     return static_cast<int>(biasMinutes / -60);
 }
 
-int LocalUtcOffsetHours()
+int localUtcOffsetHours()
 {
     tzset();
-    return UtcOffsetHoursFromSecondsWest(timezone);
+    return utcOffsetHoursFromSecondsWest(timezone);
 }
 
-std::optional<size_t> PickDefaultServer(const std::vector<HostEntry>& entries, int localOffset)
+std::optional<size_t> pickDefaultServer(const std::vector<HostEntry>& entries, int localOffset)
 {
     std::optional<size_t> chosen;
     int best = 24;
     for (size_t i = entries.size(); i-- > 0;) {
         if ((entries[i].tag >> 16) == 0)
             continue;  // typed hosts and offset-0 servers never take part
-        const int distance = ringDistance(GameServerOffset(entries[i].tag), localOffset);
+        const int distance = ringDistance(gameServerOffset(entries[i].tag), localOffset);
         if (distance < best) {
             best = distance;
             chosen = i;
@@ -120,7 +120,7 @@ std::optional<size_t> PickDefaultServer(const std::vector<HostEntry>& entries, i
     return chosen;
 }
 
-bool ForgetHost(std::vector<HostEntry>& entries, size_t index)
+bool forgetHost(std::vector<HostEntry>& entries, size_t index)
 {
     if (index >= entries.size() || entries[index].tag != 0)
         return false;

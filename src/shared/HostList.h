@@ -15,38 +15,38 @@ namespace tarvelin {
 // The host named by a HostBox text: the part between the first "(" and the next ")" (or the end
 // of the text when no ")" follows), else the whole text. Blanks are kept; the result may be
 // empty.
-std::string ReadHostBox(std::string_view text);
+std::string readHostBox(std::string_view text);
 
 // Moves text to the top of the list. An entry that equals it without regard to ASCII letter
 // case is removed first and its tag goes to the new top entry; otherwise the tag is 0.
-void RememberHost(std::vector<HostEntry>& entries, std::string_view text);
+void rememberHost(std::vector<HostEntry>& entries, std::string_view text);
 
 // Removes the entry at index when it is a typed host (tag 0); game servers stay. True when it
 // was removed.
-bool ForgetHost(std::vector<HostEntry>& entries, size_t index);
+bool forgetHost(std::vector<HostEntry>& entries, size_t index);
 
 // Entry tags: 0 for a typed host, (UTC offset << 16) | 128 for a game server, the offset as a
 // 16-bit two's complement number.
 inline constexpr uint32_t kGameServerMark = 128;
-uint32_t GameServerTag(int offsetHours);
-int GameServerOffset(uint32_t tag);
+uint32_t gameServerTag(int offsetHours);
+int gameServerOffset(uint32_t tag);
 
 // A game-server source text, "Label (host),offset": the text before the first comma becomes the
 // entry's text and the number after it the offset in its tag. Without a comma the entry has
 // tag 0 and counts as a typed host. The number is read as a decimal integer (leading blanks and
 // a sign allowed, reading stops at the first other character, no digits give 0).
-HostEntry ParseGameServer(std::string_view source);
+HostEntry parseGameServer(std::string_view source);
 
 // The local zone's standard-time offset from UTC in whole hours, truncated toward zero; daylight
 // saving time plays no part. FromSeconds takes the seconds west of UTC (POSIX `timezone`).
-int LocalUtcOffsetHours();
-int UtcOffsetHoursFromSecondsWest(long secondsWest);
+int localUtcOffsetHours();
+int utcOffsetHoursFromSecondsWest(long secondsWest);
 
 // The game-server entry whose offset lies nearest to localOffset on the ring of offsets -12 to
 // +12 (where +12 and -12 are neighbours). Entries are visited from the last to the first and a
 // tie keeps the entry met first. Only entries whose tag has a non-zero offset take part. Offsets
 // outside the ring (zones 13 and 14 hours ahead of UTC) continue around it: +13 counts as -12,
 // +14 as -11. No entry taking part gives nullopt.
-std::optional<size_t> PickDefaultServer(const std::vector<HostEntry>& entries, int localOffset);
+std::optional<size_t> pickDefaultServer(const std::vector<HostEntry>& entries, int localOffset);
 
 }  // namespace tarvelin

@@ -17,7 +17,7 @@ constexpr Bound kBounds[] = {
 
 }  // namespace
 
-int RatingIcon(uint32_t score)
+int ratingIcon(uint32_t score)
 {
     for (const Bound& b : kBounds) {
         if (score < b.below)

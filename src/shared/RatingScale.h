@@ -7,7 +7,7 @@ namespace tarvelin {
 
 // Icon index 0 (excellent, bright green) to 6 (extremely poor, grey); 7 is the no-reply lamp.
 // A score of 0 (no time measured) and scores of 65535 and above show the no-reply lamp too.
-int RatingIcon(uint32_t score);
+int ratingIcon(uint32_t score);
 
 inline constexpr int kIconCount = 8;
 inline constexpr int kNoReplyIcon = 7;

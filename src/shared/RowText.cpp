@@ -7,7 +7,7 @@
 
 namespace tarvelin {
 
-std::string CutText(std::string_view text, size_t maxBytes)
+std::string cutText(std::string_view text, size_t maxBytes)
 {
     if (text.size() <= maxBytes)
         return std::string(text);
@@ -18,7 +18,7 @@ std::string CutText(std::string_view text, size_t maxBytes)
     return std::string(text.substr(0, end));
 }
 
-std::vector<std::string> SplitRowText(std::string_view rowText)
+std::vector<std::string> splitRowText(std::string_view rowText)
 {
     std::vector<std::string> fields;
     size_t i = 0;
@@ -30,13 +30,13 @@ std::vector<std::string> SplitRowText(std::string_view rowText)
         size_t end = rowText.find('\t', i);
         if (end == std::string_view::npos)
             end = rowText.size();
-        fields.push_back(CutText(rowText.substr(i, end - i)));
+        fields.push_back(cutText(rowText.substr(i, end - i)));
         i = end;
     }
     return fields;
 }
 
-std::string ValidUtf8(std::string_view text)
+std::string validUtf8(std::string_view text)
 {
     static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
     std::string out;

@@ -287,7 +287,7 @@ TEST(OpenLinkOrTell, ShowsTheWholeUrlAsPlainText)
         told = box->text();
         box->button(QMessageBox::Ok)->click();
     });
-    EXPECT_FALSE(OpenLinkOrTell(nullptr, url));
+    EXPECT_FALSE(openLinkOrTell(nullptr, url));
     ASSERT_TRUE(told.has_value());
     EXPECT_TRUE(told->contains(url.toString())) << told->toStdString();
 }

@@ -45,9 +45,9 @@ TEST_P(ColumnWidths, FitTitleAndValueInTheFontInUse)
     constexpr int padding = 8;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.title);
-        ASSERT_EQ(ColumnTitle(c.column), QString::fromLatin1(c.title));
-        ASSERT_EQ(ColumnSampleValue(c.column), QString::fromLatin1(c.value));
-        const int width = DefaultColumnWidth(c.column, font, padding);
+        ASSERT_EQ(columnTitle(c.column), QString::fromLatin1(c.title));
+        ASSERT_EQ(columnSampleValue(c.column), QString::fromLatin1(c.value));
+        const int width = defaultColumnWidth(c.column, font, padding);
         EXPECT_GE(width, fm.horizontalAdvance(QString::fromLatin1(c.title)) + padding);
         EXPECT_GE(width, fm.horizontalAdvance(QString::fromLatin1(c.value)) + padding);
         EXPECT_GE(width, fm.boundingRect(QString::fromLatin1(c.value)).width() + padding);
@@ -56,14 +56,14 @@ TEST_P(ColumnWidths, FitTitleAndValueInTheFontInUse)
     QFont larger = font;
     larger.setPointSize(GetParam() * 2);
     for (const Case& c : kCases)
-        EXPECT_GT(DefaultColumnWidth(c.column, larger, padding), DefaultColumnWidth(c.column, font, padding))
+        EXPECT_GT(defaultColumnWidth(c.column, larger, padding), defaultColumnWidth(c.column, font, padding))
             << c.title;
 }
 
 std::array<std::string, 8> cellsOf(const std::string& rowText)
 {
     std::array<std::string, 8> cells;  // the jitter is no cell of a made row
-    const std::vector<std::string> fields = SplitRowText(rowText);
+    const std::vector<std::string> fields = splitRowText(rowText);
     for (size_t c = 0; c < fields.size() && c < cells.size(); ++c)
         cells[c] = fields[c];
     return cells;
@@ -78,25 +78,25 @@ TEST_P(ColumnWidths, AtLeastWhatTheListItselfAsksFor)
     QTreeView list;
     list.setFont(font);
     ResultsModel model;
-    SetupResultList(&list, &model, DialogBase{6, 13});
+    setupResultList(&list, &model, DialogBase{6, 13});
     std::string row;
     for (const Case& c : kCases)
         row += std::string(c.value) + '\t';
-    ResultRow full = test::RowFromCells(cellsOf(row), 0);
+    ResultRow full = test::rowFromCells(cellsOf(row), 0);
     full.jitterMs = 999.9;
     model.show({full}, 0);
     list.resize(2000, 400);
     list.show();
-    const int padding = ColumnPadding(list);
+    const int padding = columnPadding(list);
     const QAbstractItemView& view = list;  // sizeHintForColumn is public there
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.title);
-        const int width = DefaultColumnWidth(c.column, list.font(), padding);
+        const int width = defaultColumnWidth(c.column, list.font(), padding);
         EXPECT_GE(width, view.sizeHintForColumn(c.column));
         EXPECT_GE(width, list.header()->sectionSizeHint(c.column));
     }
-    EXPECT_EQ(DefaultColumnWidth(column::kListCount, font, padding), 0);
-    EXPECT_EQ(DefaultColumnWidth(-1, font, padding), 0);
+    EXPECT_EQ(defaultColumnWidth(column::kListCount, font, padding), 0);
+    EXPECT_EQ(defaultColumnWidth(-1, font, padding), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(PointSizes, ColumnWidths, ::testing::Values(9, 12, 18),

@@ -21,7 +21,7 @@ TEST_P(ToPixelsTest, ConvertsInPlace)
 {
     const ConversionCase& c = GetParam();
     uint16_t w = c.in, h = c.in;
-    DialogUnitsToPixels(c.base, &w, &h);
+    dialogUnitsToPixels(c.base, &w, &h);
     EXPECT_EQ(w, c.widthOut);
     EXPECT_EQ(h, c.heightOut);
 }
@@ -30,7 +30,7 @@ TEST_P(ToUnitsTest, ConvertsInPlace)
 {
     const ConversionCase& c = GetParam();
     uint16_t w = c.in, h = c.in;
-    PixelsToDialogUnits(c.base, &w, &h);
+    pixelsToDialogUnits(c.base, &w, &h);
     EXPECT_EQ(w, c.widthOut);
     EXPECT_EQ(h, c.heightOut);
 }
@@ -51,19 +51,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToUnitsTest,
 TEST(DialogUnitsTest, EitherValueMayBeAbsent)
 {
     uint16_t w = 84, h = 8;
-    DialogUnitsToPixels({8, 16}, &w, nullptr);
-    DialogUnitsToPixels({8, 16}, nullptr, &h);
+    dialogUnitsToPixels({8, 16}, &w, nullptr);
+    dialogUnitsToPixels({8, 16}, nullptr, &h);
     EXPECT_EQ(w, 168);
     EXPECT_EQ(h, 16);
-    PixelsToDialogUnits({8, 16}, nullptr, nullptr);  // nothing to do, and no crash
+    pixelsToDialogUnits({8, 16}, nullptr, nullptr);  // nothing to do, and no crash
 }
 
 TEST(DialogUnitsTest, RoundTripMayLoseOneUnit)
 {
     // A base width that is not a multiple of 4 makes the trip lossy.
     uint16_t w = 47;
-    DialogUnitsToPixels({7, 15}, &w, nullptr);
-    PixelsToDialogUnits({7, 15}, &w, nullptr);
+    dialogUnitsToPixels({7, 15}, &w, nullptr);
+    pixelsToDialogUnits({7, 15}, &w, nullptr);
     EXPECT_EQ(w, 46);
 }
 
@@ -79,7 +79,7 @@ class CenterOverParentTest : public ::testing::TestWithParam<CenterCase> {};
 TEST_P(CenterOverParentTest, StaysOnTheDesktop)
 {
     const PixelRect desktop{0, 0, 1024, 768};
-    const PixelRect r = CenterOverParent(GetParam().window, GetParam().parent, desktop);
+    const PixelRect r = centerOverParent(GetParam().window, GetParam().parent, desktop);
     const PixelRect& e = GetParam().expected;
     EXPECT_EQ(r.left, e.left);
     EXPECT_EQ(r.top, e.top);

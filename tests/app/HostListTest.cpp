@@ -19,7 +19,7 @@ struct ReadCase {
 
 class ReadHostBoxTest : public ::testing::TestWithParam<ReadCase> {};
 
-TEST_P(ReadHostBoxTest, ExtractsTheHost) { EXPECT_EQ(ReadHostBox(GetParam().text), GetParam().host); }
+TEST_P(ReadHostBoxTest, ExtractsTheHost) { EXPECT_EQ(readHostBox(GetParam().text), GetParam().host); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadHostBoxTest,
@@ -36,10 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RememberHostTest, UsedHostMovesToTopInItsNewSpelling)
 {
-    std::vector<HostEntry> entries = {{"Pacific (p.example)", GameServerTag(-8)},
+    std::vector<HostEntry> entries = {{"Pacific (p.example)", gameServerTag(-8)},
                                       {"host.example", 0},
                                       {"192.0.2.7", 0}};
-    RememberHost(entries, "HOST.EXAMPLE");
+    rememberHost(entries, "HOST.EXAMPLE");
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].text, "HOST.EXAMPLE");
     EXPECT_EQ(entries[0].tag, 0u);
@@ -49,17 +49,17 @@ TEST(RememberHostTest, UsedHostMovesToTopInItsNewSpelling)
 
 TEST(RememberHostTest, GameServerKeepsItsTag)
 {
-    std::vector<HostEntry> entries = {{"192.0.2.7", 0}, {"Pacific (p.example)", GameServerTag(-8)}};
-    RememberHost(entries, "pacific (P.EXAMPLE)");
+    std::vector<HostEntry> entries = {{"192.0.2.7", 0}, {"Pacific (p.example)", gameServerTag(-8)}};
+    rememberHost(entries, "pacific (P.EXAMPLE)");
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].text, "pacific (P.EXAMPLE)");
-    EXPECT_EQ(entries[0].tag, GameServerTag(-8));
+    EXPECT_EQ(entries[0].tag, gameServerTag(-8));
 }
 
 TEST(RememberHostTest, NewHostIsInsertedWithTagZero)
 {
     std::vector<HostEntry> entries = {{"192.0.2.7", 0}};
-    RememberHost(entries, "198.51.100.1");
+    rememberHost(entries, "198.51.100.1");
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].text, "198.51.100.1");
     EXPECT_EQ(entries[0].tag, 0u);
@@ -76,7 +76,7 @@ class ParseGameServerTest : public ::testing::TestWithParam<SourceCase> {};
 
 TEST_P(ParseGameServerTest, MakesEntryAndTag)
 {
-    const HostEntry e = ParseGameServer(GetParam().source);
+    const HostEntry e = parseGameServer(GetParam().source);
     EXPECT_EQ(e.text, GetParam().text);
     EXPECT_EQ(e.tag, GetParam().tag);
 }
@@ -97,14 +97,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GameServerTagTest, OffsetRoundTrips)
 {
     for (int offset = -14; offset <= 14; ++offset)
-        EXPECT_EQ(GameServerOffset(GameServerTag(offset)), offset) << offset;
+        EXPECT_EQ(gameServerOffset(gameServerTag(offset)), offset) << offset;
 }
 
 std::vector<HostEntry> builtInServers()
 {
     std::vector<HostEntry> entries;
     for (int id = sid::kGameServerFirst; hasString(id); ++id)
-        entries.push_back(ParseGameServer(loadString(id)));
+        entries.push_back(parseGameServer(loadString(id)));
     return entries;
 }
 
@@ -119,7 +119,7 @@ TEST_P(PickDefaultServerTest, ChoosesNearestOnTheRing)
 {
     const std::vector<HostEntry> entries = builtInServers();
     ASSERT_EQ(entries.size(), 3u);
-    const auto index = PickDefaultServer(entries, GetParam().localOffset);
+    const auto index = pickDefaultServer(entries, GetParam().localOffset);
     ASSERT_TRUE(index.has_value());
     EXPECT_EQ(entries[*index].text.rfind(GetParam().label, 0), 0u) << entries[*index].text;
 }
@@ -141,21 +141,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PickDefaultServerTest, OffsetZeroServerAndTypedHostsNeverTakePart)
 {
-    const std::vector<HostEntry> entries = {{"London (l.example)", GameServerTag(0)}, {"host.example", 0}};
-    EXPECT_FALSE(PickDefaultServer(entries, 0).has_value());
-    EXPECT_FALSE(PickDefaultServer({}, 0).has_value());
+    const std::vector<HostEntry> entries = {{"London (l.example)", gameServerTag(0)}, {"host.example", 0}};
+    EXPECT_FALSE(pickDefaultServer(entries, 0).has_value());
+    EXPECT_FALSE(pickDefaultServer({}, 0).has_value());
 }
 
 TEST(PickDefaultServerTest, TieKeepsTheEntryFurtherDown)
 {
-    const std::vector<HostEntry> entries = {{"A", GameServerTag(-3)}, {"B", GameServerTag(-3)}, {"t", 0}};
-    EXPECT_EQ(PickDefaultServer(entries, -3), 1u);
+    const std::vector<HostEntry> entries = {{"A", gameServerTag(-3)}, {"B", gameServerTag(-3)}, {"t", 0}};
+    EXPECT_EQ(pickDefaultServer(entries, -3), 1u);
 }
 
 TEST(PickDefaultServerTest, EntryOffsetsOutsideTheRingEnd)
 {
-    const std::vector<HostEntry> entries = {{"Far", GameServerTag(300)}, {"Near", GameServerTag(-32768)}};
-    const auto index = PickDefaultServer(entries, 5);
+    const std::vector<HostEntry> entries = {{"Far", gameServerTag(300)}, {"Near", gameServerTag(-32768)}};
+    const auto index = pickDefaultServer(entries, 5);
     EXPECT_TRUE(index.has_value());  // any answer will do, as long as the walk ends
 }
 
@@ -168,7 +168,7 @@ class UtcOffsetTest : public ::testing::TestWithParam<ZoneCase> {};
 
 TEST_P(UtcOffsetTest, TruncatesTowardZero)
 {
-    EXPECT_EQ(UtcOffsetHoursFromSecondsWest(GetParam().secondsWest), GetParam().hours);
+    EXPECT_EQ(utcOffsetHoursFromSecondsWest(GetParam().secondsWest), GetParam().hours);
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, UtcOffsetTest,
@@ -187,9 +187,9 @@ TEST(UtcOffsetTest, LocalZoneFollowsTZ)
     const char* old = getenv("TZ");
     const std::string saved = old ? old : "";
     setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);  // standard time -5, whatever the season
-    EXPECT_EQ(LocalUtcOffsetHours(), -5);
+    EXPECT_EQ(localUtcOffsetHours(), -5);
     setenv("TZ", "IST-5:30", 1);
-    EXPECT_EQ(LocalUtcOffsetHours(), 5);
+    EXPECT_EQ(localUtcOffsetHours(), 5);
     if (old)
         setenv("TZ", saved.c_str(), 1);
     else

@@ -65,8 +65,8 @@ protected:
     }
     void TearDown() override
     {
-        SetRowMenuHookForTests({});
-        SetHostInfoHookForTests({});
+        setRowMenuHookForTests({});
+        setHostInfoHookForTests({});
         MainWindow::setUrlOpenerForTests({});
     }
 
@@ -182,7 +182,7 @@ TEST_F(MainWindowTest, StartsInAdvancedModeForAnyNonZeroValue)
     EXPECT_EQ(model->headerData(8, Qt::Horizontal).toString(), "Jitter");
     // At least the width the list has always had, and wide enough for a name and the lamp.
     EXPECT_GE(w->columnWidth(0), dialogSize(84, 0).width());
-    EXPECT_GE(w->columnWidth(0), DefaultColumnWidth(0, w->resultList()->font(), ColumnPadding(*w->resultList())));
+    EXPECT_GE(w->columnWidth(0), defaultColumnWidth(0, w->resultList()->font(), columnPadding(*w->resultList())));
 
     // The first Advanced command switches to simple mode.
     w->runCommand(cmd::kAdvanced);
@@ -440,7 +440,7 @@ TEST_F(MainWindowTest, CloseSequenceStopsPolling)
 {
     // Loopback only: the poll engine pings the row's address.
     auto w = makeWindow(1);
-    test::AddShownRow(*w, "localhost \t127.0.0.1 \t \t1ms", 0);
+    test::addShownRow(*w, "localhost \t127.0.0.1 \t \t1ms", 0);
     w->runCommand(cmd::kPoll);
     ASSERT_TRUE(pollState().running());
     EXPECT_EQ(w->buttonImage(cmd::kPoll), image::kStopPoll);
@@ -565,8 +565,8 @@ TEST_F(MainWindowTest, TypedHostsLeaveTheHistoryForGoodGameServersStay)
 TEST_F(MainWindowTest, RowsKeepCellsIconAndValue)
 {
     auto w = makeWindow(1);
-    test::AddShownRow(*w, "host.example \t192.0.2.7 \t \t23ms", 0);
-    test::AddShownRow(*w, "name\t\t40ms", -1);
+    test::addShownRow(*w, "host.example \t192.0.2.7 \t \t23ms", 0);
+    test::addShownRow(*w, "name\t\t40ms", -1);
     ASSERT_EQ(w->rowCount(), 2);
     EXPECT_EQ(w->cell(0, 0), "host.example ");
     EXPECT_EQ(w->cell(0, 2), " ");
@@ -610,7 +610,7 @@ TEST_F(MainWindowTest, ListHearsOfChangedRowsOnly)
 {
     auto w = makeWindow(1);
     for (const char* host : {"a.example", "b.example", "c.example"})
-        test::AddShownRow(*w, std::string(host) + " \t192.0.2.7 \t \t23ms", 0);
+        test::addShownRow(*w, std::string(host) + " \t192.0.2.7 \t \t23ms", 0);
     w->refreshNow();
     const QAbstractItemModel* model = w->resultList()->model();
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
@@ -633,7 +633,7 @@ TEST_F(MainWindowTest, ListHearsOfChangedRowsOnly)
     w->refreshNow();
     EXPECT_EQ(changed.size(), 1) << "nothing changed, nothing announced";
 
-    test::AddShownRow(*w, "d.example \t192.0.2.8 \t \t5ms", 0);
+    test::addShownRow(*w, "d.example \t192.0.2.8 \t \t5ms", 0);
     w->refreshNow();
     EXPECT_EQ(changed.size(), 1) << "a new row leaves the others alone";
     ASSERT_EQ(inserted.size(), 1);
@@ -669,7 +669,7 @@ protected:
     {
         m_items.clear();
         m_shown = false;
-        SetRowMenuHookForTests([this, pick](QMenu& menu) -> QAction* {
+        setRowMenuHookForTests([this, pick](QMenu& menu) -> QAction* {
             m_shown = true;
             QAction* chosen = nullptr;
             for (QAction* a : menu.actions()) {
@@ -694,8 +694,8 @@ TEST_F(RowMenuTest, EmptyListOrNoSelectionShowsNoMenu)
     EXPECT_EQ(rightClick(*w, 0), 0);
     EXPECT_FALSE(m_shown);
 
-    test::AddShownRow(*w, "a.example \t192.0.2.1 ", -1);
-    test::AddShownRow(*w, "b.example \t192.0.2.2 ", -1);
+    test::addShownRow(*w, "a.example \t192.0.2.1 ", -1);
+    test::addShownRow(*w, "b.example \t192.0.2.2 ", -1);
     test::selectRow(w->resultList(), 1);
     EXPECT_EQ(rightClick(*w, 0), 1);
     w->resultList()->clearSelection();
@@ -706,8 +706,8 @@ TEST_F(RowMenuTest, EmptyListOrNoSelectionShowsNoMenu)
 TEST_F(RowMenuTest, UnknownHostRowUsesTheAddressWithoutTrailingBlank)
 {
     auto w = makeWindow(1);
-    test::AddShownRow(*w, "a.example \t192.0.2.1 \t1\t5ms", 0);
-    test::AddShownRow(*w, "* Unknown Host * \t198.51.100.7 \t2\t9ms", 0);
+    test::addShownRow(*w, "a.example \t192.0.2.1 \t1\t5ms", 0);
+    test::addShownRow(*w, "* Unknown Host * \t198.51.100.7 \t2\t9ms", 0);
     test::selectRow(w->resultList(), 1);
     EXPECT_EQ(rightClick(*w, 0), 1);
     EXPECT_EQ(m_items, QStringList({"&Poll...", "&Who is 198.51.100.7 ?", "Show &timeline"}));
@@ -722,8 +722,8 @@ TEST_F(RowMenuTest, UnknownHostRowUsesTheAddressWithoutTrailingBlank)
 TEST_F(RowMenuTest, HostsWithAmpersandOrOnlyBlanks)
 {
     auto w = makeWindow(1);
-    test::AddShownRow(*w, "R&D.example \t192.0.2.3 ", -1);
-    test::AddShownRow(*w, "   \t192.0.2.4 ", -1);
+    test::addShownRow(*w, "R&D.example \t192.0.2.3 ", -1);
+    test::addShownRow(*w, "   \t192.0.2.4 ", -1);
     test::selectRow(w->resultList(), 0);
     rightClick(*w, 0);
     EXPECT_EQ(m_items.value(1), "&Who is R&&D.example ?");
@@ -732,7 +732,7 @@ TEST_F(RowMenuTest, HostsWithAmpersandOrOnlyBlanks)
     test::selectRow(w->resultList(), 1);
     QStringList seen;
     bool whoisEnabled = true;
-    SetRowMenuHookForTests([&](QMenu& menu) -> QAction* {
+    setRowMenuHookForTests([&](QMenu& menu) -> QAction* {
         for (QAction* a : menu.actions())
             seen << a->text();
         for (QAction* a : menu.actions())
@@ -753,8 +753,8 @@ TEST_F(RowMenuTest, PollItemPollsTheRowAndStopsWhilePolling)
 {
     // Loopback only: the poll engine pings the row's address.
     auto w = makeWindow(1);
-    test::AddShownRow(*w, "localhost \t127.0.0.1 \t \t1ms", 0);
-    test::AddShownRow(*w, "* Unknown Host * \t0.0.0.0 \t2\t0ms", 7);
+    test::addShownRow(*w, "localhost \t127.0.0.1 \t \t1ms", 0);
+    test::addShownRow(*w, "* Unknown Host * \t0.0.0.0 \t2\t0ms", 7);
     test::selectRow(w->resultList(), 1);
     EXPECT_EQ(rightClick(*w, cmd::kRowPoll), 1);
     ASSERT_TRUE(pumpUntil([] { return pollState().running(); }));
@@ -776,7 +776,7 @@ TEST_F(MainWindowTest, HostInfoWindowCopiesAllAndSelectsNothing)
     auto w = makeWindow(1);
     const QString text = QStringLiteral("Domain Name: EXAMPLE.COM\r\n\tRegistrar: Example\r\n%1\r\n").arg(QString(300, 'w'));
     bool checked = false;
-    SetHostInfoHookForTests([&](HostInfoDialog& d) {
+    setHostInfoHookForTests([&](HostInfoDialog& d) {
         checked = true;
         EXPECT_EQ(d.windowTitle(), "Extended Information");
         EXPECT_TRUE(d.isModal());
@@ -811,15 +811,15 @@ TEST_F(MainWindowTest, HostInfoWindowCopiesAllAndSelectsNothing)
         EXPECT_EQ(area->textCursor().position(), 0);
         d.closeButton()->click();
     });
-    ShowHostInfo(w.get(), text);
+    showHostInfo(w.get(), text);
     EXPECT_TRUE(checked);
 }
 
 TEST_F(MainWindowTest, HostInfoWindowWithoutTextIsEmpty)
 {
     QString shown = QStringLiteral("unset");
-    SetHostInfoHookForTests([&](HostInfoDialog& d) { shown = d.textArea()->toPlainText(); });
-    ShowHostInfo(nullptr, QString());
+    setHostInfoHookForTests([&](HostInfoDialog& d) { shown = d.textArea()->toPlainText(); });
+    showHostInfo(nullptr, QString());
     EXPECT_EQ(shown, QString());
 }
 
@@ -834,7 +834,7 @@ TEST_F(MainWindowTest, WorkersWriteWithoutWaitingAndTheWindowShowsIt)
         WindowPort& port = *w;
         port.results().clear();
         for (int i = 0; i < 20; ++i)
-            test::AddRow(port, "host" + std::to_string(i) + " \t192.0.2." + std::to_string(i) + " ", i % 8);
+            test::addRow(port, "host" + std::to_string(i) + " \t192.0.2." + std::to_string(i) + " ", i % 8);
         port.setStatusText("from a worker");
         port.batch([&] {
             port.enableButton(cmd::kPing, false);
@@ -872,7 +872,7 @@ TEST_F(MainWindowTest, HiddenWindowPaintsNothingAndCatchesUpWhenShown)
         else
             w->hide();
         const int before = test::shownRowCount(w->resultList());
-        test::AddRow(port, "while away " + std::to_string(before) + " \t192.0.2.1 ", 2);
+        test::addRow(port, "while away " + std::to_string(before) + " \t192.0.2.1 ", 2);
         port.setStatusText(minimise ? "minimised" : "hidden");
         pumpUntil([] { return false; }, std::chrono::milliseconds(200));
         EXPECT_EQ(test::shownRowCount(w->resultList()), before) << "painted while it could not be seen";
@@ -956,7 +956,7 @@ class LampColourTest : public MainWindowTest, public ::testing::WithParamInterfa
 TEST_P(LampColourTest, RowShowsTheRatingsColour)
 {
     auto w = makeWindow(1);
-    test::AddShownRow(*w, "host.example \t192.0.2.7 ", GetParam().rating);
+    test::addShownRow(*w, "host.example \t192.0.2.7 ", GetParam().rating);
     const QIcon icon = test::shownIcon(w->resultList(), 0);
     ASSERT_FALSE(icon.isNull());
     const QImage image = icon.pixmap(QSize(16, 16), 1.0).toImage();

@@ -212,7 +212,7 @@ TEST_F(MainWindowAsOrdinaryUser, PingTracerouteAndLinkTestSayIcmpGeneralFailure)
     // The Link Test starts with a Ping, whose outcome stays in the status line.
     m_window->setStatusText("");
     m_window->runCommand(cmd::kLinkTest);
-    EXPECT_TRUE(pumpUntil([] { return !LinkTestRunning(); })) << "the Link Test did not end";
+    EXPECT_TRUE(pumpUntil([] { return !linkTestRunning(); })) << "the Link Test did not end";
     EXPECT_EQ(m_window->statusText(), "ICMP general failure");
     EXPECT_EQ(m_window->rowCount(), 0);
 
@@ -227,7 +227,7 @@ TEST_F(MainWindowAsOrdinaryUser, PingTracerouteAndLinkTestSayIcmpGeneralFailure)
         return true;
     });
     m_window->runCommand(cmd::kLinkTest);
-    EXPECT_TRUE(pumpUntil([] { return !LinkTestRunning(); })) << "the Link Test did not end";
+    EXPECT_TRUE(pumpUntil([] { return !linkTestRunning(); })) << "the Link Test did not end";
     LinkTestUi::setMessageBoxHookForTests(nullptr);
     EXPECT_EQ(m_window->statusText(), "ICMP general failure");
     ASSERT_EQ(boxes.size(), 1u);

@@ -15,7 +15,7 @@ struct RatingCase {
 
 class RatingIconTest : public ::testing::TestWithParam<RatingCase> {};
 
-TEST_P(RatingIconTest, MapsScoreToLamp) { EXPECT_EQ(RatingIcon(GetParam().score), GetParam().icon); }
+TEST_P(RatingIconTest, MapsScoreToLamp) { EXPECT_EQ(ratingIcon(GetParam().score), GetParam().icon); }
 
 INSTANTIATE_TEST_SUITE_P(BandEdges, RatingIconTest,
                          ::testing::Values(RatingCase{0, 7}, RatingCase{1, 0}, RatingCase{199, 0},

@@ -17,7 +17,7 @@ struct SplitCase {
 
 class SplitRowTextTest : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitRowTextTest, FillsColumnsFromTheLeft) { EXPECT_EQ(SplitRowText(GetParam().rowText), GetParam().cells); }
+TEST_P(SplitRowTextTest, FillsColumnsFromTheLeft) { EXPECT_EQ(splitRowText(GetParam().rowText), GetParam().cells); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitRowTextTest,
@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CutTextTest, LongCellsStopAt259Bytes)
 {
-    const std::vector<std::string> cells = SplitRowText(std::string(300, 'a') + "\tb");
+    const std::vector<std::string> cells = splitRowText(std::string(300, 'a') + "\tb");
     ASSERT_EQ(cells.size(), 2u);
     EXPECT_EQ(cells[0], std::string(259, 'a'));
     EXPECT_EQ(cells[1], "b");
@@ -45,8 +45,8 @@ TEST(CutTextTest, NeverSplitsACharacter)
 {
     // 258 ASCII bytes, then a two-byte character that would straddle the limit.
     const std::string text = std::string(258, 'a') + "\xC3\xA9" + "z";
-    EXPECT_EQ(CutText(text), std::string(258, 'a'));
-    EXPECT_EQ(CutText("short"), "short");
+    EXPECT_EQ(cutText(text), std::string(258, 'a'));
+    EXPECT_EQ(cutText("short"), "short");
 }
 
 // Names from outside reach every copy of the row as the list shows them: each ill-formed piece
@@ -69,7 +69,7 @@ TEST(ValidUtf8Test, IllFormedPiecesBecomeOneReplacementEach)
         {"loneContinuation", "\x80" "a", r + "a"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ValidUtf8(c.in), c.out) << c.label;
+        EXPECT_EQ(validUtf8(c.in), c.out) << c.label;
 }
 
 }  // namespace

@@ -73,9 +73,9 @@ int main(int argc, char** argv)
         };
         int hopNumber = 2;
         for (const Hop& h : hops) {
-            tarvelin::test::AddShownRow(window, std::string(h.name) + " \t" + h.address + " \t" + std::to_string(hopNumber++) + "\t" +
+            tarvelin::test::addShownRow(window, std::string(h.name) + " \t" + h.address + " \t" + std::to_string(hopNumber++) + "\t" +
                                     std::to_string(h.time) + "ms",
-                                tarvelin::RatingIcon(static_cast<uint32_t>(h.time)));
+                                tarvelin::ratingIcon(static_cast<uint32_t>(h.time)));
         }
         window.setStatusText("Traceroute successful");
         window.refreshNow();  // the picture is taken at once, before the next timed repaint

@@ -1,5 +1,5 @@
-// Fuzz target: the HostBox's reading of outside text: ReadHostBox (what the user typed or
-// pasted), ParseGameServer (a game-server source line), RememberHost and PickDefaultServer over
+// Fuzz target: the HostBox's reading of outside text: readHostBox (what the user typed or
+// pasted), parseGameServer (a game-server source line), RememberHost and PickDefaultServer over
 // a list made of the input's lines.
 #include "FuzzCheck.h"
 #include "shared/HostList.h"
@@ -16,7 +16,7 @@ using namespace tarvelin;
 
 void checkReadHostBox(std::string_view text)
 {
-    const std::string host = ReadHostBox(text);
+    const std::string host = readHostBox(text);
     FUZZ_CHECK(host.size() <= kMaxCellText);
     const size_t open = text.find('(');
     std::string_view part = text;
@@ -25,7 +25,7 @@ void checkReadHostBox(std::string_view text)
         part = text.substr(open + 1, close == text.npos ? text.npos : close - open - 1);
         FUZZ_CHECK(host.find(')') == std::string::npos);
     }
-    FUZZ_CHECK(host == CutText(part));
+    FUZZ_CHECK(host == cutText(part));
 }
 
 // The offset's low 16 bits, read the way the decimal reading is described: blanks, a sign,
@@ -46,14 +46,14 @@ int16_t expectedOffset(std::string_view text)
 
 HostEntry checkParseGameServer(std::string_view source)
 {
-    const HostEntry entry = ParseGameServer(source);
+    const HostEntry entry = parseGameServer(source);
     const size_t comma = source.find(',');
-    FUZZ_CHECK(entry.text == CutText(source.substr(0, comma)));
+    FUZZ_CHECK(entry.text == cutText(source.substr(0, comma)));
     if (comma == source.npos) {
         FUZZ_CHECK(entry.tag == 0);
     } else {
         FUZZ_CHECK((entry.tag & 0xFFFF) == kGameServerMark);
-        FUZZ_CHECK(GameServerOffset(entry.tag) == expectedOffset(source.substr(comma + 1)));
+        FUZZ_CHECK(gameServerOffset(entry.tag) == expectedOffset(source.substr(comma + 1)));
     }
     return entry;
 }
@@ -71,7 +71,7 @@ bool equalNoCase(std::string_view a, std::string_view b)
 void checkRememberHost(std::vector<HostEntry> entries, std::string_view text)
 {
     const auto before = entries;
-    RememberHost(entries, text);
+    rememberHost(entries, text);
     FUZZ_CHECK(!entries.empty() && entries.front().text == text);
     size_t match = before.size();
     for (size_t i = 0; i < before.size() && match == before.size(); ++i)
@@ -96,21 +96,21 @@ int ringDistance(int a, int b)
 
 void checkPickDefaultServer(const std::vector<HostEntry>& entries, int localOffset)
 {
-    const auto chosen = PickDefaultServer(entries, localOffset);
+    const auto chosen = pickDefaultServer(entries, localOffset);
     int best = 1000;
     for (const HostEntry& e : entries)
         if ((e.tag >> 16) != 0)
-            best = std::min(best, ringDistance(GameServerOffset(e.tag), localOffset));
+            best = std::min(best, ringDistance(gameServerOffset(e.tag), localOffset));
     FUZZ_CHECK(chosen.has_value() == (best != 1000));
     if (!chosen)
         return;
     FUZZ_CHECK(*chosen < entries.size());
     FUZZ_CHECK((entries[*chosen].tag >> 16) != 0);
-    FUZZ_CHECK(ringDistance(GameServerOffset(entries[*chosen].tag), localOffset) == best);
+    FUZZ_CHECK(ringDistance(gameServerOffset(entries[*chosen].tag), localOffset) == best);
     // Of the nearest, the one met first from the end of the list.
     for (size_t i = *chosen + 1; i < entries.size(); ++i)
         if ((entries[i].tag >> 16) != 0)
-            FUZZ_CHECK(ringDistance(GameServerOffset(entries[i].tag), localOffset) > best);
+            FUZZ_CHECK(ringDistance(gameServerOffset(entries[i].tag), localOffset) > best);
 }
 
 }  // namespace
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         entries.push_back(checkParseGameServer(last));
         start = end + 1;
     }
-    checkRememberHost(entries, ReadHostBox(last));
+    checkRememberHost(entries, readHostBox(last));
     checkRememberHost(entries, last);
     const int localOffset = size == 0 ? 0 : int(data[0] % 29) - 14;  // -14 .. +14
     checkPickDefaultServer(entries, localOffset);

@@ -44,7 +44,7 @@ bool validUtf8(std::string_view s)
 
 void checkCut(std::string_view text, size_t maxBytes)
 {
-    const std::string cut = CutText(text, maxBytes);
+    const std::string cut = cutText(text, maxBytes);
     FUZZ_CHECK(cut.size() <= maxBytes);
     FUZZ_CHECK(text.substr(0, cut.size()) == cut);
     if (text.size() <= maxBytes) {
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Tab runs separate fields; each field is its text cut to kMaxCellText; at most the
     // ResultList's columns are filled.
-    const auto fields = SplitRowText(text);
+    const auto fields = splitRowText(text);
     std::vector<std::string_view> expected;
     for (size_t i = 0; i < text.size() && expected.size() < size_t(column::kCount);) {
         if (text[i] == '\t') {
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FUZZ_CHECK(fields.size() == expected.size());
     for (size_t i = 0; i < fields.size(); ++i) {
-        FUZZ_CHECK(fields[i] == CutText(expected[i]));
+        FUZZ_CHECK(fields[i] == cutText(expected[i]));
         FUZZ_CHECK(fields[i].size() <= kMaxCellText);
         FUZZ_CHECK(fields[i].find('\t') == std::string::npos);
     }

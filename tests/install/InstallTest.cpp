@@ -82,8 +82,8 @@ TEST_F(Install, PutsProgramEntryIconsAndMetainfoInPlace)
         EXPECT_EQ(image.size(), QSize(size, size)) << png;
     }
     // The installed program knows it is installed; the build's own does not.
-    EXPECT_TRUE(tarvelin::IsInstalledProgram((prefix() / "bin").string()));
-    EXPECT_FALSE(tarvelin::IsInstalledProgram(TARVELIN_EXECUTABLE_DIR));
+    EXPECT_TRUE(tarvelin::isInstalledProgram((prefix() / "bin").string()));
+    EXPECT_FALSE(tarvelin::isInstalledProgram(TARVELIN_EXECUTABLE_DIR));
 }
 
 TEST_F(Install, DesktopEntryPassesItsValidator)

@@ -121,7 +121,7 @@ netlab::Scenario hostileScenario()
 // before a whole character, bytes that are not UTF-8 as replacement characters.
 QString cellText(const std::string& name)
 {
-    const std::string cut = CutText(name + " ");
+    const std::string cut = cutText(name + " ");
     return QString::fromUtf8(cut.data(), qsizetype(cut.size()));
 }
 
@@ -250,14 +250,14 @@ TEST_F(HostileNames, RowMenuStatusLineAndHostInformationWindowShowTheNameAsPlain
         SCOPED_TRACE(n.what);
         run(cmd::kPing, n.address);
         ASSERT_EQ(test::shownRowCount(window->resultList()), 1);
-        const std::string shownName = CutText(window->cell(0, 0));
+        const std::string shownName = cutText(window->cell(0, 0));
         const std::string host = shownName.substr(0, shownName.find_last_not_of(' ') + 1);
 
         test::WhoisTestServer server(kWhoisPort, [host](test::WhoisConnection& c, const std::string&) {
             c.send("Domain Name: " + host + "\r\n<b>Registrar</b> &amp; <a href=x>co</a>\r\n");
         });
         QString menuText;
-        SetRowMenuHookForTests([&](QMenu& menu) -> QAction* {
+        setRowMenuHookForTests([&](QMenu& menu) -> QAction* {
             for (QAction* action : menu.actions())
                 if (action->data().toInt() == cmd::kRowWhois) {
                     menuText = action->text();
@@ -268,7 +268,7 @@ TEST_F(HostileNames, RowMenuStatusLineAndHostInformationWindowShowTheNameAsPlain
         std::optional<QString> shown;
         Qt::TextFormat statusFormat = Qt::RichText;
         QString statusWhileOpen;
-        SetHostInfoHookForTests([&](HostInfoDialog& info) {
+        setHostInfoHookForTests([&](HostInfoDialog& info) {
             EXPECT_NE(qobject_cast<QPlainTextEdit*>(info.textArea()), nullptr);
             shown = info.textArea()->toPlainText();
             statusFormat = statusLabel()->textFormat();
@@ -301,8 +301,8 @@ TEST_F(HostileNames, RowMenuStatusLineAndHostInformationWindowShowTheNameAsPlain
                       "Who is failed: \"" + hostText + "\" has no dot, so it names no domain");
             EXPECT_TRUE(server.queries().empty());
         }
-        SetRowMenuHookForTests(nullptr);
-        SetHostInfoHookForTests(nullptr);
+        setRowMenuHookForTests(nullptr);
+        setHostInfoHookForTests(nullptr);
     }
 }
 
@@ -341,13 +341,13 @@ TEST_F(HostileNames, LinkTestBoxDialogReportAndMailShowNamesAsPlainText)
         d.topFormat = dialog.topSentence()->textFormat();
         d.top = dialog.topSentence()->text();
         EXPECT_EQ(dialog.hopSentence()->textFormat(), Qt::PlainText);
-        SetHostInfoHookForTests([&](HostInfoDialog& info) {
+        setHostInfoHookForTests([&](HostInfoDialog& info) {
             EXPECT_NE(qobject_cast<QPlainTextEdit*>(info.textArea()), nullptr);
             d.reportShown = info.textArea()->toPlainText();
             info.closeButton()->click();
         });
         dialog.viewReportButton()->click();
-        SetHostInfoHookForTests(nullptr);
+        setHostInfoHookForTests(nullptr);
         dialog.mailButton()->click();
         dialogSeen = d;
         dialog.okButton()->click();
@@ -355,8 +355,8 @@ TEST_F(HostileNames, LinkTestBoxDialogReportAndMailShowNamesAsPlainText)
 
     window->hostBox()->setEditText(QString::fromLatin1(kTarget));
     window->runCommand(cmd::kLinkTest);
-    ASSERT_TRUE(LinkTestRunning());
-    ASSERT_TRUE(pumpUntil([] { return !LinkTestRunning(); }, 240s)) << "the Link Test did not end";
+    ASSERT_TRUE(linkTestRunning());
+    ASSERT_TRUE(pumpUntil([] { return !linkTestRunning(); }, 240s)) << "the Link Test did not end";
 
     // The verdict names the destination by its reverse name.
     ASSERT_TRUE(box.has_value()) << window->statusText();

@@ -190,7 +190,7 @@ protected:
         window->hostBox()->setEditText(QString::fromUtf8(hostName));
         window->runCommand(cmd::kLinkTest);
         // No check that it is running yet: a name that fails to resolve can end it before this line.
-        ASSERT_TRUE(pumpUntil([] { return !LinkTestRunning(); }, std::chrono::seconds(240)))
+        ASSERT_TRUE(pumpUntil([] { return !linkTestRunning(); }, std::chrono::seconds(240)))
             << "the Link Test did not end";
         expectRestored();
     }
@@ -225,7 +225,7 @@ protected:
     void runLinkTestSavingReport(const char* host, const QString& file,
                                  const std::function<void(ResultsDialog&)>& atResults = {})
     {
-        SetHostInfoHookForTests([&](HostInfoDialog& view) {
+        setHostInfoHookForTests([&](HostInfoDialog& view) {
             view.grab().save(file);
             view.closeButton()->click();
         });
@@ -346,7 +346,7 @@ TEST_F(LinkTestEndToEnd, YesTracesPollsEveryHopReportsAndListsTheWeakHosts)
     std::optional<QUrl> mailto;
     ResultsDialog::setMailHookForTests([&](const QUrl& url) { mailto = url; });
     std::vector<std::string> infoTexts;  // what the host information window showed
-    SetHostInfoHookForTests([&](HostInfoDialog& view) {
+    setHostInfoHookForTests([&](HostInfoDialog& view) {
         infoTexts.push_back(view.textArea()->toPlainText().toStdString());
         view.closeButton()->click();
     });
@@ -357,7 +357,7 @@ TEST_F(LinkTestEndToEnd, YesTracesPollsEveryHopReportsAndListsTheWeakHosts)
     whoisOptions.port = 4343;
     setWhoisTargetForTests(WhoisTarget{"127.0.0.1", whoisOptions});
     std::vector<std::string> menuItems;
-    SetRowMenuHookForTests([&](QMenu& menu) -> QAction* {
+    setRowMenuHookForTests([&](QMenu& menu) -> QAction* {
         for (QAction* item : menu.actions())
             if (!item->isSeparator())
                 menuItems.push_back(item->text().toStdString());
@@ -604,7 +604,7 @@ TEST_P(LinkTestStop, EndsWithinASecondAndGivesEverythingBack)
     answer = true;  // yes to the extended diagnostics
     window->hostBox()->setEditText(kSlowHost);
     window->runCommand(cmd::kLinkTest);
-    ASSERT_TRUE(LinkTestRunning());
+    ASSERT_TRUE(linkTestRunning());
     const auto reached = [&] {
         if (GetParam().pressDuringTrace)
             return window->traceRunning() && window->rowCount() >= 2;
@@ -626,7 +626,7 @@ TEST_P(LinkTestStop, EndsWithinASecondAndGivesEverythingBack)
 
     const auto start = std::chrono::steady_clock::now();
     button->click();
-    ASSERT_TRUE(pumpUntil([] { return !LinkTestRunning(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(pumpUntil([] { return !linkTestRunning(); }, std::chrono::seconds(10)));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     expectRestored();
     EXPECT_FALSE(window->traceRunning());
@@ -646,16 +646,16 @@ TEST_F(LinkTestEndToEnd, ClosingTheWindowEndsARunningTestCleanly)
 {
     window->hostBox()->setEditText(kSlowHost);
     window->runCommand(cmd::kLinkTest);
-    ASSERT_TRUE(LinkTestRunning());
+    ASSERT_TRUE(linkTestRunning());
     LinkTestUi other(window.get(), *window);
-    EXPECT_FALSE(StartLinkTest(*window, other)) << "one Link Test at a time";
+    EXPECT_FALSE(startLinkTest(*window, other)) << "one Link Test at a time";
     ASSERT_TRUE(pumpUntil([&] { return window->rowCount() == 1 && window->cell(0, 6).find("/ 3") != std::string::npos; },
                           std::chrono::seconds(30)));
 
     const auto start = std::chrono::steady_clock::now();
     window.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_FALSE(LinkTestRunning());
+    EXPECT_FALSE(linkTestRunning());
     EXPECT_EQ(probeSettings(), kUserSettings);
     EXPECT_FALSE(options().probeSettingsLent());
 }
@@ -738,7 +738,7 @@ TEST_F(LinkTestEndToEnd, DISABLED_StopAndFailureScreenshots)
     window->refreshNow();
     window->grab().save(dir.filePath("stop-test.png"));
     window->button(cmd::kLinkTest)->click();
-    ASSERT_TRUE(pumpUntil([] { return !LinkTestRunning(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(pumpUntil([] { return !linkTestRunning(); }, std::chrono::seconds(10)));
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ public:
             std::lock_guard l(m_script);
             if (clearings < scripts.size())
                 for (const test::FakeRow& r : scripts[clearings])
-                    next.push_back(test::RowFromCells(r.cells, r.icon, r.value));
+                    next.push_back(test::rowFromCells(r.cells, r.icon, r.value));
             ++clearings;
             if (countsStall.load() || clearings >= stallFromClearing)
                 for (ResultRow& r : next)
@@ -110,23 +110,23 @@ protected:
         options().set(OptionId::Advanced, 1);
         pollState().Mode.store(PollState::kIdle);
         dialogs.window = &window;
-        SetLinkTestWaitLimitForTests(400ms);
+        setLinkTestWaitLimitForTests(400ms);
     }
     void TearDown() override
     {
-        EndLinkTest();
-        SetLinkTestWaitLimitForTests(0ms);
+        endLinkTest();
+        setLinkTestWaitLimitForTests(0ms);
         options().resetToDefaults();
         pollState().Mode.store(PollState::kIdle);
     }
 
     void run()
     {
-        ASSERT_TRUE(StartLinkTest(window, dialogs));
+        ASSERT_TRUE(startLinkTest(window, dialogs));
         const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (LinkTestRunning() && std::chrono::steady_clock::now() < deadline)
+        while (linkTestRunning() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(5ms);
-        ASSERT_FALSE(LinkTestRunning()) << "the Link Test did not end";
+        ASSERT_FALSE(linkTestRunning()) << "the Link Test did not end";
         expectRestored();
     }
 
@@ -208,7 +208,7 @@ TEST_F(LinkTestSequence, ExtendedDiagnosticsWaitOnTheLastProbedRowAndKeepTheWeak
                               row("core.example ", "198.51.100.7 ", "15 / 15", 4),
                               row("game.example ", "203.0.113.10 ", "14 / 15", 5),
                               row("* Unknown Host * ", "0.0.0.0 ", "", 7)});
-    SetLinkTestWaitLimitForTests(10s);  // anything that waited on the silent row would fail
+    setLinkTestWaitLimitForTests(10s);  // anything that waited on the silent row would fail
     const auto start = std::chrono::steady_clock::now();
     run();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
@@ -314,17 +314,17 @@ TEST_F(LinkTestSequence, HopPollThatNeverCountsEndsBounded)
 
 TEST_F(LinkTestSequence, EndLinkTestEndsAWaitAtOnce)
 {
-    SetLinkTestWaitLimitForTests(0ms);  // the real bound: 30 echoes of 1.5 s and more
+    setLinkTestWaitLimitForTests(0ms);  // the real bound: 30 echoes of 1.5 s and more
     basicRow(0);
     window.countsStall = true;
-    ASSERT_TRUE(StartLinkTest(window, dialogs));
-    EXPECT_FALSE(StartLinkTest(window, dialogs)) << "one Link Test at a time";
+    ASSERT_TRUE(startLinkTest(window, dialogs));
+    EXPECT_FALSE(startLinkTest(window, dialogs)) << "one Link Test at a time";
     std::this_thread::sleep_for(100ms);
     const auto start = std::chrono::steady_clock::now();
-    EndLinkTest();
+    endLinkTest();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-    EXPECT_FALSE(LinkTestRunning());
-    EXPECT_TRUE(LinkTestCancelRequested());
+    EXPECT_FALSE(linkTestRunning());
+    EXPECT_TRUE(linkTestCancelRequested());
     EXPECT_EQ(probeSettings(), kUserSettings);
 }
 
@@ -342,12 +342,12 @@ class StopTest : public LinkTestSequence, public testing::WithParamInterface<Sto
 
 TEST_P(StopTest, EndsAtOnceAndGivesEverythingBack)
 {
-    SetLinkTestWaitLimitForTests(0ms);  // the real bounds, far beyond the test's patience
+    setLinkTestWaitLimitForTests(0ms);  // the real bounds, far beyond the test's patience
     basicRow(4);
     window.scripts.push_back({row("gw.example ", "192.0.2.1 ", "15 / 15", 0)});
     window.traceNeverEnds = GetParam().traceNeverEnds;
     window.stallFromClearing = GetParam().stallFromClearing;
-    ASSERT_TRUE(StartLinkTest(window, dialogs));
+    ASSERT_TRUE(startLinkTest(window, dialogs));
     const auto reached = [&] {
         std::lock_guard l(window.m_script);
         return window.clearings >= GetParam().clearingsBeforeStop && pollState().running() == GetParam().pollingBeforeStop;
@@ -366,17 +366,17 @@ TEST_P(StopTest, EndsAtOnceAndGivesEverythingBack)
     EXPECT_NE(probeSettings(), kUserSettings) << "the test's own settings are lent";
 
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(StopLinkTest());
-    while (LinkTestRunning() && std::chrono::steady_clock::now() < start + 10s)
+    ASSERT_TRUE(stopLinkTest());
+    while (linkTestRunning() && std::chrono::steady_clock::now() < start + 10s)
         std::this_thread::sleep_for(5ms);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-    ASSERT_FALSE(LinkTestRunning());
+    ASSERT_FALSE(linkTestRunning());
     expectRestored();
     view = window.view();
     EXPECT_EQ(view.buttonImage.at(cmd::kLinkTest), image::kLinkTest);
     EXPECT_EQ(window.statusText(), "Link Test stopped");
     EXPECT_FALSE(dialogs.results.has_value());
-    EXPECT_FALSE(StopLinkTest()) << "nothing left to stop";
+    EXPECT_FALSE(stopLinkTest()) << "nothing left to stop";
 }
 
 INSTANTIATE_TEST_SUITE_P(

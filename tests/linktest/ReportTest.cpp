@@ -57,7 +57,7 @@ struct KeptCase {
 
 class KeptInResultsTest : public testing::TestWithParam<KeptCase> {};
 
-TEST_P(KeptInResultsTest, OnlyRatingsThreeToSixStay) { EXPECT_EQ(KeptInResults(GetParam().iconIndex), GetParam().kept); }
+TEST_P(KeptInResultsTest, OnlyRatingsThreeToSixStay) { EXPECT_EQ(keptInResults(GetParam().iconIndex), GetParam().kept); }
 
 INSTANTIATE_TEST_SUITE_P(
     AllIcons, KeptInResultsTest,
@@ -262,7 +262,7 @@ TEST_F(ComposeTest, StaysWithinItsBlockAndEndsOnALineEnd)
     const std::string longName(200, 'h');
     for (int i = 0; i < 600; ++i)
         window.results().append(
-            test::RowFromCells({longName + " ", "192.0.2.9 ", std::to_string(i), "", "9ms", "0%", "", ""}, 3));
+            test::rowFromCells({longName + " ", "192.0.2.9 ", std::to_string(i), "", "9ms", "0%", "", ""}, 3));
     const std::string report = composeReport(window.results().rows(), 402, "poor", LocalEnd{address("192.0.2.5"), "a.b.example"});
     EXPECT_LE(report.size(), kMaxReportLength);
     EXPECT_GT(report.size(), kMaxReportLength - 100);

@@ -57,7 +57,7 @@ protected:
     void TearDown() override
     {
         ResultsDialog::setMailHookForTests(nullptr);
-        SetHostInfoHookForTests(nullptr);
+        setHostInfoHookForTests(nullptr);
     }
 
     std::unique_ptr<ResultsDialog> open(const std::string& report)
@@ -253,7 +253,7 @@ TEST_F(ResultsDialogTest, MailWithoutRecipientLetsTheMailProgramAsk)
 TEST_F(ResultsDialogTest, EscapeAndViewReportShowTheBodyAndKeepTheDialog)
 {
     std::vector<std::string> shown;
-    SetHostInfoHookForTests([&](HostInfoDialog& view) {
+    setHostInfoHookForTests([&](HostInfoDialog& view) {
         shown.push_back(view.textArea()->toPlainText().toStdString());
         view.closeButton()->click();
     });
@@ -302,7 +302,7 @@ TEST_F(ResultsDialogTest, ReportWindowFitsTheReportsLinesAndHasItsOwnTitle)
 
     const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
     std::optional<QString> title;
-    SetHostInfoHookForTests([&](HostInfoDialog& view) {
+    setHostInfoHookForTests([&](HostInfoDialog& view) {
         title = view.windowTitle();
         EXPECT_TRUE(linesFit(view));
         EXPECT_LE(view.width(), screenWidth);
@@ -316,12 +316,12 @@ TEST_F(ResultsDialogTest, ReportWindowFitsTheReportsLinesAndHasItsOwnTitle)
     EXPECT_EQ(title, "Link Diagnostics Report");
 
     // The same text as a WHOIS reply: the window of its own width, which these lines overrun.
-    SetHostInfoHookForTests([&](HostInfoDialog& view) {
+    setHostInfoHookForTests([&](HostInfoDialog& view) {
         title = view.windowTitle();
         EXPECT_FALSE(linesFit(view)) << "the report is too wide for the plain window, or the test proves nothing";
         view.closeButton()->click();
     });
-    ShowHostInfo(&mainWindow, body);
+    showHostInfo(&mainWindow, body);
     EXPECT_EQ(title, "Extended Information");
 }
 
@@ -337,7 +337,7 @@ TEST_F(ResultsDialogTest, ReportWindowStopsAtTheScreensWidth)
 TEST_F(ResultsDialogTest, ReportWithoutHeaderIsShownWhole)
 {
     std::optional<std::string> shown;
-    SetHostInfoHookForTests([&](HostInfoDialog& view) {
+    setHostInfoHookForTests([&](HostInfoDialog& view) {
         shown = view.textArea()->toPlainText().toStdString();
         view.closeButton()->click();
     });

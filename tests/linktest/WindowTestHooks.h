@@ -18,8 +18,8 @@ inline void clearWindowTestHooks()
     LinkTestUi::setMessageBoxHookForTests(nullptr);
     LinkTestUi::setResultsHookForTests(nullptr);
     ResultsDialog::setMailHookForTests(nullptr);
-    SetHostInfoHookForTests(nullptr);
-    SetRowMenuHookForTests(nullptr);
+    setHostInfoHookForTests(nullptr);
+    setRowMenuHookForTests(nullptr);
     setWhoisTargetForTests(std::nullopt);
 }
 

@@ -328,7 +328,7 @@ TEST_F(CancelledWhois, FiredSignalEndsTheConnectAndTheReplyWaitAtOnce)
         CancelSignal cancel;
         std::string reply = "left over";
         Caller<WhoisOutcome> caller(
-            [&] { return QueryWhois(c.server, "www.example.com", reply, longLimits(), &cancel); });
+            [&] { return queryWhois(c.server, "www.example.com", reply, longLimits(), &cancel); });
         ASSERT_TRUE(eventually(c.waiting)) << "the query never got to its wait";
         const auto fired = Clock::now();
         cancel.fire();
@@ -357,7 +357,7 @@ TEST_F(CancelledWhois, FloodIsCutOffOnceTheBufferIsFull)
         });
         std::string reply;
         const auto start = Clock::now();
-        const WhoisOutcome outcome = QueryWhois("127.0.0.1", "www.example.com", reply, longLimits());
+        const WhoisOutcome outcome = queryWhois("127.0.0.1", "www.example.com", reply, longLimits());
         EXPECT_LT(Clock::now() - start, 5s);
         EXPECT_TRUE(outcome.ok());
         EXPECT_TRUE(outcome.cut);

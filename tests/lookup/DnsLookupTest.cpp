@@ -53,7 +53,7 @@ TEST_F(DnsLookup, DualStackNameGivesARowPerFamily)
     };
     for (const Case& c : cases) {
         options().setAddressFamily(c.family);
-        EXPECT_EQ(LookupHost(m_window, c.host), 0u) << c.family;
+        EXPECT_EQ(lookupHost(m_window, c.host), 0u) << c.family;
         std::vector<std::string> shown;
         for (const test::FakeRow& row : m_window.rows()) {
             EXPECT_EQ(row.cells[0], "game.netlab.test ");
@@ -76,7 +76,7 @@ class DnsLookupFound : public DnsLookup, public testing::WithParamInterface<Foun
 TEST_P(DnsLookupFound, ReplacesTheRowsWithTheOneDnsRow)
 {
     const FoundCase& c = GetParam();
-    EXPECT_EQ(LookupHost(m_window, c.host), 0u);
+    EXPECT_EQ(lookupHost(m_window, c.host), 0u);
     ASSERT_EQ(m_window.rows().size(), 1u);
     const test::FakeRow row = m_window.rows()[0];
     EXPECT_EQ(row.cells[0], c.name);
@@ -102,7 +102,7 @@ class DnsLookupFailed : public DnsLookup, public testing::WithParamInterface<con
 
 TEST_P(DnsLookupFailed, KeepsTheRows)
 {
-    EXPECT_EQ(LookupHost(m_window, GetParam()), 11021u);
+    EXPECT_EQ(lookupHost(m_window, GetParam()), 11021u);
     ASSERT_EQ(m_window.rows().size(), 2u);
     EXPECT_EQ(m_window.rows()[0].cells[0], "first.netlab.test ");
     EXPECT_EQ(m_window.rows()[1].cells[3], "9ms");
@@ -119,18 +119,18 @@ INSTANTIATE_TEST_SUITE_P(Hosts, DnsLookupFailed,
 TEST_F(DnsLookup, StopsPollingFirstOverTheWholeList)
 {
     PollState& poll = pollState();
-    StartPollThread(m_window);
+    startPollThread(m_window);
     poll.FirstRow = 1;
     poll.LastRow = 1;
-    TogglePolling(m_window);
+    togglePolling(m_window);
     ASSERT_TRUE(poll.running());
 
     // Even a lookup that fails leaves polling stopped.
-    EXPECT_EQ(LookupHost(m_window, "nowhere.netlab.test"), 11021u);
+    EXPECT_EQ(lookupHost(m_window, "nowhere.netlab.test"), 11021u);
     EXPECT_FALSE(poll.running());
     EXPECT_EQ(poll.FirstRow.load(), 0);
     EXPECT_EQ(poll.LastRow.load(), -1);
-    StopPollThread();
+    stopPollThread();
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ protected:
     void TearDown() override
     {
         setWhoisTargetForTests(std::nullopt);
-        SetHostInfoHookForTests({});
+        setHostInfoHookForTests({});
     }
 };
 
@@ -159,7 +159,7 @@ TEST_P(HostileWhois, QueryEndsWithinItsLimitsAndKeepsNoMoreThanTheBufferHolds)
     WhoisTestServer server(kWhoisPort, c.script);
     std::string reply;
     const auto start = Clock::now();
-    const WhoisOutcome outcome = QueryWhois("127.0.0.1", "www.example.com", reply, c.options);
+    const WhoisOutcome outcome = queryWhois("127.0.0.1", "www.example.com", reply, c.options);
     EXPECT_LT(Clock::now() - start, bound(c.options));
 
     EXPECT_EQ(outcome.ok(), c.ok);
@@ -186,7 +186,7 @@ TEST_P(HostileWhois, HostInformationWindowShowsPlainTextCutAtTheFirstNul)
     QString shown;
     int blocks = 0;
     bool plainWidget = false;
-    SetHostInfoHookForTests([&](HostInfoDialog& window) {
+    setHostInfoHookForTests([&](HostInfoDialog& window) {
         opened = true;
         // A plain-text editor never reads markup; its document then holds one format only.
         plainWidget = qobject_cast<QPlainTextEdit*>(window.textArea()) != nullptr;
@@ -197,7 +197,7 @@ TEST_P(HostileWhois, HostInformationWindowShowsPlainTextCutAtTheFirstNul)
     QWidget asker;
     const auto start = Clock::now();
     BackgroundTask task;
-    WhoIs(&asker, mainWindow, task, "www.example.com");
+    whoIs(&asker, mainWindow, task, "www.example.com");
     ASSERT_TRUE(test::pumpUntil([&] { return !task.running(); }));
     EXPECT_LT(Clock::now() - start, bound(c.options));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

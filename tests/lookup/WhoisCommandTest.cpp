@@ -63,8 +63,8 @@ protected:
     void TearDown() override
     {
         setWhoisTargetForTests(std::nullopt);
-        SetHostInfoHookForTests({});
-        SetRowMenuHookForTests({});
+        setHostInfoHookForTests({});
+        setRowMenuHookForTests({});
     }
 
     void setWhoisTarget(const WhoisOptions& options)
@@ -75,7 +75,7 @@ protected:
     // Records the host information window instead of waiting for a user to close it.
     void watchHostInfo(WindowPort* statusOf)
     {
-        SetHostInfoHookForTests([this, statusOf](HostInfoDialog& window) {
+        setHostInfoHookForTests([this, statusOf](HostInfoDialog& window) {
             m_shown.opened = true;
             m_shown.text = window.textArea()->toPlainText();
             m_shown.blocks = window.textArea()->document()->blockCount();
@@ -135,10 +135,10 @@ TEST_F(WhoisFromMainWindow, ToolbarButtonShowsTheReplyInTheHostInformationWindow
 TEST_F(WhoisFromMainWindow, RowMenuAsksAboutTheClickedRowsHost)
 {
     WhoisTestServer server(kWhoisPort, answer("Domain Name: EXAMPLE.ORG\n"));
-    test::AddShownRow(*m_window, "* Unknown Host * \t203.0.113.10 \t \t1ms", 7);
+    test::addShownRow(*m_window, "* Unknown Host * \t203.0.113.10 \t \t1ms", 7);
     test::selectRow(m_window->resultList(), 0);
     bool offered = false;
-    SetRowMenuHookForTests([&](QMenu& menu) -> QAction* {
+    setRowMenuHookForTests([&](QMenu& menu) -> QAction* {
         for (QAction* action : menu.actions()) {
             if (action->data().toInt() == cmd::kRowWhois) {
                 offered = action->text() == "&Who is 203.0.113.10 ?";
@@ -193,7 +193,7 @@ TEST_P(WhoisOutcomes, StatusLineSaysWhatHappened)
     watchHostInfo(nullptr);
 
     BackgroundTask task;
-    WhoIs(&asker, mainWindow, task, c.host);
+    whoIs(&asker, mainWindow, task, c.host);
     ASSERT_TRUE(test::pumpUntil([&] { return !task.running(); }));
 
     ASSERT_EQ(mainWindow.statusHistory().size(), 2u);
@@ -228,7 +228,7 @@ TEST_F(WhoisCommand, EmptyHostDoesNothing)
     test::FakeWindowPort mainWindow;
     watchHostInfo(nullptr);
     BackgroundTask task;
-    WhoIs(nullptr, mainWindow, task, "");
+    whoIs(nullptr, mainWindow, task, "");
     EXPECT_FALSE(task.running());
     EXPECT_TRUE(mainWindow.statusHistory().empty());
     EXPECT_FALSE(m_shown.opened);

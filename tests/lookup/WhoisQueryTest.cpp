@@ -50,7 +50,7 @@ protected:
     WhoisOutcome query(std::string_view host, const WhoisOptions& options = quick(),
                        std::string_view server = kServer)
     {
-        return QueryWhois(server, host, m_reply, options);
+        return queryWhois(server, host, m_reply, options);
     }
 
     std::string m_reply;

@@ -24,9 +24,9 @@ void poll(ResultRow& row, const std::vector<uint32_t>& echoes, int64_t start = k
 {
     int64_t t = start;
     for (uint32_t e : echoes) {
-        PollVisit v = ApplyEcho(row.counts, e != kLost, e == kLost ? 0 : e);
+        PollVisit v = applyEcho(row.counts, e != kLost, e == kLost ? 0 : e);
         v.timeMs = t;
-        ApplyVisit(row, v);
+        applyVisit(row, v);
         t += stepMs;
     }
 }
@@ -52,8 +52,8 @@ TEST_P(JitterTable, JitterAndSummary)
     ResultRow row;
     row.counts = c.before;
     poll(row, c.echoes);
-    EXPECT_EQ(CellText(row, kListColumnCount - 1), c.jitter);
-    EXPECT_EQ(CellText(row, column::kPackets), c.packets);
+    EXPECT_EQ(cellText(row, kListColumnCount - 1), c.jitter);
+    EXPECT_EQ(cellText(row, column::kPackets), c.packets);
 
     ASSERT_TRUE(row.history);
     const std::vector<HistorySample> raw = row.history->samples();

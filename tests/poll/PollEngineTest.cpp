@@ -59,14 +59,14 @@ protected:
         state.FirstRow.store(0);
         state.LastRow.store(-1);
         state.CurrentRow.store(0);
-        StartPollThread(m_window);
+        startPollThread(m_window);
     }
 
     void TearDown() override
     {
         if (pollState().running())
-            TogglePolling(m_window);
-        StopPollThread();
+            togglePolling(m_window);
+        stopPollThread();
         options().resetToDefaults();
     }
 
@@ -91,14 +91,14 @@ protected:
     {
         pollState().FirstRow.store(first);
         pollState().LastRow.store(last);
-        TogglePolling(m_window);
+        togglePolling(m_window);
         ASSERT_TRUE(pollState().running());
     }
 
     void stopPolling()
     {
         ASSERT_TRUE(pollState().running());
-        TogglePolling(m_window);
+        togglePolling(m_window);
         EXPECT_FALSE(pollState().running());
         EXPECT_EQ(m_window.statusText(), "Continuous ping halted");
         EXPECT_EQ(m_window.view().buttonImage[cmd::kPoll], image::kPoll);
@@ -341,14 +341,14 @@ TEST(PollEngineIdle, ToggleOnAnEmptyListDoesNothing)
 {
     test::FakeWindowPort window;
     pollState().Mode.store(PollState::kIdle);
-    StartPollThread(window);
-    TogglePolling(window);
+    startPollThread(window);
+    togglePolling(window);
     EXPECT_FALSE(pollState().running());
     {
         EXPECT_TRUE(window.statusHistory().empty());
         EXPECT_TRUE(window.view().buttonImage.empty());
     }
-    StopPollThread();
+    stopPollThread();
 }
 
 }  // namespace

@@ -37,15 +37,15 @@ class PollVisitTable : public ::testing::TestWithParam<VisitCase> {};
 TEST_P(PollVisitTable, WritesTheRowFigures)
 {
     const VisitCase& c = GetParam();
-    const PollVisit v = ApplyEcho(c.before, c.answered, c.time);
+    const PollVisit v = applyEcho(c.before, c.answered, c.time);
     ResultRow row;
     row.counts = c.before;
-    ApplyVisit(row, v);
-    EXPECT_EQ(CellText(row, column::kPingTime), c.pingTime.value_or(""));
-    EXPECT_EQ(CellText(row, column::kPingAvg), c.average.value_or(""));
-    EXPECT_EQ(CellText(row, column::kLoss), c.loss);
-    EXPECT_EQ(CellText(row, column::kPackets), c.packetsAfter);
-    EXPECT_EQ(CellText(row, column::kBestWorst), c.bestWorstAfter.value_or(""));
+    applyVisit(row, v);
+    EXPECT_EQ(cellText(row, column::kPingTime), c.pingTime.value_or(""));
+    EXPECT_EQ(cellText(row, column::kPingAvg), c.average.value_or(""));
+    EXPECT_EQ(cellText(row, column::kLoss), c.loss);
+    EXPECT_EQ(cellText(row, column::kPackets), c.packetsAfter);
+    EXPECT_EQ(cellText(row, column::kBestWorst), c.bestWorstAfter.value_or(""));
     EXPECT_EQ(v.score, c.score);
     EXPECT_EQ(v.icon, c.icon);
     EXPECT_EQ(row.itemValue(), v.counts.total);
@@ -92,13 +92,13 @@ TEST(PollRow, RepeatedVisitsAddUp)
     ResultRow row;
     PollVisit v;
     for (int i = 1; i <= 30; ++i) {
-        v = ApplyEcho(row.counts, i % 10 != 0, 20 + uint32_t(i));
-        ApplyVisit(row, v);
+        v = applyEcho(row.counts, i % 10 != 0, 20 + uint32_t(i));
+        applyVisit(row, v);
     }
-    EXPECT_EQ(CellText(row, column::kPackets), "27 / 30");
-    EXPECT_EQ(CellText(row, column::kBestWorst), "21ms / 49ms");
-    EXPECT_EQ(CellText(row, column::kLoss), "9%");
-    EXPECT_EQ(CellText(row, column::kPingTime), "49ms") << "the last answered echo (29th)";
+    EXPECT_EQ(cellText(row, column::kPackets), "27 / 30");
+    EXPECT_EQ(cellText(row, column::kBestWorst), "21ms / 49ms");
+    EXPECT_EQ(cellText(row, column::kLoss), "9%");
+    EXPECT_EQ(cellText(row, column::kPingTime), "49ms") << "the last answered echo (29th)";
     EXPECT_EQ(row.counts.total, 945u) << "21 to 50 ms, without the three lost";
     EXPECT_EQ(v.score, 100u + 945u / 27u);
 }

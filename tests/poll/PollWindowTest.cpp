@@ -49,7 +49,7 @@ protected:
         m_app.open(test::MainWindowUnderTest::Mode::Advanced);  // the list and the Poll button show
         options().set(OptionId::MaxTimeout, 1000);
         for (const char* h : kHosts)
-            test::AddShownRow(*m_window, std::string("host \t") + h + " \t \t3ms", 0);
+            test::addShownRow(*m_window, std::string("host \t") + h + " \t \t3ms", 0);
     }
 
     void TearDown() override { m_app.close(); }
@@ -110,7 +110,7 @@ TEST_F(PollWindow, StopFromAnotherThreadWhileTheWindowServes)
     // The Link Test stops polling from its own thread; the UI thread keeps serving meanwhile.
     std::atomic<bool> done{false};
     std::thread stopper([&] {
-        TogglePolling(*m_window);
+        togglePolling(*m_window);
         done = true;
     });
     const bool returned = pumpUntil([&] { return done.load(); });
@@ -192,7 +192,7 @@ TEST_F(PollWindow, DISABLED_Screenshot)
 
     m_window->results().clear();
     for (const Node& n : nodes)
-        test::AddShownRow(*m_window, std::string(n.name) + " \t" + n.address + " \t \t0ms", 7);
+        test::addShownRow(*m_window, std::string(n.name) + " \t" + n.address + " \t \t0ms", 7);
     // Wide enough to read every column, as a user would drag them.
     m_window->resize(860, 300);
     const int widths[] = {190, 110, 40, 75, 75, 60, 75, 120};

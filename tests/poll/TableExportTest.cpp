@@ -23,12 +23,12 @@ std::string padded(const std::string& text, size_t width)
 }
 
 // The window's rows exported at its column widths, as the Copy command does.
-std::string ExportTable(FakeWindowPort& window)
+std::string exportTable(FakeWindowPort& window)
 {
     // The text has the eight columns of its own; the list's jitter column is not in it.
     std::array<int, kColumnCount> widths{};
     std::copy_n(window.widths.begin(), widths.size(), widths.begin());
-    return tarvelin::ExportTable(window.results().rows(), CharsFromPixels(widths, window.base));
+    return tarvelin::exportTable(window.results().rows(), charsFromPixels(widths, window.base));
 }
 
 const std::string kDefaultHeader = padded("Host Name", 33) + padded("IP Address", 18) +
@@ -39,7 +39,7 @@ const std::string kDefaultHeader = padded("Host Name", 33) + padded("IP Address"
 TEST(TableExport, EmptyListGivesTheHeaderLineAtDefaultWidths)
 {
     FakeWindowPort window;  // default widths at a base width of 8 px: 33,18,7,12,11,10,11,18
-    EXPECT_EQ(ExportTable(window), kDefaultHeader);
+    EXPECT_EQ(exportTable(window), kDefaultHeader);
 }
 
 TEST(TableExport, RowsLineUpUnderTheHeader)
@@ -54,7 +54,7 @@ TEST(TableExport, RowsLineUpUnderTheHeader)
         padded("12ms", 12) + padded("13ms", 11) + padded("0%", 10) + padded("3 / 3", 11) +
         "11ms / 15ms\r\n" +
         padded("dns.example ", 33) + "198.51.100.7\r\n";
-    EXPECT_EQ(ExportTable(window), expected);
+    EXPECT_EQ(exportTable(window), expected);
 }
 
 TEST(TableExport, LongIpv6AddressesWidenTheirColumnForEveryLine)
@@ -71,10 +71,10 @@ TEST(TableExport, LongIpv6AddressesWidenTheirColumnForEveryLine)
         padded("v4.example ", 33) + padded("192.0.2.1 ", width) + padded("1", 7) + "12ms\r\n" +
         padded("v6.example ", 33) + padded(longest, width) + padded("2", 7) + "14ms\r\n" +
         padded("* Unknown Host * ", 33) + padded(":: ", width) + padded("3", 7) + "0ms\r\n";
-    EXPECT_EQ(ExportTable(window), expected);
+    EXPECT_EQ(exportTable(window), expected);
 
     window.widths[1] = 0;  // a hidden column stays hidden
-    EXPECT_EQ(ExportTable(window).find("2001:db8"), std::string::npos);
+    EXPECT_EQ(exportTable(window).find("2001:db8"), std::string::npos);
 }
 
 struct WidthCase {
@@ -96,7 +96,7 @@ TEST_P(ColumnWidthTable, PieceIsExactlyTheCharacterWidth)
     window.widths[3] = c.baseWidth;  // 4 units: 1 character, so the piece is followed
     window.addResultRow(" \t \t7\tX", -1);
 
-    const std::string table = ExportTable(window);
+    const std::string table = exportTable(window);
     const std::string hopCell = padded("7", c.chars);
     const std::string header = padded("Hop", c.chars) + "P\r\n";
     EXPECT_EQ(table, header + hopCell + "X\r\n");
@@ -120,7 +120,7 @@ TEST(TableExport, LongCellIsCutAndTheNextColumnFollowsWithoutBlank)
     FakeWindowPort window;
     const std::string longName = "a-very-long-host-name-that-does-not-fit.example.net ";
     window.addResultRow(longName + "\t203.0.113.9 ", -1);
-    const std::string table = ExportTable(window);
+    const std::string table = exportTable(window);
     const std::string line = table.substr(kDefaultHeader.size());
     EXPECT_EQ(line, longName.substr(0, 33) + "203.0.113.9\r\n");
 }
@@ -135,7 +135,7 @@ TEST(TableExport, TrailingBlanksAndTabsLeaveTheLineButInnerOnesStay)
         {{"", "", "", "", "", "", "", "\tx"}, -1, 0},
     });
 
-    const std::string table = ExportTable(window);
+    const std::string table = exportTable(window);
     const std::string expected = kDefaultHeader + "h\r\n" + "\r\n" + "\r\n" +
                                  std::string(33 + 18 + 7 + 12 + 11 + 10 + 11, ' ') + "\tx\r\n";
     EXPECT_EQ(table, expected);
@@ -148,9 +148,9 @@ TEST(TableExport, TwoExportsOfAnUnchangedListAreIdentical)
         window.addResultRow("host" + std::to_string(i) + " \t192.0.2." + std::to_string(i) +
                                 " \t" + std::to_string(i) + "\t" + std::to_string(i) + "ms",
                             0);
-    const std::string first = ExportTable(window);
+    const std::string first = exportTable(window);
     EXPECT_GT(first.size(), 4096u);
-    EXPECT_EQ(ExportTable(window), first);
+    EXPECT_EQ(exportTable(window), first);
     // Every line ends with CR LF, the last included, and nothing follows it.
     EXPECT_EQ(first.substr(first.size() - 2), "\r\n");
     size_t lines = 0;

@@ -86,12 +86,12 @@ protected:
         options().set(OptionId::MaxTimeout, 100);  // a lost echo costs little time
         options().set(OptionId::PingPause, 10);
         for (int hop = 1; hop <= 4; ++hop)
-            test::AddShownRow(*m_window, std::string("hop \t") + kNodes[hop - 1] + " \t" + std::to_string(hop) + "\t1ms", 0);
+            test::addShownRow(*m_window, std::string("hop \t") + kNodes[hop - 1] + " \t" + std::to_string(hop) + "\t1ms", 0);
     }
 
     void TearDown() override
     {
-        SetRowMenuHookForTests(nullptr);
+        setRowMenuHookForTests(nullptr);
         m_app.close();
     }
 
@@ -108,7 +108,7 @@ protected:
         m_window->runCommand(cmd::kPoll);
         for (uint32_t n = 1; n <= kLastRequest; ++n) {
             ASSERT_TRUE(pumpUntil([&] { return sent(3) >= n; }, 20s, test::Pump::OnePass)) << n;
-            m_sentAt[n] = WallClockMs();
+            m_sentAt[n] = wallClockMs();
         }
         m_window->runCommand(cmd::kPoll);
         ASSERT_FALSE(pollState().running());
@@ -117,7 +117,7 @@ protected:
     // Opens the timeline through the row menu of the given row.
     TimelineWindow* openFromRowMenu(int row)
     {
-        SetRowMenuHookForTests([](QMenu& menu) -> QAction* {
+        setRowMenuHookForTests([](QMenu& menu) -> QAction* {
             for (QAction* action : menu.actions())
                 if (action->data().toInt() == cmd::kRowTimeline)
                     return action;
@@ -311,7 +311,7 @@ TEST_F(TimelineWindowTest, DISABLED_Screenshots)
 
     m_window->results().clear();
     for (size_t h = 0; h < std::size(hops); ++h)
-        test::AddShownRow(*m_window, std::string(*hops[h].name ? hops[h].name : "* Unknown Host *") + " \t" +
+        test::addShownRow(*m_window, std::string(*hops[h].name ? hops[h].name : "* Unknown Host *") + " \t" +
                                          hops[h].address + " \t" + std::to_string(h + 1) + "\t" +
                                          std::to_string(int(hops[h].delayMs)) + "ms", 0);
     options().set(OptionId::MaxTimeout, 200);

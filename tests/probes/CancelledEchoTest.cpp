@@ -54,10 +54,10 @@ std::vector<Way> ways()
         {"EchoProbe",
          [](const CancelSignal& cancel) {
              EchoResult r;
-             EXPECT_FALSE(EchoProbe("silent.netlab.test", 32, 64, 0, kLongestTimeout, 0, r, &cancel));
-             EXPECT_TRUE(r.Address.isUnspecified());
-             EXPECT_FALSE(r.HostName.has_value());
-             return r.Status;
+             EXPECT_FALSE(echoProbe("silent.netlab.test", 32, 64, 0, kLongestTimeout, 0, r, &cancel));
+             EXPECT_TRUE(r.address.isUnspecified());
+             EXPECT_FALSE(r.hostName.has_value());
+             return r.status;
          }},
     };
 }
@@ -109,9 +109,9 @@ TEST_P(CancelledEchoTest, ResetSignalLetsTheNextEchoRunItsCourse)
     cancel.fire();
     cancel.reset();
     EchoResult r;
-    EXPECT_TRUE(EchoProbe(kGame, 32, 64, 0, 2000, 0, r, &cancel));
-    EXPECT_EQ(r.Status, 0u);
-    EXPECT_EQ(r.HostName, "game.netlab.test");
+    EXPECT_TRUE(echoProbe(kGame, 32, 64, 0, 2000, 0, r, &cancel));
+    EXPECT_EQ(r.status, 0u);
+    EXPECT_EQ(r.hostName, "game.netlab.test");
 }
 
 }  // namespace

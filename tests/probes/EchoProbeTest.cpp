@@ -38,13 +38,13 @@ TEST_P(EchoProbeTest, ReplyCarriesAddressNameAndTime)
 {
     EchoResult r;
     setLastError(-1);
-    ASSERT_TRUE(EchoProbe("game.netlab.test", 32, 64, 0, 3000, 0, r));
-    EXPECT_EQ(r.Status, 0u);
-    EXPECT_EQ(r.Address, address(kGame));
-    EXPECT_EQ(r.HostName, "game.netlab.test");
-    EXPECT_GE(r.RoundTripMicros, 5000u) << "the route's 5 ms are measured";
-    EXPECT_LT(r.RoundTripMicros, 3000000u);
-    EXPECT_EQ(r.RoundTripTime, r.RoundTripMicros / 1000) << "whole milliseconds, truncated";
+    ASSERT_TRUE(echoProbe("game.netlab.test", 32, 64, 0, 3000, 0, r));
+    EXPECT_EQ(r.status, 0u);
+    EXPECT_EQ(r.address, address(kGame));
+    EXPECT_EQ(r.hostName, "game.netlab.test");
+    EXPECT_GE(r.roundTripMicros, 5000u) << "the route's 5 ms are measured";
+    EXPECT_LT(r.roundTripMicros, 3000000u);
+    EXPECT_EQ(r.roundTripTime, r.roundTripMicros / 1000) << "whole milliseconds, truncated";
     EXPECT_EQ(lastError(), 0);
     EXPECT_EQ(lab().requestsAt(at(kGame)), 1u);
 }
@@ -52,34 +52,34 @@ TEST_P(EchoProbeTest, ReplyCarriesAddressNameAndTime)
 TEST_P(EchoProbeTest, AddressWithTrailingBlankIsThatAddress)
 {
     EchoResult r;
-    ASSERT_TRUE(EchoProbe(at(kGame) + " ", 0, 64, 0, 3000, 0, r));
-    EXPECT_EQ(r.Address, address(kGame));
-    EXPECT_EQ(r.HostName, "game.netlab.test");
+    ASSERT_TRUE(echoProbe(at(kGame) + " ", 0, 64, 0, 3000, 0, r));
+    EXPECT_EQ(r.address, address(kGame));
+    EXPECT_EQ(r.hostName, "game.netlab.test");
 }
 
 TEST_P(EchoProbeTest, ReverseLookupNoneEmptyOrName)
 {
     EchoResult r;
-    ASSERT_TRUE(EchoProbe(at(kGame), 8, 64, 0, 3000, kEchoNoReverseLookup, r));
-    EXPECT_FALSE(r.HostName.has_value()) << "flag bit 0: no lookup made";
+    ASSERT_TRUE(echoProbe(at(kGame), 8, 64, 0, 3000, kEchoNoReverseLookup, r));
+    EXPECT_FALSE(r.hostName.has_value()) << "flag bit 0: no lookup made";
 
-    ASSERT_TRUE(EchoProbe(at(kNameless), 8, 64, 0, 3000, 0, r));
-    ASSERT_TRUE(r.HostName.has_value()) << "a lookup was made";
-    EXPECT_EQ(*r.HostName, "") << "and found no name";
+    ASSERT_TRUE(echoProbe(at(kNameless), 8, 64, 0, 3000, 0, r));
+    ASSERT_TRUE(r.hostName.has_value()) << "a lookup was made";
+    EXPECT_EQ(*r.hostName, "") << "and found no name";
 
-    ASSERT_TRUE(EchoProbe(loopback(), 8, 64, 0, 3000, 0, r));
-    EXPECT_EQ(r.HostName, "localhost");
+    ASSERT_TRUE(echoProbe(loopback(), 8, 64, 0, 3000, 0, r));
+    EXPECT_EQ(r.hostName, "localhost");
 }
 
 TEST_P(EchoProbeTest, SilentHostTimesOut)
 {
     EchoResult r;
     const auto start = Clock::now();
-    EXPECT_FALSE(EchoProbe("silent.netlab.test", 32, 64, 0, 150, 0, r));
+    EXPECT_FALSE(echoProbe("silent.netlab.test", 32, 64, 0, 150, 0, r));
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(150));
-    EXPECT_EQ(r.Status, 11010u);
-    EXPECT_TRUE(r.Address.isUnspecified());
-    EXPECT_FALSE(r.HostName.has_value()) << "nobody answered, so nobody is looked up";
+    EXPECT_EQ(r.status, 11010u);
+    EXPECT_TRUE(r.address.isUnspecified());
+    EXPECT_FALSE(r.hostName.has_value()) << "nobody answered, so nobody is looked up";
     EXPECT_EQ(lastError(), 11010);
     EXPECT_EQ(lab().requestsAt(at(kSilent)), 1u);
 }
@@ -97,16 +97,16 @@ TEST_P(EchoProbeTest, KeptSocketsTakeOnlyEachEchosOwnAnswer)
 
     EchoSockets sockets;
     EchoResult r;
-    EXPECT_FALSE(EchoProbe(address(slow), 8, 64, 0, 100, kEchoNoReverseLookup, r, nullptr, &sockets));
-    EXPECT_EQ(r.Status, 11010u);
-    ASSERT_TRUE(EchoProbe(address(slow), 8, 64, 0, 3000, kEchoNoReverseLookup, r, nullptr, &sockets));
-    EXPECT_GE(r.RoundTripMicros, 300000u) << "the earlier echo's late reply was taken";
+    EXPECT_FALSE(echoProbe(address(slow), 8, 64, 0, 100, kEchoNoReverseLookup, r, nullptr, &sockets));
+    EXPECT_EQ(r.status, 11010u);
+    ASSERT_TRUE(echoProbe(address(slow), 8, 64, 0, 3000, kEchoNoReverseLookup, r, nullptr, &sockets));
+    EXPECT_GE(r.roundTripMicros, 300000u) << "the earlier echo's late reply was taken";
 
-    EXPECT_FALSE(EchoProbe(address(kGame), 8, 1, 0, 3000, kEchoNoReverseLookup, r, nullptr, &sockets));
-    EXPECT_EQ(r.Address, address(kGateway)) << "time exceeded at hop 1";
-    ASSERT_TRUE(EchoProbe(address(kGame), 8, 64, 0, 3000, kEchoNoReverseLookup, r, nullptr, &sockets));
-    EXPECT_EQ(r.Address, address(kGame));
-    EXPECT_EQ(r.Status, 0u);
+    EXPECT_FALSE(echoProbe(address(kGame), 8, 1, 0, 3000, kEchoNoReverseLookup, r, nullptr, &sockets));
+    EXPECT_EQ(r.address, address(kGateway)) << "time exceeded at hop 1";
+    ASSERT_TRUE(echoProbe(address(kGame), 8, 64, 0, 3000, kEchoNoReverseLookup, r, nullptr, &sockets));
+    EXPECT_EQ(r.address, address(kGame));
+    EXPECT_EQ(r.status, 0u);
 }
 
 TEST_P(EchoProbeTest, RouterAnswersWhereTheTtlRunsOut)
@@ -124,10 +124,10 @@ TEST_P(EchoProbeTest, RouterAnswersWhereTheTtlRunsOut)
     };
     for (const Case& c : cases) {
         EchoResult r;
-        EXPECT_EQ(EchoProbe(at(kGame), 32, c.ttl, 0, 3000, 0, r), c.status == 0) << "TTL " << c.ttl;
-        EXPECT_EQ(r.Status, c.status) << "TTL " << c.ttl;
-        EXPECT_EQ(r.Address, address(c.from)) << "TTL " << c.ttl;
-        EXPECT_EQ(r.HostName, c.name) << "TTL " << c.ttl << ": routers are named too";
+        EXPECT_EQ(echoProbe(at(kGame), 32, c.ttl, 0, 3000, 0, r), c.status == 0) << "TTL " << c.ttl;
+        EXPECT_EQ(r.status, c.status) << "TTL " << c.ttl;
+        EXPECT_EQ(r.address, address(c.from)) << "TTL " << c.ttl;
+        EXPECT_EQ(r.hostName, c.name) << "TTL " << c.ttl << ": routers are named too";
         EXPECT_EQ(lastError(), int(c.status));
     }
     EXPECT_EQ(lab().requestsTo(at(kGame)), 4u);
@@ -175,18 +175,18 @@ TEST_P(EchoProbeTest, IcmpErrorsMapToStatusCodes)
         const bool datagramOnly = backend() == EchoBackend::Datagram && !v6() && cases[i].datagramStatus != 0;
         const uint32_t status = datagramOnly ? cases[i].datagramStatus : expected;
         EchoResult r;
-        EXPECT_FALSE(EchoProbe(to, 32, 64, 0, datagramOnly ? 200 : 3000, 1, r)) << to;
-        EXPECT_EQ(r.Status, status) << to;
-        EXPECT_EQ(r.Address, status == 11010 ? IpAddress{} : addr(to)) << to;
+        EXPECT_FALSE(echoProbe(to, 32, 64, 0, datagramOnly ? 200 : 3000, 1, r)) << to;
+        EXPECT_EQ(r.status, status) << to;
+        EXPECT_EQ(r.address, status == 11010 ? IpAddress{} : addr(to)) << to;
     }
 }
 
 TEST_P(EchoProbeTest, NameThatDoesNotResolve)
 {
     EchoResult r;
-    EXPECT_FALSE(EchoProbe("nowhere.netlab.test", 32, 64, 0, 3000, 0, r));
-    EXPECT_EQ(r.Status, 11021u);
-    EXPECT_TRUE(r.Address.isUnspecified());
+    EXPECT_FALSE(echoProbe("nowhere.netlab.test", 32, 64, 0, 3000, 0, r));
+    EXPECT_EQ(r.status, 11021u);
+    EXPECT_TRUE(r.address.isUnspecified());
     EXPECT_EQ(lastError(), 11021);
     EXPECT_EQ(lab().totalRequests(), 0u);
 }
@@ -213,15 +213,15 @@ TEST_P(EchoProbeTest, OddSettingsEndInAStatus)
     for (const Case& c : cases) {
         EchoResult r;
         const auto start = Clock::now();
-        const bool ok = EchoProbe(c.host, c.size, c.ttl, 0, c.timeout, 1, r);
+        const bool ok = echoProbe(c.host, c.size, c.ttl, 0, c.timeout, 1, r);
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(c.timeout + 2000)) << c.name;
         if (c.status == UINT32_MAX) {
-            EXPECT_TRUE(r.Status == 0 || r.Status == 11010) << c.name << ": " << r.Status;
+            EXPECT_TRUE(r.status == 0 || r.status == 11010) << c.name << ": " << r.status;
         } else {
-            EXPECT_EQ(r.Status, c.status) << c.name;
+            EXPECT_EQ(r.status, c.status) << c.name;
             EXPECT_EQ(ok, c.status == 0) << c.name;
         }
-        EXPECT_EQ(lastError(), int(r.Status)) << c.name;
+        EXPECT_EQ(lastError(), int(r.status)) << c.name;
     }
 }
 
@@ -246,12 +246,12 @@ TEST_P(EchoProbeTest, RepliesToOthersAreNotOurs)
                             {}, c.decoy});
         lab().setScenario(family(s));
         EchoResult r;
-        EXPECT_EQ(EchoProbe(at("203.0.113.70"), c.size, 64, 0, 300, 1, r), c.answers) << c.name;
+        EXPECT_EQ(echoProbe(at("203.0.113.70"), c.size, 64, 0, 300, 1, r), c.answers) << c.name;
         if (c.answers) {
-            EXPECT_EQ(r.Status, 0u) << c.name;
-            EXPECT_GE(r.RoundTripTime, 30u) << c.name << ": the decoy came at once, ours after 30 ms";
+            EXPECT_EQ(r.status, 0u) << c.name;
+            EXPECT_GE(r.roundTripTime, 30u) << c.name << ": the decoy came at once, ours after 30 ms";
         } else {
-            EXPECT_EQ(r.Status, 11010u) << c.name;
+            EXPECT_EQ(r.status, 11010u) << c.name;
         }
     }
 }
@@ -266,16 +266,16 @@ TEST_P(EchoProbeTest, ConcurrentProbesTakeOnlyTheirOwnReplies)
     bool slowOk = false;
     std::thread other([&] {
         setEchoBackend(backend());
-        slowOk = EchoProbe(at("203.0.113.80"), 16, 64, 0, 3000, 1, slow);
+        slowOk = echoProbe(at("203.0.113.80"), 16, 64, 0, 3000, 1, slow);
     });
-    const bool fastOk = EchoProbe(at("203.0.113.72"), 16, 64, 0, 3000, 1, fast);
+    const bool fastOk = echoProbe(at("203.0.113.72"), 16, 64, 0, 3000, 1, fast);
     other.join();
     ASSERT_TRUE(slowOk);
     ASSERT_TRUE(fastOk);
-    EXPECT_EQ(slow.Address, address("203.0.113.80"));
-    EXPECT_GE(slow.RoundTripTime, 40u);
-    EXPECT_EQ(fast.Address, address(kNameless));
-    EXPECT_LT(fast.RoundTripTime, 40u);
+    EXPECT_EQ(slow.address, address("203.0.113.80"));
+    EXPECT_GE(slow.roundTripTime, 40u);
+    EXPECT_EQ(fast.address, address(kNameless));
+    EXPECT_LT(fast.roundTripTime, 40u);
 }
 
 class EchoFacilityTest : public netlab::LabTest {
@@ -321,9 +321,9 @@ TEST_F(EchoFacilityTest, NeitherSocketGivesGeneralFailure)
     withoutRawCapability([] {
         EXPECT_FALSE(EchoSocket::open(EchoBackend::Automatic).has_value());
         EchoResult r;
-        EXPECT_FALSE(EchoProbe(kGame, 32, 64, 0, 1000, 0, r));
-        EXPECT_EQ(r.Status, 11023u);
-        EXPECT_TRUE(r.Address.isUnspecified());
+        EXPECT_FALSE(echoProbe(kGame, 32, 64, 0, 1000, 0, r));
+        EXPECT_EQ(r.status, 11023u);
+        EXPECT_TRUE(r.address.isUnspecified());
         EXPECT_EQ(lastError(), 11023);
     });
     EXPECT_EQ(lab().totalRequests(), 0u);

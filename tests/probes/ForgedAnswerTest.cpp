@@ -170,7 +170,7 @@ TEST_P(ForgedAnswerTest, TracerouteNeitherEndsNorAddsAHopOnAForgery)
     // Trace echoes carry no data, so the forgeries told apart only by data do not apply.
     forEachCase(false, [&](bool answers) {
         TraceRecorder recorder;
-        auto trace = StartTrace(recorder, at(kTarget), 1, 5, 0, kTimeoutMs, 1, kTraceNoReverseLookup);
+        auto trace = startTrace(recorder, at(kTarget), 1, 5, 0, kTimeoutMs, 1, kTraceNoReverseLookup);
         ASSERT_NE(trace, nullptr);
         const auto code = recorder.waitForCompletion();
         trace.reset();
@@ -201,14 +201,14 @@ TEST_P(ForgedAnswerTest, PollingCountsOnlyItsOwnAnswers)
     // The poll thread lives per test here; its echoes use this test's backend.
     pollState().Mode.store(PollState::kIdle);
     FakeWindowPort window;
-    StartPollThread(window);
+    startPollThread(window);
     forEachCase(true, [&](bool answers) {
         window.results().clear();
         window.addResultRow("forged \t" + at(kTarget) + " \t \t1ms", 0);
         pollState().FirstRow.store(0);
         pollState().LastRow.store(0);
         pollState().CurrentRow.store(0);
-        TogglePolling(window);
+        togglePolling(window);
         ASSERT_TRUE(pollState().running());
         uint32_t received = 0, sent = 0;
         const auto end = Clock::now() + 30s;
@@ -216,7 +216,7 @@ TEST_P(ForgedAnswerTest, PollingCountsOnlyItsOwnAnswers)
             std::this_thread::sleep_for(10ms);
             sent = window.results().row(0)->counts.sent;
         }
-        TogglePolling(window);
+        togglePolling(window);
         received = window.results().row(0)->counts.received;
         sent = window.results().row(0)->counts.sent;
         ASSERT_GE(sent, 3u);
@@ -228,7 +228,7 @@ TEST_P(ForgedAnswerTest, PollingCountsOnlyItsOwnAnswers)
             EXPECT_EQ(window.cell(0, column::kLoss), "100%");
         }
     });
-    StopPollThread();
+    stopPollThread();
 }
 
 }  // namespace

@@ -179,7 +179,7 @@ TEST_F(HostCommandWindow, WindowServesWhileAPingWaitsAndClosingEndsTheWait)
 TEST_F(HostCommandWindow, StopPollAndAbortTraceDoNotSitOutTheTimeOut)
 {
     options().set(OptionId::MaxTimeout, 65535);
-    test::AddShownRow(*m_window, std::string("silent \t") + kSilent + " \t \t1ms", 0);
+    test::addShownRow(*m_window, std::string("silent \t") + kSilent + " \t \t1ms", 0);
     m_window->runCommand(cmd::kPoll);
     ASSERT_TRUE(pumpUntil([&] { return lab().requestsTo(kSilent) >= 1; }));
     auto before = std::chrono::steady_clock::now();

@@ -108,7 +108,7 @@ TEST_P(PingCommandTest, SuccessAddsOneRow)
     EXPECT_EQ(row.cells[3].substr(row.cells[3].size() - 2), "ms");
     const int t = timeOf(row.cells[3]);
     EXPECT_GE(t, 5);
-    EXPECT_EQ(row.icon, RatingIcon(uint32_t(t)));
+    EXPECT_EQ(row.icon, ratingIcon(uint32_t(t)));
     for (size_t c = 4; c < 8; ++c)
         EXPECT_EQ(row.cells[c], "");
     EXPECT_EQ(statuses(), (std::vector<std::string>{"Pinging ...", "Ping Success"}));
@@ -200,7 +200,7 @@ TEST_P(PingCommandTest, ReplyWithinTheFirstMillisecondIsRatedAsAReply)
     ping("127.0.0.1");
     ASSERT_EQ(window.rows().size(), 1u);
     const int t = timeOf(window.rows()[0].cells[3]);
-    EXPECT_EQ(window.rows()[0].icon, RatingIcon(uint32_t(std::max(t, 1))));
+    EXPECT_EQ(window.rows()[0].icon, ratingIcon(uint32_t(std::max(t, 1))));
     EXPECT_NE(window.rows()[0].icon, kNoReplyIcon) << "a 0 ms reply is a reply";
 }
 

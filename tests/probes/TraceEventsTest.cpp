@@ -39,7 +39,7 @@ class TraceHopRow : public ::testing::TestWithParam<HopCase> {};
 TEST_P(TraceHopRow, Row)
 {
     FakeWindowPort window;
-    OnTraceHop(window, GetParam().report);
+    onTraceHop(window, GetParam().report);
     ASSERT_EQ(window.rows().size(), 1u);
     const FakeRow row = window.rows()[0];
     for (size_t c = 0; c < 4; ++c)
@@ -67,7 +67,7 @@ TEST(TraceEvents, LongNameIsCutSoTheRowFits)
     const std::string name = std::string(63, 'a') + "." + std::string(63, 'b') + "." +
                              std::string(63, 'c') + "." + std::string(61, 'd');
     FakeWindowPort window;
-    OnTraceHop(window, hop("198.51.100.200", name, 65535, 255));
+    onTraceHop(window, hop("198.51.100.200", name, 65535, 255));
     ASSERT_EQ(window.rows().size(), 1u);
     const auto cells = window.rows()[0].cells;
     EXPECT_EQ(cells[0].size() + 1 + cells[1].size() + 1 + cells[2].size() + 1 + cells[3].size(), 259u);
@@ -90,7 +90,7 @@ TEST(TraceEvents, CompletionTextsImageAndButtons)
         FakeWindowPort window;
         window.enableCommandButtons(false);
         window.view().buttonImage[cmd::kTraceroute] = image::kAbortTrace;
-        OnTraceCompletion(window, c.code);
+        onTraceCompletion(window, c.code);
         EXPECT_EQ(window.statusText(), c.status) << c.code;
         EXPECT_EQ(window.view().buttonImage[cmd::kTraceroute], image::kTraceRoute);
         for (int b : {cmd::kWhois, cmd::kPing, cmd::kPoll, cmd::kDnsLookup, cmd::kLinkTest})

@@ -183,7 +183,7 @@ void expectRows(const std::vector<FakeRow>& rows, const std::vector<ExpectedRow>
         EXPECT_EQ(row.cells[3].substr(row.cells[3].size() - 2), "ms") << "row " << i;
         const int t = std::stoi(row.cells[3]);
         if (e.answered) {
-            EXPECT_EQ(row.icon, RatingIcon(uint32_t(std::max(t, 1)))) << "row " << i;
+            EXPECT_EQ(row.icon, ratingIcon(uint32_t(std::max(t, 1)))) << "row " << i;
         } else {
             EXPECT_EQ(row.cells[3], "0ms") << "row " << i;
             EXPECT_EQ(row.icon, kNoReplyIcon) << "row " << i;

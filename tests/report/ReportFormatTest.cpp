@@ -22,7 +22,7 @@ const std::string kLongName = "core-router-with-a-rather-long-reverse-name.trans
 
 ResultRow polledHop(const std::string& name, const char* address, uint16_t hop, RowCounts counts, uint32_t last)
 {
-    ResultRow row = MakeHopRow(name, *IpAddress::parse(address), hop, last);
+    ResultRow row = makeHopRow(name, *IpAddress::parse(address), hop, last);
     row.counts = counts;
     row.polled = true;
     row.pingTimeMs = last;
@@ -41,7 +41,7 @@ RouteReport sampleRoute()
     r.settings = {300, 2, 1, 8, 64, 0, true, 8, std::chrono::milliseconds(250)};
     r.rounds = 8;
     r.hops.push_back(polledHop("gw.netlab.test", "192.0.2.1", 1, {8, 8, 8, 1, 1}, 1));
-    r.hops.push_back(MakeHopRow("", IpAddress::fromV4(0), 2, 0));  // silent
+    r.hops.push_back(makeHopRow("", IpAddress::fromV4(0), 2, 0));  // silent
     r.hops.push_back(polledHop(kLongName, "198.51.100.7", 3, {6, 8, 24, 3, 5}, 4));
     r.hops.push_back(polledHop("game.netlab.test", "203.0.113.10", 4, {8, 8, 160, 20, 21}, 20));
     r.hops[2].jitterMs = 1.34;
@@ -60,7 +60,7 @@ std::vector<std::string> lines(const std::string& text)
 
 TEST(ReportFormat, TextTableAlignsEveryColumnAndShowsTheSilentHopAsTheWindowDoes)
 {
-    const std::vector<std::string> text = lines(FormatReportText(sampleRoute()));
+    const std::vector<std::string> text = lines(formatReportText(sampleRoute()));
     ASSERT_EQ(text.size(), 9u);
     EXPECT_EQ(text[0], "Route to game.netlab.test");
     EXPECT_EQ(text[1], "Start: 2026-12-17T03:00:00+01:00");
@@ -89,7 +89,7 @@ TEST(ReportFormat, TextTableAlignsEveryColumnAndShowsTheSilentHopAsTheWindowDoes
 
 TEST(ReportFormat, CsvHasAHeaderRowAndEmptyFiguresForTheSilentHop)
 {
-    const std::string csv = FormatReportCsv(sampleRoute());
+    const std::string csv = formatReportCsv(sampleRoute());
     const auto records = test::readCsv(csv);
     ASSERT_EQ(records.size(), 5u);
     EXPECT_EQ(records[0], (std::vector<std::string>{"Hop", "Host", "Address", "Loss%", "Sent", "Recv", "Last", "Avg",
@@ -113,20 +113,20 @@ TEST(ReportFormat, CsvQuotesHostileNamesSoThatTheyReadBackWhole)
     for (const std::string& name : names) {
         RouteReport r = sampleRoute();
         r.hops[0].hostName = name;
-        const auto records = test::readCsv(FormatReportCsv(r));
+        const auto records = test::readCsv(formatReportCsv(r));
         ASSERT_EQ(records.size(), 5u) << name;
         EXPECT_EQ(records[1][1], name);
         EXPECT_EQ(records[1].size(), 11u) << name;
     }
-    EXPECT_EQ(CsvField("plain"), "plain");
-    EXPECT_EQ(CsvField("a\"b"), "\"a\"\"b\"");
+    EXPECT_EQ(csvField("plain"), "plain");
+    EXPECT_EQ(csvField("a\"b"), "\"a\"\"b\"");
 }
 
 TEST(ReportFormat, JsonReadsBackWithItsSchema)
 {
     RouteReport r = sampleRoute();
     r.hops[0].hostName = "name with \"quotes\", a comma\nand a line break";
-    const nlohmann::json doc = nlohmann::json::parse(FormatReportJson(r));
+    const nlohmann::json doc = nlohmann::json::parse(formatReportJson(r));
     EXPECT_EQ(doc["program"], "Tarvelin");
     EXPECT_EQ(doc["target"], "game.netlab.test");
     EXPECT_EQ(doc["start"], "2026-12-17T03:00:00+01:00");
@@ -217,9 +217,9 @@ TEST(ReportFormat, JsonFollowsTheDocumentedSchema)
     ASSERT_TRUE(file) << "docs/report-json.schema.json";
     const nlohmann::json schema = nlohmann::json::parse(file);
     RouteReport notPolled = sampleRoute();
-    notPolled.hops[0] = MakeHopRow("", *IpAddress::parse("192.0.2.1"), 1, 1);
+    notPolled.hops[0] = makeHopRow("", *IpAddress::parse("192.0.2.1"), 1, 1);
     for (const RouteReport& r : {sampleRoute(), notPolled})
-        expectMatchesSchema(nlohmann::json::parse(FormatReportJson(r)), schema, "report");
+        expectMatchesSchema(nlohmann::json::parse(formatReportJson(r)), schema, "report");
 }
 
 TEST(ReportFormat, HopNotYetPolledHasCountsButNoTimes)
@@ -227,25 +227,25 @@ TEST(ReportFormat, HopNotYetPolledHasCountsButNoTimes)
     RouteReport r = sampleRoute();
     r.interrupted = true;
     r.rounds = 0;
-    r.hops[0] = MakeHopRow("gw.netlab.test", *IpAddress::parse("192.0.2.1"), 1, 1);
-    const nlohmann::json doc = nlohmann::json::parse(FormatReportJson(r));
+    r.hops[0] = makeHopRow("gw.netlab.test", *IpAddress::parse("192.0.2.1"), 1, 1);
+    const nlohmann::json doc = nlohmann::json::parse(formatReportJson(r));
     EXPECT_EQ(doc["interrupted"], true);
     const auto& hop = doc["hops"][0];
     EXPECT_EQ(hop["sent"], 0);
     EXPECT_EQ(hop["received"], 0);
     EXPECT_TRUE(hop["lossPercent"].is_null());
     EXPECT_TRUE(hop["averageMs"].is_null());
-    EXPECT_NE(FormatReportText(r).find("0 of 8 rounds, interrupted"), std::string::npos);
+    EXPECT_NE(formatReportText(r).find("0 of 8 rounds, interrupted"), std::string::npos);
 }
 
 TEST(ReportFormat, FormatNamesAndLocalTime)
 {
-    EXPECT_EQ(ParseReportFormat("text"), ReportFormat::Text);
-    EXPECT_EQ(ParseReportFormat("csv"), ReportFormat::Csv);
-    EXPECT_EQ(ParseReportFormat("json"), ReportFormat::Json);
-    EXPECT_EQ(ParseReportFormat("JSON"), std::nullopt);
-    EXPECT_EQ(ParseReportFormat(""), std::nullopt);
-    const std::string now = LocalTimeText(std::chrono::system_clock::now());
+    EXPECT_EQ(parseReportFormat("text"), ReportFormat::Text);
+    EXPECT_EQ(parseReportFormat("csv"), ReportFormat::Csv);
+    EXPECT_EQ(parseReportFormat("json"), ReportFormat::Json);
+    EXPECT_EQ(parseReportFormat("JSON"), std::nullopt);
+    EXPECT_EQ(parseReportFormat(""), std::nullopt);
+    const std::string now = localTimeText(std::chrono::system_clock::now());
     // 2026-12-17T03:04:05+01:00: digits where the pattern has 9, the rest as given.
     const std::string pattern = "9999-99-99T99:99:99+99:99";
     ASSERT_EQ(now.size(), pattern.size()) << now;
@@ -267,15 +267,15 @@ TEST(ReportFormat, LinkTestTextGivesGradeVerdictWeakHostsAndTheReport)
     result.ratingName = "poor";
     result.verdict = "Link to slow.netlab.test is poor.";
     result.host = "slow.netlab.test";
-    EXPECT_EQ(FormatLinkTestResult(result), "Grade: poor (4)\nLink to slow.netlab.test is poor.\n");
-    EXPECT_EQ(HeadlessLinkTestOutcome(result).exitCode, exitcode::kNoAnswer);
+    EXPECT_EQ(formatLinkTestResult(result), "Grade: poor (4)\nLink to slow.netlab.test is poor.\n");
+    EXPECT_EQ(headlessLinkTestOutcome(result).exitCode, exitcode::kNoAnswer);
 
     result.extendedRun = true;
-    ResultRow weak = MakeHopRow("core.netlab.test", *IpAddress::parse("198.51.100.7"), 3, 460);
+    ResultRow weak = makeHopRow("core.netlab.test", *IpAddress::parse("198.51.100.7"), 3, 460);
     weak.icon = 4;
     result.weakHosts = {weak};
     result.reportBody = "Body line one\r\nHost Name  IP Address\r\n";
-    const std::string text = FormatLinkTestResult(result);
+    const std::string text = formatLinkTestResult(result);
     EXPECT_NE(text.find("along the route to slow.netlab.test yielded results that were below average or worse.\n"),
               std::string::npos)
         << text;
@@ -285,7 +285,7 @@ TEST(ReportFormat, LinkTestTextGivesGradeVerdictWeakHostsAndTheReport)
     EXPECT_EQ(text.find('\r'), std::string::npos);
 
     result.rating = 2;
-    EXPECT_EQ(HeadlessLinkTestOutcome(result).exitCode, exitcode::kDone);
+    EXPECT_EQ(headlessLinkTestOutcome(result).exitCode, exitcode::kDone);
 }
 
 // Host names come from outside: on a terminal a control character in one could move the cursor
@@ -295,12 +295,12 @@ TEST(ReportFormat, TerminalTextHasNoControlCharactersFromHostNames)
     const std::string hostile = "evil\x1b]0;owned\x07\x1b[2J.\x7f\xc2\x9b" "31m.netlab.test";
     const std::string replaced =
         "evil\xEF\xBF\xBD]0;owned\xEF\xBF\xBD\xEF\xBF\xBD[2J.\xEF\xBF\xBD\xEF\xBF\xBD" "31m.netlab.test";
-    EXPECT_EQ(TerminalText(hostile), replaced);
-    EXPECT_EQ(TerminalText("caf\xc3\xa9 \xc2\xa0 plain"), "caf\xc3\xa9 \xc2\xa0 plain") << "other text is left alone";
+    EXPECT_EQ(terminalText(hostile), replaced);
+    EXPECT_EQ(terminalText("caf\xc3\xa9 \xc2\xa0 plain"), "caf\xc3\xa9 \xc2\xa0 plain") << "other text is left alone";
 
     RouteReport r = sampleRoute();
-    r.hops[0] = MakeHopRow(hostile, *IpAddress::parse("192.0.2.1"), 1, 1);
-    const std::string text = FormatReportText(r);
+    r.hops[0] = makeHopRow(hostile, *IpAddress::parse("192.0.2.1"), 1, 1);
+    const std::string text = formatReportText(r);
 
     HeadlessLinkTestResult result;
     result.graded = true;
@@ -308,11 +308,11 @@ TEST(ReportFormat, TerminalTextHasNoControlCharactersFromHostNames)
     result.verdict = "Link to " + hostile + " is poor.";
     result.extendedRun = true;
     result.host = hostile;
-    ResultRow weak = MakeHopRow(hostile, *IpAddress::parse("198.51.100.7"), 3, 460);
+    ResultRow weak = makeHopRow(hostile, *IpAddress::parse("198.51.100.7"), 3, 460);
     weak.icon = 4;
     result.weakHosts = {weak};
     result.reportBody = "Host Name\r\n" + hostile + "\r\n";
-    const std::string linkTest = FormatLinkTestResult(result);
+    const std::string linkTest = formatLinkTestResult(result);
     EXPECT_NE(linkTest.find("Link to " + replaced + " is poor."), std::string::npos) << linkTest;
     for (const std::string& out : {text, linkTest})
         for (const char c : out)

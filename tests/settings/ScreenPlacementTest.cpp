@@ -16,22 +16,22 @@ TEST(ScreenPlacement, MovesALostWindowOntoThePrimaryScreen)
     ASSERT_GT(area.width(), 300);
 
     const QRect visible(area.left() + 10, area.top() + 10, 200, 150);
-    EXPECT_EQ(KeepTitleBarOnScreen(visible, 20), visible);
+    EXPECT_EQ(keepTitleBarOnScreen(visible, 20), visible);
 
     const QRect lost(area.right() + 5000, area.bottom() + 5000, 200, 150);
-    const QRect placed = KeepTitleBarOnScreen(lost, 20);
+    const QRect placed = keepTitleBarOnScreen(lost, 20);
     EXPECT_EQ(placed.size(), lost.size());
     EXPECT_TRUE(area.contains(placed)) << placed.x() << "," << placed.y();
 
     const QRect above(area.left() + 10, area.top() - 500, 200, 150);
-    EXPECT_EQ(KeepTitleBarOnScreen(above).top(), area.top()) << "with the style's title bar height";
+    EXPECT_EQ(keepTitleBarOnScreen(above).top(), area.top()) << "with the style's title bar height";
 
     // Client geometry: the title bar above it must be on the screen, so the client area comes
     // to lie one title bar below the top of the work area.
     const QRect client(area.left() + 10, area.top() + 5, 200, 150);
-    EXPECT_EQ(KeepClientTitleBarOnScreen(client, 20), client.translated(0, 15));
+    EXPECT_EQ(keepClientTitleBarOnScreen(client, 20), client.translated(0, 15));
     const QRect clientOk(area.left() + 10, area.top() + 40, 200, 150);
-    EXPECT_EQ(KeepClientTitleBarOnScreen(clientOk, 20), clientOk);
+    EXPECT_EQ(keepClientTitleBarOnScreen(clientOk, 20), clientOk);
 }
 
 }  // namespace

@@ -503,7 +503,7 @@ TEST_P(SaveSettingsOnFullDisk, FallsBackOrFailsAndNeverHarmsAFile)
     }
     const std::string config = (c.userFileOnFullDisk ? mountPoint : elsewhere.path()) + "/config";
     ScopedEnv xdg("XDG_CONFIG_HOME", config);
-    const std::string user = UserSettingsFilePath();
+    const std::string user = userSettingsFilePath();
     const std::string path = c.pathIsUserFile ? user : mountPoint + "/program/" + kBase;
     const std::string oldPath = "[Hosts]\n0=old.example\n[Options]\nTTL=7\n";
     const std::string oldUser = "[Options]\nTTL=9\n";
@@ -516,7 +516,7 @@ TEST_P(SaveSettingsOnFullDisk, FallsBackOrFailsAndNeverHarmsAFile)
     window.entries = {{"192.0.2.7", 0}, {"192.0.2.33", 0}};
     window.geometry = PixelRect{40, 30, 660, 400};
     options().set(OptionId::TTL, 33);
-    EXPECT_EQ(SaveSettings(window, path), c.saved);
+    EXPECT_EQ(saveSettings(window, path), c.saved);
 
     EXPECT_EQ(readFile(path), oldPath);
     EXPECT_TRUE(temporariesIn(std::filesystem::path(path).parent_path()).empty());
@@ -530,7 +530,7 @@ TEST_P(SaveSettingsOnFullDisk, FallsBackOrFailsAndNeverHarmsAFile)
     // The settings are in the per-user file, and load back from it.
     FakeWindowPort again;
     options().resetToDefaults();
-    LoadSettings(again, user);
+    loadSettings(again, user);
     EXPECT_EQ(options().get(OptionId::TTL), 33);
     ASSERT_GE(again.entries.size(), 2u);
     EXPECT_EQ(again.entries[again.entries.size() - 2].text, "192.0.2.7");

@@ -87,7 +87,7 @@ TEST_P(SettingsLoad, FillsHostBoxOptionsPlacementAndColumns)
     FakeWindowPort window;
     window.geometry = kUntouched;
 
-    LoadSettings(window, path);
+    loadSettings(window, path);
 
     std::vector<HostEntry> expected = kBuiltIn;
     expected.insert(expected.end(), c.added.begin(), c.added.end());
@@ -240,7 +240,7 @@ TEST_F(SettingsSave, NewFileHoldsHostsOptionsColumnsInThisOrder)
     const std::string path = dir.file("TARVELIN.INI");
     FakeWindowPort window;
     fillWindow(window);
-    ASSERT_TRUE(SaveSettings(window, path));
+    ASSERT_TRUE(saveSettings(window, path));
     EXPECT_EQ(readFile(path), "[Hosts]\n0=192.0.2.7\n1=192.0.2.33\n[Options]\n" + kDefaultOptionLines +
                                   "Width=330\nHeight=200\nLeft=40\nTop=30\nAdvanced=1\n" + kDefaultColumns);
 }
@@ -253,7 +253,7 @@ TEST_F(SettingsSave, WithoutTypedHostsThereIsNoHostsSection)
     window.entries = kBuiltIn;
     window.entries.push_back({"", 0});  // an empty entry is never written: "0=" would read as missing
     window.geometry = PixelRect{0, 0, 100, 100};
-    ASSERT_TRUE(SaveSettings(window, path));
+    ASSERT_TRUE(saveSettings(window, path));
     EXPECT_EQ(readFile(path), "[Options]\n" + kDefaultOptionLines + "Left=0\nTop=0\nAdvanced=0\n" + kDefaultColumns);
 }
 
@@ -271,19 +271,19 @@ TEST_F(SettingsSave, AddressFamilyKeyOnlyWhenAFamilyIsChosen)
     } cases[] = {{6, "AddressFamily=6\n"}, {4, "AddressFamily=4\n"}, {0, nullptr}};
     for (const Case& c : cases) {
         options().setAddressFamily(c.family);
-        ASSERT_TRUE(SaveSettings(window, path));
+        ASSERT_TRUE(saveSettings(window, path));
         std::string expected = automatic;
         if (c.line)
             expected.insert(expected.find("[Columns]"), c.line);
         EXPECT_EQ(readFile(path), expected) << "family " << c.family << ": a save back to automatic drops the key";
         options().setAddressFamily(9);
         FakeWindowPort again;
-        LoadSettings(again, path);
+        loadSettings(again, path);
         EXPECT_EQ(options().addressFamily(), c.family);
     }
     writeFile(path, "[Options]\nAddressFamily=5\n");
     FakeWindowPort odd;
-    LoadSettings(odd, path);
+    loadSettings(odd, path);
     EXPECT_EQ(options().addressFamily(), 0) << "anything but 4 or 6 is automatic";
 }
 
@@ -295,9 +295,9 @@ TEST_F(SettingsSave, KeepsCommentsUnknownSectionsKeysAndGameServers)
               "; written by hand\n[GameServers]\n0=Mountain (192.0.2.10),-7\n\n[Mine]\nfoo=bar\n"
               "[options]\nttl=9\nExtra=1\n\n[Hosts]\n0=old.example\n5=stale.example\n");
     FakeWindowPort window;
-    LoadSettings(window, path);
+    loadSettings(window, path);
     window.entries.insert(window.entries.begin(), HostEntry{"new.example", 0});
-    ASSERT_TRUE(SaveSettings(window, path));
+    ASSERT_TRUE(saveSettings(window, path));
     EXPECT_EQ(readFile(path),
               "; written by hand\n[GameServers]\n0=Mountain (192.0.2.10),-7\n\n[Mine]\nfoo=bar\n"
               "[options]\nttl=9\nExtra=1\nMaxTimeout=1500\nPingBuff=0\nPingPause=0\nPingRetries=3\nMaxHops=20\n"
@@ -316,10 +316,10 @@ TEST_F(SettingsSave, ElevenTypedHostsGiveTheTenTopmost)
         if (i % 4 == 0)
             window.entries.push_back(kBuiltIn[static_cast<size_t>(i / 4)]);  // game servers in between
     }
-    ASSERT_TRUE(SaveSettings(window, path));
+    ASSERT_TRUE(saveSettings(window, path));
 
     FakeWindowPort again;
-    LoadSettings(again, path);
+    loadSettings(again, path);
     std::vector<HostEntry> expected = kBuiltIn;
     for (int i = 0; i < 10; ++i)
         expected.push_back({"host" + std::to_string(i) + ".example", 0});
@@ -333,10 +333,10 @@ TEST_F(SettingsSave, SimpleModeKeepsTheAdvancedSizeOfTheFile)
     const std::string path = dir.file("TARVELIN.INI");
     writeFile(path, "[Options]\nWidth=330\nHeight=200\nLeft=40\nTop=30\nAdvanced=1\n");
     FakeWindowPort window;
-    LoadSettings(window, path);
+    loadSettings(window, path);
     options().set(OptionId::Advanced, 0);
     window.geometry = PixelRect{-5, 12, 300, 90};  // the shrunk simple-mode window, moved
-    ASSERT_TRUE(SaveSettings(window, path));
+    ASSERT_TRUE(saveSettings(window, path));
     EXPECT_EQ(readFile(path), "[Options]\nWidth=330\nHeight=200\nLeft=65531\nTop=12\nAdvanced=0\n" +
                                   kDefaultOptionLines + kDefaultColumns);
 }
@@ -356,13 +356,13 @@ TEST_F(SettingsSave, DuringALinkTestWritesTheUsersOwnValues)
     rec.set(OptionId::MiscFlags, 1);
     rec.lendProbeSettings({1500, 64, 56, 0, 3, 30, 2, 0});
     FakeWindowPort window;
-    ASSERT_TRUE(SaveSettings(window, path));
+    ASSERT_TRUE(saveSettings(window, path));
     EXPECT_EQ(rec.pingBuff(), 56) << "the Link Test keeps its values while it runs";
     rec.restoreProbeSettings();
 
     rec.resetToDefaults();
     FakeWindowPort again;
-    LoadSettings(again, path);
+    loadSettings(again, path);
     const std::pair<OptionId, uint16_t> expected[] = {
         {OptionId::MaxTimeout, 900}, {OptionId::TTL, 99},    {OptionId::PingBuff, 32},  {OptionId::PingPause, 250},
         {OptionId::PingRetries, 5},  {OptionId::MaxHops, 12}, {OptionId::SkipFirst, 1}, {OptionId::MiscFlags, 1}};
@@ -382,12 +382,12 @@ TEST_F(SettingsSave, WhatIsSavedLoadsBack)
     window.widths = {140, 70, 35, 63, 49, 42, 49, 91, 56};  // whole dialog units at base width 7
     options().set(OptionId::TTL, 33);
     options().set(OptionId::SkipFirst, 2);
-    ASSERT_TRUE(SaveSettings(window, path));
+    ASSERT_TRUE(saveSettings(window, path));
 
     options().resetToDefaults();
     FakeWindowPort again;
     again.base = window.base;
-    LoadSettings(again, path);
+    loadSettings(again, path);
     std::vector<HostEntry> expected = kBuiltIn;
     expected.push_back({"192.0.2.7", 0});
     expected.push_back({"192.0.2.33", 0});  // the hand-made game server lives only in the window
@@ -406,7 +406,7 @@ TEST_F(SettingsSave, FailedWriteLeavesTheOldFileIntact)
     // root too), and the per-user file is the same file, so there is nowhere else to go.
     TempDir dir;
     ScopedEnv xdg("XDG_CONFIG_HOME", dir.path());
-    const std::string path = UserSettingsFilePath();
+    const std::string path = userSettingsFilePath();
     ASSERT_EQ(path, dir.path() + "/tarvelin/TARVELIN.INI");
     const std::string old = "[Options]\nTTL=7\n";
     writeFile(path, old);
@@ -419,7 +419,7 @@ TEST_F(SettingsSave, FailedWriteLeavesTheOldFileIntact)
     struct rlimit small = saved;
     small.rlim_cur = 32;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = SaveSettings(window, path);
+    const bool written = saveSettings(window, path);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -436,7 +436,7 @@ TEST_F(SettingsSave, UnwritablePlaceFallsBackToThePerUserFile)
     writeFile(dir.file("plain"), "not a directory");
     FakeWindowPort window;
     fillWindow(window);
-    ASSERT_TRUE(SaveSettings(window, dir.file("plain/TARVELIN.INI")));
+    ASSERT_TRUE(saveSettings(window, dir.file("plain/TARVELIN.INI")));
     const std::string user = config.path() + "/tarvelin/TARVELIN.INI";
     EXPECT_NE(readFile(user).find("[Hosts]\n0=192.0.2.7\n1=192.0.2.33\n[Options]\n"), std::string::npos);
     struct stat st {};
@@ -450,11 +450,11 @@ TEST_F(SettingsSave, FirstSaveToThePerUserFileMakesItsDirectory)
     TempDir config;
     ScopedEnv xdg("XDG_CONFIG_HOME", config.path() + "/fresh");
     writeFile(programDir.file("plain"), "x");
-    const std::string path = SettingsFilePathIn(programDir.file("plain"));  // nowhere beside the program
+    const std::string path = settingsFilePathIn(programDir.file("plain"));  // nowhere beside the program
     ASSERT_EQ(path, config.path() + "/fresh/tarvelin/TARVELIN.INI");
     FakeWindowPort window;
     fillWindow(window);
-    ASSERT_TRUE(SaveSettings(window, path));
+    ASSERT_TRUE(saveSettings(window, path));
     EXPECT_NE(readFile(path).find("0=192.0.2.7"), std::string::npos);
 }
 
@@ -470,16 +470,16 @@ TEST_F(SettingsSave, ReadOnlyFileBesideTheProgramMovesToThePerUserFile)
         GTEST_SKIP() << "cannot make a read-only directory: " << why;
 
     // First run: the handed-out file is read, the save lands in the per-user file with it.
-    const std::string first = SettingsFilePathIn(programDir.path());
+    const std::string first = settingsFilePathIn(programDir.path());
     EXPECT_EQ(first, beside);
     FakeWindowPort window;
-    LoadSettings(window, first);
+    loadSettings(window, first);
     ASSERT_EQ(window.entries.size(), 4u);
     window.entries.insert(window.entries.begin(), HostEntry{"192.0.2.7", 0});
     window.geometry = PixelRect{10, 10, 100, 100};
     options().set(OptionId::TTL, 50);
-    const bool saved = SaveSettings(window, first);
-    const std::string second = SettingsFilePathIn(programDir.path());
+    const bool saved = saveSettings(window, first);
+    const std::string second = settingsFilePathIn(programDir.path());
     const std::string besideAfter = readFile(beside);
     test::makeWritable(programDir.path());
 
@@ -490,7 +490,7 @@ TEST_F(SettingsSave, ReadOnlyFileBesideTheProgramMovesToThePerUserFile)
 
     options().resetToDefaults();
     FakeWindowPort next;
-    LoadSettings(next, second);
+    loadSettings(next, second);
     EXPECT_EQ(options().ttl(), 50);
     ASSERT_EQ(next.entries.size(), 5u);
     EXPECT_EQ(next.entries[3], (HostEntry{"Mountain (192.0.2.10)", serverTag(-7)}));
@@ -504,19 +504,19 @@ TEST(SettingsPath, BesideTheProgramWhenItCanBeWrittenThere)
     ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
     const std::string user = config.path() + "/tarvelin/TARVELIN.INI";
 
-    EXPECT_EQ(SettingsFilePathIn(programDir.path()), programDir.file("TARVELIN.INI")) << "no file yet";
+    EXPECT_EQ(settingsFilePathIn(programDir.path()), programDir.file("TARVELIN.INI")) << "no file yet";
     writeFile(user, "[Options]\n");
-    EXPECT_EQ(SettingsFilePathIn(programDir.path()), programDir.file("TARVELIN.INI"))
+    EXPECT_EQ(settingsFilePathIn(programDir.path()), programDir.file("TARVELIN.INI"))
         << "a writable place beside the program wins";
     writeFile(programDir.file("plain"), "x");
-    EXPECT_EQ(SettingsFilePathIn(programDir.file("plain")), user) << "no directory there";
-    EXPECT_EQ(SettingsFilePathIn(""), user) << "program directory unknown";
+    EXPECT_EQ(settingsFilePathIn(programDir.file("plain")), user) << "no directory there";
+    EXPECT_EQ(settingsFilePathIn(""), user) << "program directory unknown";
     std::filesystem::create_directory(programDir.file("TARVELIN.INI"));
-    EXPECT_EQ(SettingsFilePathIn(programDir.path()), user) << "a directory in the file's place";
+    EXPECT_EQ(settingsFilePathIn(programDir.path()), user) << "a directory in the file's place";
 
-    const std::string exeDir = ExecutableDirectory();
+    const std::string exeDir = executableDirectory();
     EXPECT_FALSE(exeDir.empty());
-    EXPECT_EQ(SettingsFilePath(), SettingsFilePathIn(exeDir));
+    EXPECT_EQ(settingsFilePath(), settingsFilePathIn(exeDir));
 }
 
 TEST(SettingsPath, PerUserFileFollowsXdgConfigHomeElseHome)
@@ -525,15 +525,15 @@ TEST(SettingsPath, PerUserFileFollowsXdgConfigHomeElseHome)
     ScopedEnv homeEnv("HOME", home.path());
     {
         ScopedEnv xdg("XDG_CONFIG_HOME", "/somewhere/config");
-        EXPECT_EQ(UserSettingsFilePath(), "/somewhere/config/tarvelin/TARVELIN.INI");
+        EXPECT_EQ(userSettingsFilePath(), "/somewhere/config/tarvelin/TARVELIN.INI");
     }
     {
         ScopedEnv xdg("XDG_CONFIG_HOME", "relative/config");  // not absolute: ignored
-        EXPECT_EQ(UserSettingsFilePath(), home.path() + "/.config/tarvelin/TARVELIN.INI");
+        EXPECT_EQ(userSettingsFilePath(), home.path() + "/.config/tarvelin/TARVELIN.INI");
     }
     {
         ScopedEnv xdg("XDG_CONFIG_HOME", "");
-        EXPECT_EQ(UserSettingsFilePath(), home.path() + "/.config/tarvelin/TARVELIN.INI");
+        EXPECT_EQ(userSettingsFilePath(), home.path() + "/.config/tarvelin/TARVELIN.INI");
     }
 }
 

@@ -22,7 +22,7 @@ class Placement : public ::testing::TestWithParam<PlaceCase> {};
 TEST_P(Placement, KeepsTheTitleBarWithinReach)
 {
     const PlaceCase& c = GetParam();
-    const PixelRect got = KeepTitleBarOnScreen(c.frame, kTitle, {kPrimary, kSecond}, kPrimary);
+    const PixelRect got = keepTitleBarOnScreen(c.frame, kTitle, {kPrimary, kSecond}, kPrimary);
     EXPECT_EQ(got.left, c.expected.left);
     EXPECT_EQ(got.top, c.expected.top);
     EXPECT_EQ(got.width, c.frame.width);
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Placement, NoScreensKnownLeavesThePlace)
 {
     const PixelRect frame{5000, 5000, 100, 100};
-    const PixelRect got = KeepTitleBarOnScreen(frame, kTitle, {}, PixelRect{});
+    const PixelRect got = keepTitleBarOnScreen(frame, kTitle, {}, PixelRect{});
     EXPECT_EQ(got.left, 5000);
     EXPECT_EQ(got.top, 5000);
 }

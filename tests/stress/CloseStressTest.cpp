@@ -92,7 +92,7 @@ protected:
                 return true;
             m_boxHeld = true;
             const auto end = std::chrono::steady_clock::now() + 60s;
-            while (!LinkTestCancelRequested() && !ui::uiShuttingDown() && std::chrono::steady_clock::now() < end)
+            while (!linkTestCancelRequested() && !ui::uiShuttingDown() && std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(1ms);
             return false;
         });
@@ -132,7 +132,7 @@ protected:
         }
         case Activity::Polling:
             for (const char* host : kPolledHosts)
-                test::AddShownRow(*window, std::string("host \t") + host + " \t \t3ms", 0);
+                test::addShownRow(*window, std::string("host \t") + host + " \t \t3ms", 0);
             command(cmd::kPoll);
             ASSERT_TRUE(pollState().running());
             if (moment == 1)
@@ -149,13 +149,13 @@ protected:
             m_holdBox = moment == 3 && !advanced;
             m_boxHeld = false;
             command(cmd::kLinkTest);
-            ASSERT_TRUE(LinkTestRunning());
+            ASSERT_TRUE(linkTestRunning());
             if (moment == 1)
                 pumpUntil([&] { return window->rowCount() >= 1; });
             if (moment == 2)
                 pumpUntil([&] { return sent(0) >= uint32_t(5 + cycle % 10); });
             if (moment == 3)
-                pumpUntil([&] { return advanced ? !LinkTestRunning() : m_boxHeld.load(); });
+                pumpUntil([&] { return advanced ? !linkTestRunning() : m_boxHeld.load(); });
             break;
         }
     }
@@ -270,7 +270,7 @@ TEST_P(CloseStress, ClosingEndsTheWorkerAndKeepsEverySetting)
             }
         }
         EXPECT_FALSE(window->isVisible()) << name;
-        EXPECT_FALSE(LinkTestRunning()) << name;
+        EXPECT_FALSE(linkTestRunning()) << name;
         EXPECT_FALSE(pollState().running()) << name;
         EXPECT_EQ(probeSettings(), userSettings(cycle)) << name << ": the Link Test's settings stayed";
         EXPECT_FALSE(options().probeSettingsLent()) << name;

@@ -95,17 +95,17 @@ TEST_F(LinkTestStress, ASecondCommandWhileOneRunsStopsItAndStartsNothing)
             window->results().clear();  // the polling waited for is the new test's
 
             command(cmd::kLinkTest);
-            ASSERT_TRUE(LinkTestRunning()) << name;
+            ASSERT_TRUE(linkTestRunning()) << name;
             if (second.when == When::AtOnce)
                 secondCommand();
             if (second.when == When::DuringThePolling) {
                 ASSERT_TRUE(pumpUntil([&] { return sent(0) >= kBasicEchoes / 3; })) << name;
                 secondCommand();
             }
-            ASSERT_TRUE(pumpUntil([] { return !LinkTestRunning(); }, 60s)) << name;
+            ASSERT_TRUE(pumpUntil([] { return !linkTestRunning(); }, 60s)) << name;
             // Nothing was left to start later either.
             pumpUntil([] { return false; }, 300ms);
-            EXPECT_FALSE(LinkTestRunning()) << name;
+            EXPECT_FALSE(linkTestRunning()) << name;
 
             EXPECT_TRUE(m_secondGiven.load()) << name;
             // The button stays on as Stop Test, and the command stopped the test.

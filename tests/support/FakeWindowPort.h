@@ -31,7 +31,7 @@ public:
         for (const ResultRow& row : results().rows()) {
             FakeRow r{{}, row.icon, row.itemValue()};
             for (int c = 0; c < 8; ++c)
-                r.cells[size_t(c)] = CellText(row, c);
+                r.cells[size_t(c)] = cellText(row, c);
             shown.push_back(r);
         }
         return shown;
@@ -40,15 +40,15 @@ public:
     {
         std::vector<ResultRow> made;
         for (const FakeRow& r : rows)
-            made.push_back(RowFromCells(r.cells, r.icon, r.value));
+            made.push_back(rowFromCells(r.cells, r.icon, r.value));
         results().assign(std::move(made));
     }
-    void addResultRow(std::string_view rowText, int icon) { AddRow(*this, rowText, icon); }
+    void addResultRow(std::string_view rowText, int icon) { addRow(*this, rowText, icon); }
     int rowCount() { return static_cast<int>(results().size()); }
     std::string cell(int row, int column)
     {
         const auto r = results().row(size_t(row));
-        return r ? CellText(*r, column) : std::string{};
+        return r ? cellText(*r, column) : std::string{};
     }
     int iconIndex(int row)
     {

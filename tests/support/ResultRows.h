@@ -27,7 +27,7 @@ inline std::string trimmed(std::string_view text)
 }
 
 // A row with exactly these cells; icon -1 for none, total the item value.
-inline ResultRow RowFromCells(const std::array<std::string, 8>& cells, int icon = -1, uint32_t total = 0)
+inline ResultRow rowFromCells(const std::array<std::string, 8>& cells, int icon = -1, uint32_t total = 0)
 {
     ResultRow row;
     row.created = cells;
@@ -55,25 +55,25 @@ inline ResultRow RowFromCells(const std::array<std::string, 8>& cells, int icon 
 }
 
 // A row from a row text as the probes wrote them ("name \taddress \thop\ttime").
-inline ResultRow RowFromText(std::string_view rowText, int icon = -1)
+inline ResultRow rowFromText(std::string_view rowText, int icon = -1)
 {
     std::array<std::string, 8> cells;
-    const std::vector<std::string> fields = SplitRowText(rowText);
+    const std::vector<std::string> fields = splitRowText(rowText);
     for (size_t c = 0; c < fields.size() && c < cells.size(); ++c)
-        cells[c] = CutText(fields[c]);
-    return RowFromCells(cells, icon);
+        cells[c] = cutText(fields[c]);
+    return rowFromCells(cells, icon);
 }
 
-inline void AddRow(WindowPort& window, std::string_view rowText, int icon = -1)
+inline void addRow(WindowPort& window, std::string_view rowText, int icon = -1)
 {
-    window.results().append(RowFromText(rowText, icon));
+    window.results().append(rowFromText(rowText, icon));
 }
 
 // The same for a main window, which then shows the row at once (not with its next frame).
 template <class Window>
-void AddShownRow(Window& window, std::string_view rowText, int icon = -1)
+void addShownRow(Window& window, std::string_view rowText, int icon = -1)
 {
-    AddRow(window, rowText, icon);
+    addRow(window, rowText, icon);
     window.refreshNow();
 }
 

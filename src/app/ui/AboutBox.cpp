@@ -142,8 +142,8 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     }
     makeLinkControl(this, about::kWebLink, linkColour);
     makeLinkControl(this, about::kMailLink, linkColour);
-    connect(mail, &NotifyLabel::clicked, this, [this] { OpenLinkOrTell(this, QUrl(kMailTarget)); });
-    connect(web, &NotifyLabel::clicked, this, [this] { OpenLinkOrTell(this, QUrl(kWebTarget)); });
+    connect(mail, &NotifyLabel::clicked, this, [this] { openLinkOrTell(this, QUrl(kMailTarget)); });
+    connect(web, &NotifyLabel::clicked, this, [this] { openLinkOrTell(this, QUrl(kWebTarget)); });
 }
 
 void AboutBox::showEvent(QShowEvent* event)
@@ -164,7 +164,7 @@ void AboutBox::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void RunAboutBox(QWidget* parent)
+void runAboutBox(QWidget* parent)
 {
     AboutBox box(parent);
     box.exec();

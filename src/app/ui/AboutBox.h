@@ -32,6 +32,6 @@ private:
 };
 
 // Shows the About box modally over parent (the main window), centred over it.
-void RunAboutBox(QWidget* parent);
+void runAboutBox(QWidget* parent);
 
 }  // namespace tarvelin

@@ -33,12 +33,12 @@ bool isColumn(int column) { return column >= 0 && column < column::kListCount; }
 
 }  // namespace
 
-QString ColumnSampleValue(int column)
+QString columnSampleValue(int column)
 {
     return isColumn(column) ? QString::fromLatin1(kSampleValues[size_t(column)]) : QString();
 }
 
-QString ColumnTitle(int column)
+QString columnTitle(int column)
 {
     if (!isColumn(column))
         return {};
@@ -46,7 +46,7 @@ QString ColumnTitle(int column)
     return QString::fromUtf8(title.data(), qsizetype(title.size()));
 }
 
-int DefaultColumnWidth(int column, const QFont& font, int padding)
+int defaultColumnWidth(int column, const QFont& font, int padding)
 {
     if (!isColumn(column))
         return 0;
@@ -55,13 +55,13 @@ int DefaultColumnWidth(int column, const QFont& font, int padding)
     const QFontMetrics fm(font);
     QFont bold = font;
     bold.setBold(true);
-    int value = fm.horizontalAdvance(ColumnSampleValue(column));
+    int value = fm.horizontalAdvance(columnSampleValue(column));
     if (column == column::kHostName)
         value += art::kLampSize + padding / 2;  // the lamp and its gap before the text
-    return std::max(QFontMetrics(bold).horizontalAdvance(ColumnTitle(column)), value) + std::max(padding, 0);
+    return std::max(QFontMetrics(bold).horizontalAdvance(columnTitle(column)), value) + std::max(padding, 0);
 }
 
-int ColumnPadding(const QWidget& view)
+int columnPadding(const QWidget& view)
 {
     const QStyle* style = view.style();
     // An item view keeps PM_FocusFrameHMargin + 1 on each side of a cell's text; a header keeps

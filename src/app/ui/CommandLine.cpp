@@ -102,14 +102,14 @@ std::string loadSettings(const QCommandLineParser& parser, const QCommandLineOpt
                          std::vector<HostEntry>* entries)
 {
     const std::string path =
-        parser.isSet(settingsOption) ? parser.value(settingsOption).toStdString() : SettingsFilePath();
-    *entries = LoadSettingsWithoutWindow(path);
+        parser.isSet(settingsOption) ? parser.value(settingsOption).toStdString() : settingsFilePath();
+    *entries = loadSettingsWithoutWindow(path);
     return path;
 }
 
 }  // namespace
 
-bool WantsCommandLineMode(int argc, char** argv)
+bool wantsCommandLineMode(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -119,7 +119,7 @@ bool WantsCommandLineMode(int argc, char** argv)
     return false;
 }
 
-int RunCommandLineMode(int argc, char** argv)
+int runCommandLineMode(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarvelin"));
@@ -192,7 +192,7 @@ int RunCommandLineMode(int argc, char** argv)
             return usageError("--link-test needs a server");
         loadSettings(parser, settingsOption, &entries);
         HeadlessLinkTestRequest request;
-        request.hostBoxText = HostBoxTextFor(entries, server);
+        request.hostBoxText = hostBoxTextFor(entries, server);
         request.extended = parser.isSet(extendedOption);
         if (::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1)
             request.ask = askOnTerminal;
@@ -200,10 +200,10 @@ int RunCommandLineMode(int argc, char** argv)
         {
             Progress progress;
             progress.show("Link Test of " + server + " ...");
-            result = RunHeadlessLinkTest(request, g_stop);
+            result = runHeadlessLinkTest(request, g_stop);
         }
-        std::cout << FormatLinkTestResult(result) << std::flush;
-        const LinkTestOutcome outcome = HeadlessLinkTestOutcome(result);
+        std::cout << formatLinkTestResult(result) << std::flush;
+        const LinkTestOutcome outcome = headlessLinkTestOutcome(result);
         if (!outcome.error.empty())
             printError(outcome.error);
         return outcome.exitCode;
@@ -212,7 +212,7 @@ int RunCommandLineMode(int argc, char** argv)
     const std::string host = parser.value(reportOption).trimmed().toStdString();
     if (host.empty())
         return usageError("--report needs a host");
-    const std::optional<ReportFormat> format = ParseReportFormat(parser.value(formatOption).toStdString());
+    const std::optional<ReportFormat> format = parseReportFormat(parser.value(formatOption).toStdString());
     if (!format)
         return usageError("unknown format '" + parser.value(formatOption).toStdString() + "' (text, csv or json)");
     bool countOk = false;
@@ -226,18 +226,18 @@ int RunCommandLineMode(int argc, char** argv)
     loadSettings(parser, settingsOption, &entries);
 
     RouteReportRequest request;
-    request.host = HostBoxTextFor(entries, host);
+    request.host = hostBoxTextFor(entries, host);
     request.count = count;
     request.interval = std::chrono::milliseconds(std::llround(interval * 1000.0));
     RouteReport result;
     {
         Progress progress;
-        result = RunRouteReport(request, g_stop, [&](const std::string& text) { progress.show(text); });
+        result = runRouteReport(request, g_stop, [&](const std::string& text) { progress.show(text); });
     }
-    const ReportOutcome outcome = RouteReportOutcome(result);
+    const ReportOutcome outcome = routeReportOutcome(result);
     // A name that does not resolve or a probe that cannot be sent leaves nothing to show.
     if (outcome.exitCode != exitcode::kCannotProbe)
-        std::cout << FormatReport(result, *format) << std::flush;
+        std::cout << formatReport(result, *format) << std::flush;
     if (!outcome.error.empty())
         printError(outcome.error);
     return outcome.exitCode;

@@ -6,10 +6,10 @@ namespace tarvelin {
 
 // Whether the arguments are for the command-line modes: any argument that begins with "--",
 // and -h, -v and -?. Qt's own window options (-platform, -style, ...) keep a single dash.
-bool WantsCommandLineMode(int argc, char** argv);
+bool wantsCommandLineMode(int argc, char** argv);
 
 // Parses the arguments and runs the mode they ask for, with a QCoreApplication (no widget, no
 // display); returns the process's exit code (see RouteReport.h).
-int RunCommandLineMode(int argc, char** argv);
+int runCommandLineMode(int argc, char** argv);
 
 }  // namespace tarvelin

@@ -38,7 +38,7 @@ QWidget* findControl(QWidget* dialog, int id);
 
 // Turns the dialog's control with that id into a link control drawn in colour (a Windows colour
 // value, 0x00BBGGRR). Fails, leaving the control as it was, when the dialog has no control with
-// that id, when the control is not a NotifyLabel (a label that reports clicks), when it shows a
+// that id, when the control is not a notifyLabel (a label that reports clicks), when it shows a
 // picture instead of text, or when it is a link control already.
 bool makeLinkControl(QWidget* dialog, int id, uint32_t colour);
 

@@ -9,7 +9,7 @@
 
 namespace tarvelin {
 
-bool OpenLinkOrTell(QWidget* parent, const QUrl& url)
+bool openLinkOrTell(QWidget* parent, const QUrl& url)
 {
     if (openLinkTarget(url))
         return true;

@@ -11,6 +11,6 @@ namespace tarvelin {
 // setLinkOpenerForTests when one is set. When the desktop cannot open it, a warning box over
 // parent, titled like parent's window, says so and gives the address as plain text to open or
 // copy by hand. Returns whether the link was handed over; false after the box was closed.
-bool OpenLinkOrTell(QWidget* parent, const QUrl& url);
+bool openLinkOrTell(QWidget* parent, const QUrl& url);
 
 }  // namespace tarvelin

@@ -113,7 +113,7 @@ void MainWindow::setUrlOpenerForTests(std::function<void(const QUrl&)> opener) {
 // Start-up and end
 
 MainWindow::MainWindow(std::optional<std::string> settingsPath)
-    : m_settingsPath(settingsPath ? std::move(*settingsPath) : SettingsFilePath()),
+    : m_settingsPath(settingsPath ? std::move(*settingsPath) : settingsFilePath()),
       m_base(applicationDialogBase()),
       m_notice(std::make_shared<ChangeNotice>()),
       m_linkTestUi(this, *this)
@@ -161,7 +161,7 @@ MainWindow::MainWindow(std::optional<std::string> settingsPath)
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QTreeView::customContextMenuRequested, this, &MainWindow::showContextMenu);
     m_model = new ResultsModel(m_list);  // goes with the list
-    SetupResultList(m_list, m_model, m_base);
+    setupResultList(m_list, m_model, m_base);
     // The last column takes the room the others leave (stretchLastColumn); its own width is what
     // the settings file keeps.
     m_lastColumnWidth = m_list->columnWidth(column::kListCount - 1);
@@ -179,8 +179,8 @@ MainWindow::MainWindow(std::optional<std::string> settingsPath)
     m_progress->setTextVisible(false);
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
-    m_progress->resize(HorizontalUnitsToPixels(m_base, kProgressWidthUnits),
-                       VerticalUnitsToPixels(m_base, kProgressHeightUnits));
+    m_progress->resize(horizontalUnitsToPixels(m_base, kProgressWidthUnits),
+                       verticalUnitsToPixels(m_base, kProgressHeightUnits));
     m_progress->hide();
 
     // The window's own size and place until the settings file gives others: centred on the work
@@ -192,11 +192,11 @@ MainWindow::MainWindow(std::optional<std::string> settingsPath)
 
     // The settings helper fills the HostBox (built-in game servers first), the Options record,
     // the window's place and the column widths.
-    LoadSettings(*this, m_settingsPath);
+    loadSettings(*this, m_settingsPath);
     refreshNow();
 
     pollState().Mode.store(PollState::kIdle);
-    StartPollThread(m_state);
+    startPollThread(m_state);
 
     m_advancedRect = geometry();
     applyMode(std::string(text::kStartMessage));
@@ -211,8 +211,8 @@ MainWindow::~MainWindow()
     }
     // Release every thread that waits for this window, then end them before the widgets go.
     ui::shutDownUi();
-    EndLinkTest();
-    StopPollThread();
+    endLinkTest();
+    stopPollThread();
     delete std::exchange(m_task, nullptr);  // cancels the running command and waits for it
     m_state.dropTrace();
     m_state.setListener({});
@@ -223,7 +223,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::pickDefaultServer()
 {
-    if (const auto index = PickDefaultServer(hostEntries(), LocalUtcOffsetHours()))
+    if (const auto index = tarvelin::pickDefaultServer(hostEntries(), localUtcOffsetHours()))
         m_hostBox->setCurrentIndex(static_cast<int>(*index));
 }
 
@@ -245,11 +245,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::closeSequence()
 {
-    SaveSettings(*this, m_settingsPath);
+    saveSettings(*this, m_settingsPath);
     // A Link Test still running would go on toggling polling and probing while the window goes:
     // it is told to end (it restores the user's settings and its controls) and awaited.
-    EndLinkTest();
-    StopPolling(m_state);
+    endLinkTest();
+    stopPolling(m_state);
     m_state.abortTrace();
     if (m_timeline)
         m_timeline->close();  // a window of the program's: it goes with the main window
@@ -482,7 +482,7 @@ void MainWindow::applyMode(const std::optional<std::string>& text)
             show();
     }
 
-    const std::string keep = text ? *text : CutText(statusText());
+    const std::string keep = text ? *text : cutText(statusText());
     createStatusLine(advanced, keep);
     if (text)
         setStatusText(keep);
@@ -518,7 +518,7 @@ QSize MainWindow::simpleModeSize()
     m_toolBar->layout()->invalidate();
     m_toolBar->layout()->activate();
     const int webRight = m_webButton->mapTo(m_toolBar, QPoint(m_webButton->width(), 0)).x();
-    m_progress->resize(webRight + separatorWidth(), VerticalUnitsToPixels(m_base, kProgressHeightUnits));
+    m_progress->resize(webRight + separatorWidth(), verticalUnitsToPixels(m_base, kProgressHeightUnits));
 
     const int width = std::max(m_progress->width() + 2, m_toolBar->sizeHint().width());
     QWidget* menu = menuWidget();
@@ -609,8 +609,8 @@ void MainWindow::runCommand(int id)
     switch (id) {
     case cmd::kLinkTest:
         // While a test runs its button reads "Stop Test".
-        if (!StopLinkTest())
-            StartLinkTest(m_state, m_linkTestUi);
+        if (!stopLinkTest())
+            startLinkTest(m_state, m_linkTestUi);
         break;
     case cmd::kPing:
         ping();
@@ -621,7 +621,7 @@ void MainWindow::runCommand(int id)
     case cmd::kPoll:
         poll.FirstRow.store(0);
         poll.LastRow.store(-1);
-        TogglePolling(m_state);
+        togglePolling(m_state);
         break;
     case cmd::kRowPoll:
         if (poll.running()) {
@@ -631,13 +631,13 @@ void MainWindow::runCommand(int id)
             poll.FirstRow.store(m_contextRow);
             poll.LastRow.store(m_contextRow);
         }
-        TogglePolling(m_state);
+        togglePolling(m_state);
         break;
     case cmd::kDnsLookup:
         dnsLookup();
         break;
     case cmd::kWhois:
-        m_hostBuffer = ReadHostBox(hostBoxText());
+        m_hostBuffer = readHostBox(hostBoxText());
         whois(m_hostBuffer);
         break;
     case cmd::kRowWhois:
@@ -658,14 +658,14 @@ void MainWindow::runCommand(int id)
         std::array<int, column::kCount> widths{};
         for (int c = 0; c < column::kCount; ++c)
             widths[size_t(c)] = m_list->columnWidth(c);
-        CopyTableToClipboard(results().rows(), CharsFromPixels(widths, m_base));
+        copyTableToClipboard(results().rows(), charsFromPixels(widths, m_base));
         break;
     }
     case cmd::kSettings:
-        RunOptionsDialog(this);
+        runOptionsDialog(this);
         break;
     case cmd::kAbout:
-        RunAboutBox(this);
+        runAboutBox(this);
         break;
     case cmd::kAdvanced:
         options().set(OptionId::Advanced, options().advanced() ? 0 : 1);
@@ -708,12 +708,12 @@ void MainWindow::traceroute()
 
 void MainWindow::dnsLookup()
 {
-    m_hostBuffer = ReadHostBox(hostBoxText());
+    m_hostBuffer = readHostBox(hostBoxText());
     if (m_hostBuffer.empty())
         return;
     setStatusText(std::string(text::kDnsRunning));
     runInBackground([this, host = m_hostBuffer](const CancelSignal& cancel) {
-        const unsigned code = LookupHost(m_state, host, &cancel);
+        const unsigned code = lookupHost(m_state, host, &cancel);
         if (cancel.fired())
             return;  // the window is going
         setStatusText(std::string(code != 0 ? text::kDnsFailed : text::kDnsSuccessful));
@@ -722,7 +722,7 @@ void MainWindow::dnsLookup()
 
 void MainWindow::whois(std::string host)
 {
-    WhoIs(this, m_state, *m_task, std::move(host));
+    whoIs(this, m_state, *m_task, std::move(host));
 }
 
 void MainWindow::openWebSite()
@@ -732,7 +732,7 @@ void MainWindow::openWebSite()
     if (const auto& opener = urlOpener())
         opener(url);
     else
-        OpenLinkOrTell(this, url);  // without a browser the user is told so
+        openLinkOrTell(this, url);  // without a browser the user is told so
 }
 
 void MainWindow::openTimeline(long row)
@@ -747,7 +747,7 @@ void MainWindow::openTimeline(long row)
 
 void MainWindow::showContextMenu(const QPoint& pos)
 {
-    m_contextRow = ShowRowMenu(this, m_list, m_hostBuffer, m_list->viewport()->mapToGlobal(pos),
+    m_contextRow = showRowMenu(this, m_list, m_hostBuffer, m_list->viewport()->mapToGlobal(pos),
                                [this](int command) { runCommand(command); });
 }
 
@@ -926,7 +926,7 @@ int MainWindow::rowCount() { return static_cast<int>(results().size()); }
 std::string MainWindow::cell(int row, int column)
 {
     const std::optional<ResultRow> r = row >= 0 ? results().row(size_t(row)) : std::nullopt;
-    return r && column >= 0 && column < column::kListCount ? CellText(*r, column) : std::string{};
+    return r && column >= 0 && column < column::kListCount ? cellText(*r, column) : std::string{};
 }
 
 int MainWindow::iconIndex(int row)

@@ -51,7 +51,7 @@ class MainWindow final : public QMainWindow, public WindowPort, public TraceSink
 public:
     // Builds the window in start-up order: icon, toolbar, ResultList, settings file, poll
     // thread, mode with the start message, default game server. settingsPath: the settings
-    // file to read at start and write at close; nullopt takes SettingsFilePath().
+    // file to read at start and write at close; nullopt takes settingsFilePath().
     explicit MainWindow(std::optional<std::string> settingsPath = std::nullopt);
     // Ends what still runs (Link Test, poll thread, trace) before the widgets go: cross-thread
     // calls still waiting for this window are released and those queued for it dropped.

@@ -83,14 +83,14 @@ Qt::Alignment alignmentOf(int column)
 
 }  // namespace
 
-void SetupResultList(QTreeView* list, ResultsModel* model, const DialogBase& base)
+void setupResultList(QTreeView* list, ResultsModel* model, const DialogBase& base)
 {
     list->setModel(model);
     for (int c = 0; c < column::kListCount; ++c) {
         // Wide enough for the title and a full value in the font the list really uses; never
         // narrower than the dialog-unit width the list has always had.
-        list->setColumnWidth(c, std::max(HorizontalUnitsToPixels(base, kColumns[size_t(c)].defaultWidth),
-                                         DefaultColumnWidth(c, list->font(), ColumnPadding(*list))));
+        list->setColumnWidth(c, std::max(horizontalUnitsToPixels(base, kColumns[size_t(c)].defaultWidth),
+                                         defaultColumnWidth(c, list->font(), columnPadding(*list))));
     }
     list->header()->setSectionsClickable(false);
     list->header()->setSectionsMovable(false);
@@ -168,7 +168,7 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const
     if (r == nullptr || c < 0 || c >= column::kListCount)
         return {};
     if (role == Qt::DisplayRole)
-        return fromText(CellText(*r, c));
+        return fromText(cellText(*r, c));
     if (role == Qt::TextAlignmentRole)
         return static_cast<int>(alignmentOf(c));
     if (c != 0)

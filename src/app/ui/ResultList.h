@@ -43,6 +43,6 @@ private:
 
 // The nine columns with their titles, default widths (dialog units of base) and alignments;
 // headers that do not sort or react to clicks; single selection; model as its model.
-void SetupResultList(QTreeView* list, ResultsModel* model, const DialogBase& base);
+void setupResultList(QTreeView* list, ResultsModel* model, const DialogBase& base);
 
 }  // namespace tarvelin

@@ -177,15 +177,15 @@ void TimelineWindow::refresh()
     // Buckets that stay where they are from one rebuild to the next: the range's end is the
     // next bucket boundary after now.
     const size_t count = m_chart->wantedBuckets();
-    const int64_t now = WallClockMs();
+    const int64_t now = wallClockMs();
     const auto range = static_cast<Range>(std::max(m_ranges->currentIndex(), 0));
     int64_t span = rangeMs(range);
     if (span == 0)
-        span = std::max<int64_t>(now - OldestEchoMs(s.rows, now), 1000);
+        span = std::max<int64_t>(now - oldestEchoMs(s.rows, now), 1000);
     const int64_t bucket = std::max<int64_t>(1, (span + int64_t(count) - 1) / int64_t(count));
     m_toMs = (now / bucket + 1) * bucket;
     const int64_t from = m_toMs - bucket * int64_t(count);
-    m_chart->setData(BuildTimeline(s.rows, from, m_toMs, count, selectedRow()));
+    m_chart->setData(buildTimeline(s.rows, from, m_toMs, count, selectedRow()));
 }
 
 bool TimelineWindow::savePng(const QString& path) const
@@ -196,7 +196,7 @@ bool TimelineWindow::savePng(const QString& path) const
 bool TimelineWindow::exportCsv(const QString& path) const
 {
     const ResultsTable::Snapshot s = m_table.snapshot();
-    const std::string text = TimelineCsv(s.rows, data().fromMs, selectedRow());
+    const std::string text = timelineCsv(s.rows, data().fromMs, selectedRow());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

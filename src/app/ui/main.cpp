@@ -12,8 +12,8 @@
 int main(int argc, char** argv)
 {
     // Decided before any application object: a report must not need a display.
-    if (tarvelin::WantsCommandLineMode(argc, argv))
-        return tarvelin::RunCommandLineMode(argc, argv);
+    if (tarvelin::wantsCommandLineMode(argc, argv))
+        return tarvelin::runCommandLineMode(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarvelin"));
     // The icon of the desktop entry, for every window; the desktop file name lets a Wayland
@@ -30,8 +30,8 @@ int main(int argc, char** argv)
         // The window is closed: release what waits for it, then end the threads that use it
         // before its widgets go.
         tarvelin::ui::shutDownUi();
-        tarvelin::EndLinkTest();
-        tarvelin::StopPollThread();
+        tarvelin::endLinkTest();
+        tarvelin::stopPollThread();
     }
     return 0;
 }

@@ -40,7 +40,7 @@ void setWhoisTargetForTests(std::optional<WhoisTarget> target)
     testTarget() = std::move(target);
 }
 
-void WhoIs(QWidget* window, WindowPort& mainWindow, BackgroundTask& task, std::string host)
+void whoIs(QWidget* window, WindowPort& mainWindow, BackgroundTask& task, std::string host)
 {
     if (host.empty() || task.running())
         return;
@@ -51,7 +51,7 @@ void WhoIs(QWidget* window, WindowPort& mainWindow, BackgroundTask& task, std::s
     auto reply = std::make_shared<std::string>();
     task.start(
         [&mainWindow, target, host = std::move(host), reply](const CancelSignal& cancel) {
-            const WhoisOutcome outcome = QueryWhois(target.server, host, *reply, target.options, &cancel);
+            const WhoisOutcome outcome = queryWhois(target.server, host, *reply, target.options, &cancel);
             if (cancel.fired()) {
                 reply->clear();
                 return;  // the window is going: nothing more to show
@@ -65,7 +65,7 @@ void WhoIs(QWidget* window, WindowPort& mainWindow, BackgroundTask& task, std::s
         },
         [owner = QPointer<QWidget>(window), reply] {
             if (owner && !reply->empty())
-                ShowHostInfo(owner, decodeReply(displayLineEnds(*reply)));
+                showHostInfo(owner, decodeReply(displayLineEnds(*reply)));
         });
 }
 

@@ -17,7 +17,7 @@ class WindowPort;
 // Runs the query on task's worker thread: window is the window that asked (main window or
 // results dialog) and owns the reply window; the status texts always go to the main window
 // (mainWindow). An empty host, or a task that is busy, does nothing.
-void WhoIs(QWidget* window, WindowPort& mainWindow, BackgroundTask& task, std::string host);
+void whoIs(QWidget* window, WindowPort& mainWindow, BackgroundTask& task, std::string host);
 
 // Where Who is sends its query: the server of string 10000 on port 43 with the standard limits,
 // unless a test has pointed it at a server of its own (nullopt goes back to the standard).

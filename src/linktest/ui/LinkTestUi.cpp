@@ -25,7 +25,7 @@ QMutex g_hookMutex;
 LinkTestUi::MessageBoxHook g_messageBoxHook;
 LinkTestUi::ResultsHook g_resultsHook;
 
-bool givenUp() { return ui::uiShuttingDown() || LinkTestCancelRequested(); }
+bool givenUp() { return ui::uiShuttingDown() || linkTestCancelRequested(); }
 
 // Runs a modal dialog on the UI thread and waits for its answer. The dialog's call holds only
 // copies and shared state, so it may outlive the wait: the wait ends early when the program

@@ -62,8 +62,8 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::strin
     // Sized in dialog units of the program's dialog font, as its every dialog is. The sizes are
     // minimums: a wider font than the one they were made for grows the dialog instead of
     // clipping its texts.
-    const auto h = [&](int units) { return HorizontalUnitsToPixels(base, units); };
-    const auto v = [&](int units) { return VerticalUnitsToPixels(base, units); };
+    const auto h = [&](int units) { return horizontalUnitsToPixels(base, units); };
+    const auto v = [&](int units) { return verticalUnitsToPixels(base, units); };
 
     const ReportParts parts = parseReport(m_report);
 
@@ -80,7 +80,7 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::strin
     };
     m_top = sentence("topSentence");
     m_top->setMinimumHeight(v(25));
-    m_top->setText(fromText(formatText(text::kResultsTop, {ReadHostBox(mainWindow.hostBoxText())})));
+    m_top->setText(fromText(formatText(text::kResultsTop, {readHostBox(mainWindow.hostBoxText())})));
 
     // The hop sentence only for a long route: more hops than 14 may have cost rating.
     m_hops = sentence("hopSentence");
@@ -170,8 +170,8 @@ void ResultsDialog::fillList()
 {
     for (const ResultRow& row : m_mainWindow.results().rows()) {
         auto* item = new QTreeWidgetItem(m_list);
-        item->setText(0, fromText(CellText(row, column::kHostName)));
-        item->setText(1, fromText(CellText(row, column::kAddress)));
+        item->setText(0, fromText(cellText(row, column::kHostName)));
+        item->setText(1, fromText(cellText(row, column::kAddress)));
         item->setText(2, fromText(ratingName(normalizedRating(row.icon))));
         if (m_diagnosis)
             item->setText(3, fromText(hopFindingText(*m_diagnosis, row.hop, row.address)));
@@ -194,7 +194,7 @@ void ResultsDialog::viewReport()
 {
     const ReportParts parts = parseReport(m_report);
     // Wide enough for the hop table's lines, and titled apart from a WHOIS reply.
-    ShowHostInfo(this, fromText(parts.body), fromText(text::kReportCaption), HostInfoDialog::Width::FitLines);
+    showHostInfo(this, fromText(parts.body), fromText(text::kReportCaption), HostInfoDialog::Width::FitLines);
 }
 
 void ResultsDialog::mailReport()
@@ -224,10 +224,10 @@ void ResultsDialog::mailReport()
 void ResultsDialog::showHostMenu(const QPoint& position)
 {
     const QPointer<ResultsDialog> self(this);
-    ShowRowMenu(this, m_list, m_hostBuffer, m_list->viewport()->mapToGlobal(position), [self](int command) {
+    showRowMenu(this, m_list, m_hostBuffer, m_list->viewport()->mapToGlobal(position), [self](int command) {
         if (!self || command != cmd::kRowWhois)
             return;
-        WhoIs(self, self->m_mainWindow, *self->m_task, self->m_hostBuffer);
+        whoIs(self, self->m_mainWindow, *self->m_task, self->m_hostBuffer);
     });
 }
 

@@ -9,9 +9,9 @@
 
 namespace tarvelin {
 
-void CopyTableToClipboard(const std::vector<ResultRow>& rows, const ColumnChars& widths)
+void copyTableToClipboard(const std::vector<ResultRow>& rows, const ColumnChars& widths)
 {
-    const std::string table = ExportTable(rows, widths);
+    const std::string table = exportTable(rows, widths);
     // Without a clipboard (no display connection) the copy is lost quietly, as a failed copy
     // always has been.
     if (QClipboard* clipboard = QGuiApplication::clipboard())

@@ -8,5 +8,5 @@
 
 namespace tarvelin {
 // The rows as the text table, each column as wide as the list shows it.
-void CopyTableToClipboard(const std::vector<ResultRow>& rows, const ColumnChars& widths);
+void copyTableToClipboard(const std::vector<ResultRow>& rows, const ColumnChars& widths);
 }  // namespace tarvelin

@@ -212,7 +212,7 @@ void OptionsDialog::accept()
     const uint16_t firstHop = m_skipFirstHop->isChecked() ? 2 : 1;
     std::vector<uint16_t> values;
     for (size_t i = 0; i < m_fields.size(); ++i) {
-        const ValueRange range = AcceptedRange(m_fields[i].id, firstHop);
+        const ValueRange range = acceptedRange(m_fields[i].id, firstHop);
         const std::optional<uint32_t> v = ParseNumberField(m_fields[i].edit->text());
         if (!v || *v < range.min || *v > range.max) {
             refuse(i, range.min, range.max);
@@ -248,7 +248,7 @@ void OptionsDialog::refuse(size_t field, uint32_t min, uint32_t max)
     edit->selectAll();
 }
 
-void RunOptionsDialog(QWidget* mainWindow)
+void runOptionsDialog(QWidget* mainWindow)
 {
     OptionsDialog dialog(mainWindow);
     dialog.exec();

@@ -80,7 +80,7 @@ private:
 
 // Runs the dialog modally over the main window, placed 32, 16 dialog units from the top-left of
 // its client area.
-void RunOptionsDialog(QWidget* mainWindow);
+void runOptionsDialog(QWidget* mainWindow);
 
 // An edit field's text as an unsigned number: digits only, blanks around them allowed; none for
 // an empty field or any other character. Numbers above 32 bits read as UINT32_MAX, which no

@@ -18,23 +18,23 @@ int titleHeightOr(int titleBarHeight)
 PixelRect toPixelRect(const QRect& r) { return PixelRect{r.x(), r.y(), r.width(), r.height()}; }
 }  // namespace
 
-QRect KeepTitleBarOnScreen(const QRect& frame, int titleBarHeight)
+QRect keepTitleBarOnScreen(const QRect& frame, int titleBarHeight)
 {
     titleBarHeight = titleHeightOr(titleBarHeight);
     std::vector<PixelRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens.push_back(toPixelRect(screen->availableGeometry()));
     const QScreen* primary = QGuiApplication::primaryScreen();
-    const PixelRect placed = KeepTitleBarOnScreen(toPixelRect(frame), titleBarHeight, screens,
+    const PixelRect placed = keepTitleBarOnScreen(toPixelRect(frame), titleBarHeight, screens,
                                                   primary ? toPixelRect(primary->availableGeometry()) : PixelRect{});
     return QRect(placed.left, placed.top, placed.width, placed.height);
 }
 
-QRect KeepClientTitleBarOnScreen(const QRect& client, int titleBarHeight)
+QRect keepClientTitleBarOnScreen(const QRect& client, int titleBarHeight)
 {
     titleBarHeight = titleHeightOr(titleBarHeight);
     const QRect frame = client.adjusted(0, -titleBarHeight, 0, 0);
-    const QRect placed = KeepTitleBarOnScreen(frame, titleBarHeight);
+    const QRect placed = keepTitleBarOnScreen(frame, titleBarHeight);
     return client.translated(placed.topLeft() - frame.topLeft());
 }
 

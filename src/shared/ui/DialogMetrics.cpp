@@ -34,14 +34,14 @@ DialogBase applicationDialogBase()
 QSize dialogSize(int widthUnits, int heightUnits)
 {
     const DialogBase base = applicationDialogBase();
-    return {HorizontalUnitsToPixels(base, widthUnits), VerticalUnitsToPixels(base, heightUnits)};
+    return {horizontalUnitsToPixels(base, widthUnits), verticalUnitsToPixels(base, heightUnits)};
 }
 
 QRect dialogRect(int x, int y, int widthUnits, int heightUnits)
 {
     const DialogBase base = applicationDialogBase();
-    return {HorizontalUnitsToPixels(base, x), VerticalUnitsToPixels(base, y),
-            HorizontalUnitsToPixels(base, widthUnits), VerticalUnitsToPixels(base, heightUnits)};
+    return {horizontalUnitsToPixels(base, x), verticalUnitsToPixels(base, y),
+            horizontalUnitsToPixels(base, widthUnits), verticalUnitsToPixels(base, heightUnits)};
 }
 
 void centerOverParent(QWidget* window, QWidget* parent)
@@ -52,7 +52,7 @@ void centerOverParent(QWidget* window, QWidget* parent)
     const QRect over = parent ? parent->frameGeometry() : desktop;
     // Centre the whole frame; the client area follows at the frame's offset.
     const QRect frame = window->frameGeometry();
-    const PixelRect placed = CenterOverParent(toPixelRect(frame), toPixelRect(over), toPixelRect(desktop));
+    const PixelRect placed = centerOverParent(toPixelRect(frame), toPixelRect(over), toPixelRect(desktop));
     window->move(placed.left, placed.top);
 }
 

@@ -138,7 +138,7 @@ void HostInfoDialog::copyToClipboard()
     m_text->setTextCursor(cursor);
 }
 
-void ShowHostInfo(QWidget* owner, const QString& text, const QString& title, HostInfoDialog::Width width)
+void showHostInfo(QWidget* owner, const QString& text, const QString& title, HostInfoDialog::Width width)
 {
     HostInfoDialog window(owner, text, title, width);
     if (const HostInfoHook& hook = hostInfoHook()) {
@@ -151,6 +151,6 @@ void ShowHostInfo(QWidget* owner, const QString& text, const QString& title, Hos
     window.exec();
 }
 
-void SetHostInfoHookForTests(HostInfoHook hook) { hostInfoHook() = std::move(hook); }
+void setHostInfoHookForTests(HostInfoHook hook) { hostInfoHook() = std::move(hook); }
 
 }  // namespace tarvelin

@@ -44,12 +44,12 @@ private:
 
 // Modal over owner; returns when the user closes it. The text is shown as it is. An empty title
 // gives "Extended Information".
-void ShowHostInfo(QWidget* owner, const QString& text, const QString& title = {},
+void showHostInfo(QWidget* owner, const QString& text, const QString& title = {},
                   HostInfoDialog::Width width = HostInfoDialog::Width::Fixed);
 
 // Tests: called with the window once its modal loop runs; the hook may read it and press its
 // buttons. The window is closed after the hook if the hook left it open. Empty: no hook.
 using HostInfoHook = std::function<void(HostInfoDialog& window)>;
-void SetHostInfoHookForTests(HostInfoHook hook);
+void setHostInfoHookForTests(HostInfoHook hook);
 
 }  // namespace tarvelin

@@ -35,9 +35,9 @@ int firstSelectedRow(const QTreeView* list)
 std::string rowHost(const QAbstractItemModel& model, int row)
 {
     const auto cell = [&](int column) { return model.index(row, column).data().toString().toStdString(); };
-    std::string host = CutText(cell(0));
+    std::string host = cutText(cell(0));
     if (host.compare(0, text::kUnknownHost.size(), text::kUnknownHost) == 0)
-        host = CutText(cell(1));
+        host = cutText(cell(1));
     // The cells end in one blank; a cell of blanks only ends up empty.
     const size_t end = host.find_last_not_of(' ');
     host.erase(end == std::string::npos ? 0 : end + 1);
@@ -46,9 +46,9 @@ std::string rowHost(const QAbstractItemModel& model, int row)
 
 }  // namespace
 
-void SetRowMenuHookForTests(RowMenuHook hook) { rowMenuHook() = std::move(hook); }
+void setRowMenuHookForTests(RowMenuHook hook) { rowMenuHook() = std::move(hook); }
 
-int ShowRowMenu(QWidget* window, QTreeView* list, std::string& hostBuffer, const QPoint& globalPos,
+int showRowMenu(QWidget* window, QTreeView* list, std::string& hostBuffer, const QPoint& globalPos,
                 const std::function<void(int command)>& dispatch)
 {
     if (!list || !list->model() || list->model()->rowCount() == 0)
