@@ -10,7 +10,7 @@
 
 #include "shared/Options.h"
 #include "linktest/LinkTest.h"
-#include "linktest/ui/LinkTestUi.h"
+#include "app/ui/LinkTestUi.h"
 
 #include <QComboBox>
 

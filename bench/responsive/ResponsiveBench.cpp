@@ -12,7 +12,7 @@
 #include "shared/Options.h"
 #include "shared/ui/HostInfoDialog.h"
 #include "probes/Whois.h"
-#include "commands/ui/WhoisCommand.h"
+#include "app/ui/WhoisCommand.h"
 
 #include <QApplication>
 #include <QComboBox>

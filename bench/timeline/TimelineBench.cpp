@@ -18,7 +18,7 @@
 #include "app/ui/TimelineChart.h"
 #include "app/ui/TimelineWindow.h"
 #include "poll/PollEngine.h"
-#include "poll/PollStatistics.h"
+#include "results/PollStatistics.h"
 #include "results/ResultsTable.h"
 #include "results/Timeline.h"
 

@@ -1,10 +1,8 @@
-// WindowState: the window's values behind one lock, and the trace rows and completion.
+// WindowState: the window's values behind one lock.
 #include "app/WindowState.h"
 
-#include "shared/CommandIds.h"
-#include "shared/HostList.h"
-#include "shared/RowText.h"
-#include "commands/HostCommand.h"
+#include "app/CommandIds.h"
+#include "shared/OutsideText.h"
 
 #include <algorithm>
 #include <utility>
@@ -13,13 +11,12 @@ namespace tarvelin {
 
 WindowState::WindowState() = default;
 
-WindowState::~WindowState() { dropTrace(); }
+WindowState::~WindowState() = default;
 
 void WindowState::setListener(std::function<void()> listener)
 {
     std::lock_guard lock(m_mutex);
-    m_listener = listener;
-    m_results.setListener(std::move(listener));
+    m_listener = std::move(listener);
 }
 
 template <class F>
@@ -50,11 +47,8 @@ void WindowState::leave(std::unique_lock<std::recursive_mutex>& lock)
     if (--m_depth > 0)
         return;
     const bool changed = std::exchange(m_changed, false);
-    std::vector<std::shared_ptr<TraceRequest>> retired = std::move(m_retired);
-    m_retired.clear();
     std::function<void()> listener = m_listener;
     lock.unlock();
-    retired.clear();  // aborts and joins their workers, which may need the lock
     if (changed && listener)
         listener();
 }
@@ -62,9 +56,12 @@ void WindowState::leave(std::unique_lock<std::recursive_mutex>& lock)
 WindowState::View WindowState::view() const
 {
     std::lock_guard lock(m_mutex);
-    View v = m_view;
-    v.traceRunning = m_trace && !m_traceCompleted;
-    return v;
+    return m_view;
+}
+
+void WindowState::touch()
+{
+    change([] {});
 }
 
 void WindowState::setHostBoxText(const std::string& text)
@@ -164,6 +161,13 @@ void WindowState::setButtonImage(int command, int image)
     change([&] { m_view.buttonImage[command] = image; });
 }
 
+int WindowState::buttonImage(int command)
+{
+    std::lock_guard lock(m_mutex);
+    const auto it = m_view.buttonImage.find(command);
+    return it == m_view.buttonImage.end() ? -1 : it->second;
+}
+
 void WindowState::enableCommandButtons(bool on)
 {
     change([&] {
@@ -189,64 +193,6 @@ void WindowState::setProgressPosition(int position)
 {
     // A position beyond the range stops at its end instead of being ignored.
     change([&] { m_view.progressPosition = std::clamp(position, 0, int(m_view.progressMaximum)); });
-}
-
-void WindowState::setCurrentTrace(std::unique_ptr<TraceRequest> trace)
-{
-    if (!trace)
-        return;
-    change([&] {
-        if (m_trace)
-            m_retired.push_back(std::move(m_trace));
-        m_trace = std::move(trace);
-        m_traceCompleted = false;
-        if (m_earlyCompletions > 0) {
-            // Its completion has been handled already: the trace is over.
-            --m_earlyCompletions;
-            m_traceCompleted = true;
-        }
-    });
-}
-
-bool WindowState::traceRunning()
-{
-    std::lock_guard lock(m_mutex);
-    return m_trace && !m_traceCompleted;
-}
-
-void WindowState::abortTrace()
-{
-    std::shared_ptr<TraceRequest> trace;
-    {
-        std::lock_guard lock(m_mutex);
-        trace = m_trace;
-    }
-    if (trace)
-        tarvelin::abortTrace(*trace);  // the worker posts its completion on the way out
-}
-
-void WindowState::dropTrace()
-{
-    std::shared_ptr<TraceRequest> trace;
-    {
-        std::lock_guard lock(m_mutex);
-        trace = std::move(m_trace);
-        m_traceCompleted = false;
-    }
-    trace.reset();  // aborts the worker if it still runs and joins it
-}
-
-void WindowState::deliverHop(const HopReport& hop) { onTraceHop(*this, hop); }
-
-void WindowState::postCompletion(uint16_t code)
-{
-    batch([&] {
-        onTraceCompletion(*this, code);
-        if (m_trace && !m_traceCompleted)
-            m_traceCompleted = true;
-        else
-            ++m_earlyCompletions;
-    });
 }
 
 }  // namespace tarvelin

@@ -1,32 +1,29 @@
 // EchoProbe: resolve the host, send one echo through the echo facility, name who answered.
 #include "probes/EchoProbe.h"
 
-#include "shared/StatusCodes.h"
-
-#include "probes/EchoSocket.h"
 #include "probes/NameService.h"
+#include "shared/StatusCodes.h"
 
 namespace tarvelin {
 
+NameService& ProbeContext::resolver() const { return names != nullptr ? *names : systemNameService(); }
+
 namespace {
 
-constexpr uint32_t kDnsLookupFailed = kStatusDnsLookupFailed;
-
 // Steps after the destination is known: the echo, then the name of whoever answered.
-void probe(const IpAddress& destination, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,
-           uint32_t timeoutMs, uint32_t flags, EchoResult& result, const CancelSignal* cancel,
-           EchoSockets* sockets = nullptr)
+void probe(const ProbeContext& context, const IpAddress& destination, const EchoParams& params, EchoResult& result,
+           const CancelSignal* cancel, EchoSockets* sockets)
 {
     std::optional<EchoSocket> own;
     EchoSocket* socket = nullptr;
     if (sockets != nullptr) {
         socket = sockets->socketFor(destination.family());
-    } else if ((own = EchoSocket::open(echoBackend(), destination.family()))) {
+    } else if ((own = EchoSocket::open(context.backend, destination.family()))) {
         socket = &*own;
     }
     if (socket != nullptr) {
-        const EchoOutcome outcome = socket->echo(destination, dataSize, uint8_t(ttl & 0xff),
-                                                 typeOfService, timeoutMs, cancel);
+        const EchoOutcome outcome = socket->echo(destination, params.dataSize, uint8_t(params.ttl & 0xff),
+                                                 params.typeOfService, params.timeoutMs, cancel);
         result.status = outcome.status;
         result.address = outcome.address;
         result.roundTripMicros = outcome.roundTripMicros;
@@ -35,8 +32,8 @@ void probe(const IpAddress& destination, uint16_t dataSize, uint16_t ttl, uint8_
         result.status = kStatusGeneralFailure;
     }
     // Also for a router's answer (time exceeded): the route's nodes get names too.
-    if (!result.address.isUnspecified() && (flags & kEchoNoReverseLookup) == 0) {
-        auto answer = lookupAddress(result.address, cancel);
+    if (!result.address.isUnspecified() && params.reverseLookup) {
+        auto answer = context.resolver().lookupAddress(result.address, cancel);
         if (answer.abandoned)
             result.status = kStatusCancelled;
         else
@@ -44,11 +41,7 @@ void probe(const IpAddress& destination, uint16_t dataSize, uint16_t ttl, uint8_
     }
 }
 
-bool finish(EchoResult& result)
-{
-    setLastError(int(result.status));
-    return !result.address.isUnspecified() && result.status == 0;
-}
+bool answered(const EchoResult& result) { return !result.address.isUnspecified() && result.status == 0; }
 
 // Out of memory or a failing library call: the probe still ends in a result, with whatever
 // status it had reached.
@@ -60,38 +53,37 @@ void contain(EchoResult& result)
 
 }  // namespace
 
-bool echoProbe(std::string_view host, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,
-               uint32_t timeoutMs, uint32_t flags, EchoResult& result, const CancelSignal* cancel)
+bool echoProbe(const ProbeContext& context, std::string_view host, const EchoParams& params, EchoResult& result,
+               const CancelSignal* cancel)
 {
     result = EchoResult{};
     try {
         IpAddress destination;
         if (const auto literal = parseAddress(host)) {
             destination = *literal;
-        } else if (auto answer = lookupName(host, cancel); answer.found) {
+        } else if (auto answer = context.resolver().lookupName(host, params.family, cancel); answer.found) {
             destination = answer.found->addresses.front();
         } else {
-            result.status = answer.abandoned ? kStatusCancelled : kDnsLookupFailed;
+            result.status = answer.abandoned ? kStatusCancelled : kStatusDnsLookupFailed;
         }
         if (result.status == 0)
-            probe(destination, dataSize, ttl, typeOfService, timeoutMs, flags, result, cancel);
+            probe(context, destination, params, result, cancel, nullptr);
     } catch (...) {
         contain(result);
     }
-    return finish(result);
+    return answered(result);
 }
 
-bool echoProbe(const IpAddress& destination, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,
-               uint32_t timeoutMs, uint32_t flags, EchoResult& result, const CancelSignal* cancel,
-               EchoSockets* sockets)
+bool echoProbe(const ProbeContext& context, const IpAddress& destination, const EchoParams& params,
+               EchoResult& result, const CancelSignal* cancel, EchoSockets* sockets)
 {
     result = EchoResult{};
     try {
-        probe(destination, dataSize, ttl, typeOfService, timeoutMs, flags, result, cancel, sockets);
+        probe(context, destination, params, result, cancel, sockets);
     } catch (...) {
         contain(result);
     }
-    return finish(result);
+    return answered(result);
 }
 
 }  // namespace tarvelin

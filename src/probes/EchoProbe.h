@@ -1,7 +1,9 @@
-// EchoProbe: one ICMP echo to a host given by name or dotted address, and what came back.
+// EchoProbe: one ICMP echo to a host given by name or address, and what came back.
 #pragma once
 
+#include "probes/EchoSocket.h"
 #include "shared/IpAddress.h"
+#include "shared/ProbeSettings.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,7 +13,14 @@
 namespace tarvelin {
 
 class CancelSignal;
-class EchoSockets;
+class NameService;
+
+// What every probe needs besides its own settings: the echo sockets to use and the resolver.
+struct ProbeContext {
+    EchoBackend backend = EchoBackend::Automatic;
+    NameService* names = nullptr;  // null: the system's resolver
+    NameService& resolver() const;
+};
 
 // Outcome of one echo. All fields are zeroed at the start of every probe.
 struct EchoResult {
@@ -22,22 +31,27 @@ struct EchoResult {
     uint32_t roundTripMicros = 0;         // the same time in microseconds (for measurements)
 };
 
-inline constexpr uint32_t kEchoNoReverseLookup = 0x1;  // flags bit 0
+// One echo's own settings.
+struct EchoParams {
+    uint16_t dataSize = 0;
+    uint16_t ttl = 64;        // the TTL (hop limit for IPv6): only its low 8 bits travel
+    uint8_t typeOfService = 0;
+    uint32_t timeoutMs = 1500;
+    bool reverseLookup = true;  // name whoever answered
+    AddressFamily family = AddressFamily::Automatic;  // what a name resolves to
+};
 
 // Sends one echo request and waits for the reply or the time-out. host: an address of either
-// family (may be followed by white space) or a name, resolved in the family the options name.
-// ttl (the hop limit for IPv6): only its low 8 bits travel. Returns true exactly when Address is
-// set and Status is 0; also leaves Status in the thread's last-error slot.
-// cancel: once fired, the name lookups and the echo wait end at once and Status is
+// family (may be followed by white space) or a name. Returns true exactly when address is set and
+// status is 0; a name that does not resolve gives 11021, no echo socket 11023.
+// cancel: once fired, the name lookups and the echo wait end at once and status is
 // kStatusCancelled (EchoSocket.h), whatever else the result holds; such a result is not to be
 // shown.
-bool echoProbe(std::string_view host, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,
-               uint32_t timeoutMs, uint32_t flags, EchoResult& result,
+bool echoProbe(const ProbeContext& context, std::string_view host, const EchoParams& params, EchoResult& result,
                const CancelSignal* cancel = nullptr);
-// The same for an address already known (the poll engine's rows): no name lookup. sockets: kept
-// open from one call to the next (EchoSocket.h); null opens one for this echo alone.
-bool echoProbe(const IpAddress& destination, uint16_t dataSize, uint16_t ttl, uint8_t typeOfService,
-               uint32_t timeoutMs, uint32_t flags, EchoResult& result,
-               const CancelSignal* cancel = nullptr, EchoSockets* sockets = nullptr);
+// The same for an address already known (polling's rows): no name lookup. sockets: kept open
+// from one call to the next (EchoSocket.h); null opens one for this echo alone.
+bool echoProbe(const ProbeContext& context, const IpAddress& destination, const EchoParams& params,
+               EchoResult& result, const CancelSignal* cancel = nullptr, EchoSockets* sockets = nullptr);
 
 }  // namespace tarvelin

@@ -28,7 +28,9 @@ namespace tarvelin {
 
 namespace {
 
-EchoBackend backendFromEnvironment()
+}  // namespace
+
+EchoBackend echoBackendFromEnvironment()
 {
     const char* value = std::getenv("TARVELIN_ECHO_BACKEND");
     if (value == nullptr)
@@ -41,11 +43,7 @@ EchoBackend backendFromEnvironment()
     return EchoBackend::Automatic;
 }
 
-std::atomic<EchoBackend>& backendSetting()
-{
-    static std::atomic<EchoBackend> setting{backendFromEnvironment()};
-    return setting;
-}
+namespace {
 
 // Per-thread random numbers for identifiers, sequence starts and payload tokens, so that two
 // probes (threads, processes) never share them by accident.
@@ -124,9 +122,6 @@ bool isNobody(const IpAddress& a)
 }
 
 }  // namespace
-
-EchoBackend echoBackend() { return backendSetting().load(); }
-void setEchoBackend(EchoBackend backend) { backendSetting().store(backend); }
 
 EchoSocket::EchoSocket(int fd, bool raw, bool v6) : m_fd(fd), m_raw(raw), m_v6(v6)
 {
@@ -475,20 +470,16 @@ EchoOutcome EchoSocket::echo(const IpAddress& destination, uint16_t dataSize, ui
 
 EchoSocket* EchoSockets::socketFor(IpAddress::Family family)
 {
-    Kept& kept = family == IpAddress::Family::V6 ? m_v6 : m_v4;
-    const EchoBackend backend = echoBackend();
-    if (!kept.socket || kept.backend != backend) {
-        kept.socket.reset();
-        kept.socket = EchoSocket::open(backend, family);
-        kept.backend = backend;
-    }
-    return kept.socket ? &*kept.socket : nullptr;
+    std::optional<EchoSocket>& kept = family == IpAddress::Family::V6 ? m_v6 : m_v4;
+    if (!kept)
+        kept = EchoSocket::open(m_backend, family);
+    return kept ? &*kept : nullptr;
 }
 
 void EchoSockets::close()
 {
-    m_v4.socket.reset();
-    m_v6.socket.reset();
+    m_v4.reset();
+    m_v6.reset();
 }
 
 }  // namespace tarvelin

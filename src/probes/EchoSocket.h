@@ -20,11 +20,10 @@ enum class EchoBackend {
     Raw,        // only the raw socket
 };
 
-// The backend every echo of this process uses. It starts from the environment variable
-// TARVELIN_ECHO_BACKEND ("raw" or "datagram"; anything else: Automatic). Tests and benchmarks
-// set it to run both backends.
-EchoBackend echoBackend();
-void setEchoBackend(EchoBackend backend);
+// The backend the environment variable TARVELIN_ECHO_BACKEND names ("raw" or "datagram";
+// anything else: Automatic). The program reads it once at start and hands it to the engine, so
+// that the benchmarks can run both backends of the real program.
+EchoBackend echoBackendFromEnvironment();
 
 // What came back for one echo request.
 struct EchoOutcome {
@@ -40,8 +39,7 @@ class EchoSocket final {
 public:
     // Opens a socket of the given backend for the family's echoes (ICMPv6 for V6, ICMP for any
     // other); none when it cannot be had (the caller reports 11023 "ICMP general failure").
-    static std::optional<EchoSocket> open(EchoBackend backend = echoBackend(),
-                                          IpAddress::Family family = IpAddress::Family::V4);
+    static std::optional<EchoSocket> open(EchoBackend backend, IpAddress::Family family = IpAddress::Family::V4);
 
     EchoSocket(EchoSocket&& other) noexcept;
     EchoSocket& operator=(EchoSocket&& other) noexcept;
@@ -78,18 +76,18 @@ private:
 // that comes after its echo's time-out is passed over by the next echo's wait. One per thread.
 class EchoSockets final {
 public:
-    // The socket for the family, opened on first use and again after the backend changed; null
-    // when none can be had (tried again next time).
+    explicit EchoSockets(EchoBackend backend) : m_backend(backend) {}
+
+    EchoBackend backend() const { return m_backend; }
+    // The socket for the family, opened on first use; null when none can be had (tried again
+    // next time).
     EchoSocket* socketFor(IpAddress::Family family);
     void close();
 
 private:
-    struct Kept {
-        std::optional<EchoSocket> socket;
-        EchoBackend backend = EchoBackend::Automatic;
-    };
-    Kept m_v4;
-    Kept m_v6;
+    EchoBackend m_backend;
+    std::optional<EchoSocket> m_v4;
+    std::optional<EchoSocket> m_v6;
 };
 
 }  // namespace tarvelin

@@ -1,11 +1,10 @@
 // The name service over the thread-safe resolver calls (getaddrinfo, getnameinfo, inet_aton,
-// inet_ntop), and the per-thread last-error slot.
+// inet_ntop).
 #include "probes/NameService.h"
 
 #include "shared/StatusCodes.h"
 
 #include "shared/AbandonableCall.h"
-#include "shared/Options.h"
 
 #include <algorithm>
 #include <array>
@@ -22,10 +21,6 @@
 namespace tarvelin {
 
 namespace {
-
-thread_local int t_lastError = 0;
-
-constexpr int kDnsLookupFailed = kStatusDnsLookupFailed;
 
 bool hasNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
@@ -64,17 +59,10 @@ std::optional<IpAddress> parseAddress(std::string_view text)
     return parsed;
 }
 
-std::optional<HostLookup> lookupName(std::string_view name)
-{
-    return lookupName(name, static_cast<AddressFamily>(options().addressFamily()));
-}
-
 std::optional<HostLookup> lookupName(std::string_view name, AddressFamily family)
 {
-    if (name.empty() || hasNul(name)) {
-        setLastError(kDnsLookupFailed);
+    if (name.empty() || hasNul(name))
         return std::nullopt;
-    }
     addrinfo hints{};
     hints.ai_family = family == AddressFamily::V4Only   ? AF_INET
                       : family == AddressFamily::V6Only ? AF_INET6
@@ -86,10 +74,8 @@ std::optional<HostLookup> lookupName(std::string_view name, AddressFamily family
     hints.ai_flags = AI_CANONNAME | AI_ADDRCONFIG;
     addrinfo* found = nullptr;
     const std::string text(name);
-    if (getaddrinfo(text.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
-        setLastError(kDnsLookupFailed);
+    if (getaddrinfo(text.c_str(), nullptr, &hints, &found) != 0 || found == nullptr)
         return std::nullopt;
-    }
     std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> guard(found, &freeaddrinfo);
 
     HostLookup result;
@@ -109,10 +95,8 @@ std::optional<HostLookup> lookupName(std::string_view name, AddressFamily family
         if (std::find(result.addresses.begin(), result.addresses.end(), address) == result.addresses.end())
             result.addresses.push_back(address);
     }
-    if (result.addresses.empty()) {
-        setLastError(kDnsLookupFailed);
+    if (result.addresses.empty())
         return std::nullopt;
-    }
     if (result.officialName.empty())
         result.officialName = text;
     return result;
@@ -148,23 +132,12 @@ std::optional<std::string> lookupAddress(uint32_t address)
     return lookupAddress(IpAddress::fromV4(address));
 }
 
-NameLookupAnswer lookupName(std::string_view name, const CancelSignal* cancel)
+NameLookupAnswer lookupName(std::string_view name, AddressFamily family, const CancelSignal* cancel)
 {
-    // The worker's error slot is its own: the reason travels back with the answer.
-    // The family is read here, on the caller's thread, as the lookup without a signal does.
-    auto answer = runAbandonable(
-        [text = std::string(name), family = static_cast<AddressFamily>(options().addressFamily())] {
-            auto found = lookupName(text, family);
-            return std::pair(std::move(found), lastError());
-        },
-        cancel);
-    if (!answer) {
-        setLastError(kDnsLookupFailed);
+    auto answer = runAbandonable([text = std::string(name), family] { return lookupName(text, family); }, cancel);
+    if (!answer)
         return {std::nullopt, true};
-    }
-    if (!answer->first)
-        setLastError(answer->second);
-    return {std::move(answer->first), false};
+    return {std::move(*answer), false};
 }
 
 AddressLookupAnswer lookupAddress(uint32_t address, const CancelSignal* cancel)
@@ -175,10 +148,8 @@ AddressLookupAnswer lookupAddress(uint32_t address, const CancelSignal* cancel)
 AddressLookupAnswer lookupAddress(const IpAddress& address, const CancelSignal* cancel)
 {
     auto answer = runAbandonable([address] { return lookupAddress(address); }, cancel);
-    if (!answer) {
-        setLastError(kDnsLookupFailed);
+    if (!answer)
         return {std::nullopt, true};
-    }
     return {std::move(*answer), false};
 }
 
@@ -200,7 +171,26 @@ std::string localHostName()
     return name;
 }
 
-int lastError() { return t_lastError; }
-void setLastError(int code) { t_lastError = code; }
+namespace {
+
+class SystemNameService final : public NameService {
+public:
+    NameLookupAnswer lookupName(std::string_view name, AddressFamily family, const CancelSignal* cancel) override
+    {
+        return tarvelin::lookupName(name, family, cancel);
+    }
+    AddressLookupAnswer lookupAddress(const IpAddress& address, const CancelSignal* cancel) override
+    {
+        return tarvelin::lookupAddress(address, cancel);
+    }
+};
+
+}  // namespace
+
+NameService& systemNameService()
+{
+    static SystemNameService service;
+    return service;
+}
 
 }  // namespace tarvelin

@@ -1,8 +1,9 @@
-// The name service the probes rely on (thread-safe getaddrinfo / getnameinfo underneath) and the
-// per-thread last-error slot that carries a StatusCode or socket error alongside a result.
+// The name service the probes rely on: thread-safe getaddrinfo / getnameinfo underneath, and
+// NameService, the seam through which the engine resolves (a test may hand in its own).
 #pragma once
 
 #include "shared/IpAddress.h"
+#include "shared/ProbeSettings.h"
 
 #include <cstdint>
 #include <optional>
@@ -21,35 +22,24 @@ std::optional<uint32_t> parseDottedAddress(std::string_view text);
 // by the same rules, or an IPv6 literal. A literal is taken as typed, whatever the family setting.
 std::optional<IpAddress> parseAddress(std::string_view text);
 
-// Which family names resolve to (the Options section's AddressFamily key).
-enum class AddressFamily : uint16_t {
-    Automatic = 0,  // the system's choice and order (getaddrinfo, AI_ADDRCONFIG)
-    V4Only = 4,
-    V6Only = 6,
-};
-
 struct HostLookup {
     std::string officialName;          // canonical name
     std::vector<IpAddress> addresses;  // in the resolver's order (RFC 6724 address selection)
 };
-// Forward lookup in the family the Options record names; none when the name does not resolve
-// (the error slot then holds the reason).
-std::optional<HostLookup> lookupName(std::string_view name);
-// The same in a given family.
-std::optional<HostLookup> lookupName(std::string_view name, AddressFamily family);
+// Forward lookup in the family; none when the name does not resolve (11021, DNS lookup failed).
+std::optional<HostLookup> lookupName(std::string_view name, AddressFamily family = AddressFamily::Automatic);
 // Reverse lookup of one address; none when it has no name.
 std::optional<std::string> lookupAddress(const IpAddress& address);
 std::optional<std::string> lookupAddress(uint32_t address);
 // The same lookups for a caller that may have to walk away (Stop Poll, Abort Trace, closing the
 // window): the resolver cannot be interrupted, so with a signal the lookup runs on a worker of its
-// own and a fired signal ends the wait at once with `abandoned` set (no answer; the error slot
-// then holds 11021). The abandoned lookup runs on to its end and its answer is dropped. Without a
+// own and a fired signal ends the wait at once with `abandoned` set (no answer). The abandoned lookup runs on to its end and its answer is dropped. Without a
 // signal these are the lookups above, on the calling thread.
 struct NameLookupAnswer {
     std::optional<HostLookup> found;
     bool abandoned = false;
 };
-NameLookupAnswer lookupName(std::string_view name, const CancelSignal* cancel);
+NameLookupAnswer lookupName(std::string_view name, AddressFamily family, const CancelSignal* cancel);
 struct AddressLookupAnswer {
     std::optional<std::string> name;
     bool abandoned = false;
@@ -62,8 +52,15 @@ std::string dottedText(uint32_t address);
 // This machine's host name.
 std::string localHostName();
 
-// The calling thread's last error.
-int lastError();
-void setLastError(int code);
+// The resolver as the engine uses it. Every call may come from any thread at once.
+class NameService {
+public:
+    virtual ~NameService() = default;
+    virtual NameLookupAnswer lookupName(std::string_view name, AddressFamily family, const CancelSignal* cancel) = 0;
+    virtual AddressLookupAnswer lookupAddress(const IpAddress& address, const CancelSignal* cancel) = 0;
+};
+
+// The system's resolver (the functions above); it keeps no state of its own.
+NameService& systemNameService();
 
 }  // namespace tarvelin

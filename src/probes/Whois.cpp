@@ -2,6 +2,7 @@
 // reply read into a bounded text, and the status texts of a failed query.
 #include "probes/Whois.h"
 
+#include "shared/StatusCodes.h"
 #include "shared/StringTable.h"
 #include "probes/NameService.h"
 #include "shared/CancelSignal.h"
@@ -34,7 +35,7 @@ std::string_view trimmed(std::string_view text)
 }
 
 // The socket of one query. Closing must not disturb the error of the call that failed, so the
-// close keeps both errno and the thread's last error as they were.
+// close keeps errno as it was.
 class QuerySocket final {
 public:
     explicit QuerySocket(int fd) : m_fd(fd) {}
@@ -43,10 +44,8 @@ public:
         if (m_fd < 0)
             return;
         const int savedErrno = errno;
-        const int savedLastError = lastError();
         ::close(m_fd);
         errno = savedErrno;
-        setLastError(savedLastError);
     }
     QuerySocket(const QuerySocket&) = delete;
     QuerySocket& operator=(const QuerySocket&) = delete;
@@ -90,9 +89,6 @@ WhoisOutcome failed(WhoisOutcome outcome, WhoisFailure failure, int error, std::
     outcome.bytes = -1;
     outcome.failure = failure;
     outcome.error = error;
-    // A failure without an error number of its own leaves the last error as it was.
-    if (error != 0)
-        setLastError(error);
     return outcome;
 }
 
@@ -163,8 +159,9 @@ std::string displayLineEnds(std::string_view converted)
 }
 
 WhoisOutcome queryWhois(std::string_view server, std::string_view host, std::string& reply,
-                        const WhoisOptions& options, const CancelSignal* cancel)
+                        const WhoisOptions& options, const CancelSignal* cancel, NameService* names)
 {
+    NameService& resolver = names != nullptr ? *names : systemNameService();
     WhoisOutcome outcome;
     reply.clear();
     const auto cancelled = [&] {
@@ -174,11 +171,11 @@ WhoisOutcome queryWhois(std::string_view server, std::string_view host, std::str
     // The name whose domain is asked about: a dotted address stands for its reverse name.
     const std::string_view hostText = trimmed(host);
     if (const auto address = parseAddress(hostText)) {
-        auto answer = lookupAddress(*address, cancel);
+        auto answer = resolver.lookupAddress(*address, cancel);
         if (answer.abandoned)
             return cancelled();
         if (!answer.name)
-            return failed(std::move(outcome), WhoisFailure::NoReverseName, lastError(), reply);
+            return failed(std::move(outcome), WhoisFailure::NoReverseName, kStatusDnsLookupFailed, reply);
         outcome.name = std::move(*answer.name);
     } else {
         outcome.name = std::string(hostText);
@@ -199,13 +196,13 @@ WhoisOutcome queryWhois(std::string_view server, std::string_view host, std::str
     if (const auto literal = parseAddress(serverText)) {
         serverAddress = *literal;
     } else {
-        const auto answer = lookupName(serverText, cancel);
+        const auto answer = resolver.lookupName(serverText, options.family, cancel);
         if (answer.abandoned)
             return cancelled();
         const auto& found = answer.found;
         if (!found || found->addresses.empty())
             return failed(std::move(outcome), WhoisFailure::ServerUnresolved,
-                          found ? 0 : lastError(), reply);
+                          found ? 0 : int(kStatusDnsLookupFailed), reply);
         serverAddress = found->addresses.front();
     }
 

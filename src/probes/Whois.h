@@ -2,6 +2,8 @@
 // line-end conversion of the reply and the status texts of a failed query.
 #pragma once
 
+#include "shared/ProbeSettings.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,7 @@
 namespace tarvelin {
 
 class CancelSignal;
+class NameService;
 
 // The reply buffer: the reply, the carriage returns the line-end conversion adds and a
 // terminating NUL must all fit in it.
@@ -21,6 +24,7 @@ inline constexpr uint16_t kWhoisPort = 43;
 // Where and how long a query may go.
 struct WhoisOptions {
     uint16_t port = kWhoisPort;
+    AddressFamily family = AddressFamily::Automatic;  // what the server's name resolves to
     std::size_t bufferSize = kWhoisReplySize;
     // Connecting to the server; without a limit of our own a silent server would hold the UI
     // thread for the kernel's SYN retries (minutes).
@@ -54,8 +58,8 @@ struct WhoisOutcome {
     // Bytes of reply (0 or more), or -1 when the query failed.
     long bytes = -1;
     WhoisFailure failure = WhoisFailure::None;
-    // The error number of the call that failed (errno, or the resolver's code); 0 when the
-    // failure has none (no dot, no reply in time). Also left in the thread's last error.
+    // The error number of the call that failed (errno, or 11021 when a name lookup failed); 0
+    // when the failure has none (no dot, no reply in time).
     int error = 0;
     // The reply was cut to fit the buffer, or ended early (idle limit, broken connection).
     bool cut = false;
@@ -86,12 +90,13 @@ std::string displayLineEnds(std::string_view converted);
 
 // Asks server (a name or a dotted address) about host's domain over TCP/IPv4. On success the
 // reply's raw bytes are in reply, cut if need be at a line end so that they, their added carriage
-// returns and a terminator fit options.bufferSize. On failure reply is empty and the thread's
-// last error holds outcome.error. Reading stops, and the connection is closed, as soon as the
-// buffer is full. cancel: once fired, the name lookups and every wait of the query end at once
-// with WhoisFailure::Cancelled (error ECANCELED) and an empty reply.
+// returns and a terminator fit options.bufferSize. On failure reply is empty. Reading stops, and
+// the connection is closed, as soon as the buffer is full. cancel: once fired, the name lookups
+// and every wait of the query end at once with WhoisFailure::Cancelled (error ECANCELED) and an
+// empty reply. names: the resolver (null: the system's).
 WhoisOutcome queryWhois(std::string_view server, std::string_view host, std::string& reply,
-                        const WhoisOptions& options = {}, const CancelSignal* cancel = nullptr);
+                        const WhoisOptions& options = {}, const CancelSignal* cancel = nullptr,
+                        NameService* names = nullptr);
 
 // The status text of a failed query, saying what went wrong.
 std::string whoisFailureText(const WhoisOutcome& outcome, std::string_view host,

@@ -1,13 +1,12 @@
-// Cell texts: the cells a row was made with, overlaid by what polling measured.
+// Cell texts: what a row was made with, overlaid by what polling measured.
 #include "results/CellText.h"
 
 #include "shared/RatingScale.h"
-#include "shared/RowText.h"
+#include "shared/OutsideText.h"
 #include "shared/StringTable.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 
 namespace tarvelin {
 
@@ -17,30 +16,42 @@ namespace {
 std::string decimal(uint32_t value) { return std::to_string(static_cast<int32_t>(value)); }
 std::string milliseconds(uint32_t value) { return decimal(value) + "ms"; }
 
-// A row made from a template with the name first. A reverse name may be as long as 255
-// characters, which would take the row past the longest text a cell can hold: the name is cut
-// so that the whole row fits.
-ResultRow fromTemplate(RowKind kind, std::string_view templ, std::string name, std::string_view address,
-                       std::string_view hop, std::string_view time)
+// The Hop cell: a Ping row keeps one blank there, a DNS row nothing.
+std::string hopCell(const ResultRow& row)
 {
-    auto format = [&] {
-        if (kind == RowKind::Dns)
-            return formatText(templ, {name, address});
-        return hop.empty() ? formatText(templ, {name, address, time}) : formatText(templ, {name, address, hop, time});
-    };
-    std::string text = format();
-    // (The DNS row was never cut as a whole: each of its two cells is cut on its own.)
-    if (kind != RowKind::Dns && text.size() > kMaxCellText) {
-        // Cut before a whole character: half of a UTF-8 sequence would show as a broken one.
-        name = cutText(name, name.size() - std::min(name.size(), text.size() - kMaxCellText));
-        text = format();
+    switch (row.kind) {
+    case RowKind::Ping:
+        return " ";
+    case RowKind::Hop:
+        return std::to_string(row.hop);
+    case RowKind::Dns:
+        break;
     }
-    ResultRow row;
-    row.kind = kind;
-    const std::vector<std::string> fields = splitRowText(text);
-    for (size_t c = 0; c < fields.size() && c < row.created.size(); ++c)
-        row.created[c] = fields[c];
-    return row;
+    return {};
+}
+
+std::string createdTime(const ResultRow& row)
+{
+    return row.createdTimeMs ? std::to_string(*row.createdTimeMs) + "ms" : std::string();
+}
+
+// A Ping or hop row has always been one line of at most 259 bytes ("name \taddress \thop\ttime"):
+// a reverse name may be as long as 255 characters, so the name is cut until the whole line fits,
+// before a whole UTF-8 character.
+std::string fittedName(const ResultRow& row)
+{
+    std::string name = hostNameCell(row.hostName);
+    if (row.kind == RowKind::Dns) {
+        for (char& c : name)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                c = ' ';
+        return row.hostName.empty() ? std::string() : name;
+    }
+    const size_t line = name.size() + 2 + row.address.text().size() + 2 + hopCell(row).size() + 1 +
+                        createdTime(row).size();
+    if (line > kMaxCellText)
+        name = cutText(name, name.size() - std::min(name.size(), line - kMaxCellText));
+    return name;
 }
 
 // The rating lamp of an answered echo. A reply within the first millisecond reads 0 ms but is
@@ -60,6 +71,8 @@ std::string hostNameCell(std::string_view name)
     return cell;
 }
 
+std::string hostNameText(const ResultRow& row) { return fittedName(row); }
+
 std::string jitterText(double jitterMs)
 {
     // One decimal: on a fast route the jitter is a fraction of a millisecond, and that is what
@@ -71,33 +84,38 @@ std::string jitterText(double jitterMs)
 
 std::string cellText(const ResultRow& row, int column)
 {
-    if (column == kListColumnCount - 1)
-        return row.jitterMs ? jitterText(*row.jitterMs) : std::string();
-    if (column < 0 || column >= kColumnCount)
-        return {};
-    const std::string& created = row.created[size_t(column)];
     switch (column) {
-    case 3:
-        return row.pingTimeMs ? milliseconds(*row.pingTimeMs) : created;
-    case 4:
-        return row.averageMs ? milliseconds(*row.averageMs) : created;
-    case 5:
-        return row.polled ? std::to_string(row.lossPercent) + "%" : created;
-    case 6:
-        return row.polled ? decimal(row.counts.received) + " / " + decimal(row.counts.sent) : created;
-    case 7:
-        return row.hasBestWorst ? milliseconds(row.counts.best) + " / " + milliseconds(row.counts.worst) : created;
+    case column::kHostName:
+        return cutText(fittedName(row) + " ");
+    case column::kAddress:
+        return cutText(row.address.text() + " ");
+    case column::kHop:
+        return hopCell(row);
+    case column::kPingTime:
+        return row.pingTimeMs ? milliseconds(*row.pingTimeMs) : createdTime(row);
+    case column::kPingAvg:
+        return row.averageMs ? milliseconds(*row.averageMs) : std::string();
+    case column::kLoss:
+        return row.polled ? std::to_string(row.lossPercent) + "%" : std::string();
+    case column::kPackets:
+        return row.polled ? decimal(row.counts.received) + " / " + decimal(row.counts.sent) : std::string();
+    case column::kBestWorst:
+        return row.hasBestWorst ? milliseconds(row.counts.best) + " / " + milliseconds(row.counts.worst)
+                                : std::string();
+    case column::kJitter:
+        return row.jitterMs ? jitterText(*row.jitterMs) : std::string();
     default:
-        return created;
+        return {};
     }
 }
 
 ResultRow makePingRow(std::string_view name, const IpAddress& address, uint32_t roundTripMs)
 {
-    ResultRow row = fromTemplate(RowKind::Ping, text::kPingRow, hostNameCell(name), address.text(), {},
-                                 std::to_string(roundTripMs));
+    ResultRow row;
+    row.kind = RowKind::Ping;
     row.address = address;
     row.hostName = validUtf8(name);
+    row.createdTimeMs = roundTripMs;
     row.icon = answeredIcon(roundTripMs);
     return row;
 }
@@ -105,14 +123,14 @@ ResultRow makePingRow(std::string_view name, const IpAddress& address, uint32_t 
 ResultRow makeHopRow(std::string_view name, const IpAddress& address, uint16_t hop, uint32_t roundTripMs)
 {
     const bool silent = address.isUnspecified();
+    ResultRow row;
+    row.kind = RowKind::Hop;
     // A hop without a reply shows the unspecified address of IPv4, as it always has.
-    const IpAddress shown = silent && !address.isV6() ? IpAddress::fromV4(0) : address;
-    ResultRow row = fromTemplate(RowKind::Hop, text::kHopRow, hostNameCell(name), shown.text(), std::to_string(hop),
-                                 std::to_string(roundTripMs));
-    row.address = shown;
+    row.address = silent && !address.isV6() ? IpAddress::fromV4(0) : address;
     row.hostName = validUtf8(name);
     row.hop = hop;
     row.silent = silent;
+    row.createdTimeMs = roundTripMs;
     // A hop without a reply has time 0: the no-reply lamp.
     row.icon = silent ? ratingIcon(0) : answeredIcon(roundTripMs);
     return row;
@@ -120,10 +138,10 @@ ResultRow makeHopRow(std::string_view name, const IpAddress& address, uint16_t h
 
 ResultRow makeDnsRow(std::string_view name, const IpAddress& address)
 {
-    const std::string valid = validUtf8(name);
-    ResultRow row = fromTemplate(RowKind::Dns, text::kDnsRow, valid, address.text(), {}, {});
+    ResultRow row;
+    row.kind = RowKind::Dns;
     row.address = address;
-    row.hostName = valid;
+    row.hostName = validUtf8(name);
     return row;
 }
 

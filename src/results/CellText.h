@@ -1,7 +1,8 @@
-// The list's cell texts, made from a row's numbers at the last moment, and the rows the probes
-// add: the one place that knows how a row reads.
+// The list's cell texts, made from a row's numbers and names at the last moment, and the rows
+// the probes add: the one place that knows how a row reads.
 #pragma once
 
+#include "results/Columns.h"
 #include "results/ResultRow.h"
 
 #include <string>
@@ -12,6 +13,8 @@ namespace tarvelin {
 // Column k of the row as the list shows it (at most 259 bytes); column 8 is the jitter, which
 // only the list shows.
 std::string cellText(const ResultRow& row, int column);
+// The Host Name cell without the blank behind the name: what a verdict or a menu calls the row.
+std::string hostNameText(const ResultRow& row);
 // A jitter as the list shows it: "%.1fms".
 std::string jitterText(double jitterMs);
 

@@ -5,7 +5,6 @@
 #include "shared/IpAddress.h"
 #include "results/History.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -43,9 +42,8 @@ struct ResultRow {
     std::string hostName;       // reverse or official name; empty when it has none
     uint16_t hop = 0;           // the TTL of a trace row, 0 for other rows
     bool silent = false;        // a hop without any answer: listed, never polled
-    // The cells as the row was made: the name cut so that the row fits, the blanks after name
-    // and address. Columns the row did not fill are empty.
-    std::array<std::string, kColumnCount> created;
+    // Ping and hop rows: the round trip of the echo that made the row (0 for a silent hop).
+    std::optional<uint32_t> createdTimeMs;
 
     // What polling has measured; shown once the row has been polled.
     RowCounts counts;

@@ -6,21 +6,21 @@
 
 namespace tarvelin {
 
-void ResultsTable::setListener(std::function<void()> listener)
+void ResultsTable::setListener(std::function<void(const TableChange&)> listener)
 {
     std::lock_guard lock(m_mutex);
     m_listener = std::move(listener);
 }
 
-void ResultsTable::notify() const
+void ResultsTable::notify(const TableChange& change) const
 {
-    std::function<void()> listener;
+    std::function<void(const TableChange&)> listener;
     {
         std::lock_guard lock(m_mutex);
         listener = m_listener;
     }
     if (listener)
-        listener();
+        listener(change);
 }
 
 std::size_t ResultsTable::size() const
@@ -67,7 +67,7 @@ void ResultsTable::clear()
         m_rows.clear();
         ++m_layout;
     }
-    notify();
+    notify({TableChange::Kind::Reset, 0});
 }
 
 void ResultsTable::assign(std::vector<ResultRow> rows)
@@ -79,17 +79,19 @@ void ResultsTable::assign(std::vector<ResultRow> rows)
         m_rows = std::move(rows);
         ++m_layout;
     }
-    notify();
+    notify({TableChange::Kind::Reset, 0});
 }
 
 void ResultsTable::append(ResultRow row)
 {
+    std::size_t index = 0;
     {
         std::lock_guard lock(m_mutex);
         row.version = m_nextVersion++;
+        index = m_rows.size();
         m_rows.push_back(std::move(row));
     }
-    notify();
+    notify({TableChange::Kind::Appended, index});
 }
 
 void ResultsTable::removeIf(const std::function<bool(const ResultRow&)>& drop)
@@ -102,7 +104,7 @@ void ResultsTable::removeIf(const std::function<bool(const ResultRow&)>& drop)
         m_rows.erase(end, m_rows.end());
         ++m_layout;
     }
-    notify();
+    notify({TableChange::Kind::Reset, 0});
 }
 
 bool ResultsTable::update(std::size_t index, uint64_t layout, const std::function<bool(ResultRow&)>& change)
@@ -116,7 +118,7 @@ bool ResultsTable::update(std::size_t index, uint64_t layout, const std::functio
             return false;
         row.version = m_nextVersion++;
     }
-    notify();
+    notify({TableChange::Kind::Updated, index});
     return true;
 }
 

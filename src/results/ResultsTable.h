@@ -14,6 +14,19 @@
 
 namespace tarvelin {
 
+// What one change of the table did.
+struct TableChange {
+    enum class Kind : uint8_t {
+        Reset,     // rows were replaced or removed: row indexes may name other rows now
+        Appended,  // a row was added at the end (row: its index)
+        Updated,   // one row changed in place (row: its index)
+    };
+    Kind kind = Kind::Reset;
+    std::size_t row = 0;
+
+    friend bool operator==(const TableChange&, const TableChange&) = default;
+};
+
 class ResultsTable final {
 public:
     struct Snapshot {
@@ -22,7 +35,7 @@ public:
     };
 
     // Called after every change, on the thread that made it, outside the lock.
-    void setListener(std::function<void()> listener);
+    void setListener(std::function<void(const TableChange&)> listener);
 
     std::size_t size() const;
     Snapshot snapshot() const;
@@ -49,13 +62,13 @@ public:
     bool update(std::size_t index, uint64_t layout, const std::function<bool(ResultRow&)>& change);
 
 private:
-    void notify() const;
+    void notify(const TableChange& change) const;
 
     mutable std::mutex m_mutex;
     std::vector<ResultRow> m_rows;
     uint64_t m_layout = 0;
     uint64_t m_nextVersion = 1;
-    std::function<void()> m_listener;  // set before workers start; read without the lock
+    std::function<void(const TableChange&)> m_listener;  // set before workers start
 };
 
 }  // namespace tarvelin

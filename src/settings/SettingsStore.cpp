@@ -6,7 +6,6 @@
 #include "shared/HostList.h"
 #include "shared/Options.h"
 #include "shared/StringTable.h"
-#include "shared/WindowPort.h"
 #include "settings/IniFile.h"
 #include "settings/OptionLimits.h"
 
@@ -110,7 +109,7 @@ struct Snapshot {
 // there only when a family is chosen, so that a file of an automatic setting stays as it was.
 constexpr std::string_view kAddressFamilyKey = "AddressFamily";
 
-Snapshot takeSnapshot(SettingsWindow& window)
+Snapshot takeSnapshot(SettingsWindow& window, const Options& rec)
 {
     Snapshot s;
     for (const HostEntry& entry : window.hostEntries()) {
@@ -123,9 +122,8 @@ Snapshot takeSnapshot(SettingsWindow& window)
         s.hosts.push_back(entry.text);
     }
 
-    const Options& rec = options();
     for (int i = 0; i < kProbeOptionCount; ++i)
-        s.values[static_cast<size_t>(i)] = rec.userValue(static_cast<OptionId>(i));  // never a Link Test's
+        s.values[static_cast<size_t>(i)] = rec.get(static_cast<OptionId>(i));
     const DialogBase base = window.dialogBase();
     const PixelRect g = window.restoredGeometry();
     uint16_t width = word(g.width);
@@ -247,7 +245,7 @@ std::string settingsFilePathIn(const std::string& executableDirectory)
 
 std::string settingsFilePath() { return settingsFilePathIn(executableDirectory()); }
 
-void loadSettings(SettingsWindow& window, const std::string& path)
+void loadSettings(SettingsWindow& window, Options& rec, const std::string& path)
 {
     IniFile ini;
     ini.load(path);  // a missing or unreadable file reads as empty: the defaults stay
@@ -292,7 +290,6 @@ void loadSettings(SettingsWindow& window, const std::string& path)
 
     // Width, Height, Left and Top count only when this file gives them.
     std::array<uint16_t, kOptionCount> read{};
-    Options& rec = options();
     const std::string opts = sectionName(sid::kSectionOptions);
     for (int i = 0; i < kOptionCount; ++i) {
         const auto id = static_cast<OptionId>(i);
@@ -332,9 +329,9 @@ void loadSettings(SettingsWindow& window, const std::string& path)
     }
 }
 
-bool saveSettings(SettingsWindow& window, const std::string& path)
+bool saveSettings(SettingsWindow& window, const Options& options, const std::string& path)
 {
-    const Snapshot snapshot = takeSnapshot(window);
+    const Snapshot snapshot = takeSnapshot(window, options);
     const std::string user = userSettingsFilePath();
     const bool toUserFile = !user.empty() && path == user;
     if (toUserFile)

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "shared/DialogUnits.h"
-#include "shared/WindowPort.h"
+#include "shared/HostList.h"
+#include "shared/Options.h"
 
 #include <string>
 #include <vector>
@@ -49,14 +50,14 @@ std::string executableDirectory();
 
 // Fills the HostBox (built-in game servers, the file's game servers, the host history), the
 // Options record and the mode, places and sizes the window and sets the column widths.
-// A missing file or key leaves the defaults in force.
-void loadSettings(SettingsWindow& window, const std::string& path);
+// A missing file or key leaves the record's values in force.
+void loadSettings(SettingsWindow& window, Options& options, const std::string& path);
 
-// Writes the host history, the Options record (the user's own values, also while a Link Test
-// has lent the probe settings), the window's size and place, and the column widths. When path
+// Writes the host history, the Options record, the window's size and place, and the column
+// widths. When path
 // cannot be written the settings go to the per-user file instead, so that a read-only
 // installation never loses them. Returns false when nothing could be written; the window is not
 // told, as the program reports nothing about its settings file.
-bool saveSettings(SettingsWindow& window, const std::string& path);
+bool saveSettings(SettingsWindow& window, const Options& options, const std::string& path);
 
 }  // namespace tarvelin

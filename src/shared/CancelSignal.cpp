@@ -1,9 +1,12 @@
 // CancelSignal over an eventfd: one descriptor that poll() reports readable once fired.
 #include "shared/CancelSignal.h"
 
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
 namespace tarvelin {
@@ -24,6 +27,23 @@ void CancelSignal::fire()
         // Only fails when the counter would overflow, i.e. it is readable already.
         [[maybe_unused]] const ssize_t n = ::write(m_fd, &one, sizeof one);
     }
+}
+
+bool CancelSignal::waitFor(std::chrono::milliseconds duration) const
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + duration;
+    while (!fired()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        // Without a descriptor the flag is looked at in short steps.
+        const int step = m_fd >= 0 ? static_cast<int>(std::min<long long>(left, 1 << 30)) : static_cast<int>(std::min<long long>(left, 20));
+        pollfd entry{m_fd, POLLIN, 0};
+        if (::poll(&entry, m_fd >= 0 ? 1 : 0, step) < 0 && errno != EINTR)
+            return fired();
+    }
+    return true;
 }
 
 void CancelSignal::reset()

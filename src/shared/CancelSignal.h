@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 
 namespace tarvelin {
 
@@ -23,6 +24,8 @@ public:
     void reset();
     // Readable (POLLIN) once fired; -1 when no descriptor could be had (then only fired() tells).
     int fd() const { return m_fd; }
+    // Sleeps for duration unless the signal fires first; true when it has fired.
+    bool waitFor(std::chrono::milliseconds duration) const;
 
 private:
     int m_fd = -1;                  // eventfd, readable while fired

@@ -1,7 +1,7 @@
 // HostBox list rules.
 #include "shared/HostList.h"
 
-#include "shared/RowText.h"
+#include "shared/OutsideText.h"
 
 #include <algorithm>
 #include <cctype>

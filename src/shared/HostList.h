@@ -2,8 +2,6 @@
 // the top, game-server entries and their tags, and the choice of the default game server.
 #pragma once
 
-#include "shared/WindowPort.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +9,15 @@
 #include <vector>
 
 namespace tarvelin {
+
+// An entry of the HostBox: its text and its entry tag (0 for a typed host,
+// (UTC offset << 16) | 128 for a game server).
+struct HostEntry {
+    std::string text;
+    uint32_t tag = 0;
+
+    friend bool operator==(const HostEntry&, const HostEntry&) = default;
+};
 
 // The host named by a HostBox text: the part between the first "(" and the next ")" (or the end
 // of the text when no ")" follows), else the whole text. Blanks are kept; the result may be

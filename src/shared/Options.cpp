@@ -1,4 +1,4 @@
-// The Options record's defaults and the Link Test's lending of the probe fields.
+// The Options record's defaults and the probe settings made from it.
 #include "shared/Options.h"
 
 #include "shared/StringTable.h"
@@ -20,46 +20,29 @@ constexpr std::array<uint16_t, kOptionCount> kDefaults = {
 };
 }  // namespace
 
-uint16_t Options::defaultValue(OptionId id) { return kDefaults[static_cast<size_t>(index(id))]; }
+uint16_t Options::defaultValue(OptionId id) { return kDefaults[index(id)]; }
 
 void Options::resetToDefaults()
 {
-    for (int i = 0; i < kOptionCount; ++i)
-        m_values[static_cast<size_t>(i)].store(kDefaults[static_cast<size_t>(i)]);
-    m_lent.store(false);
-    m_addressFamily.store(0);
+    m_values = kDefaults;
+    m_addressFamily = 0;
 }
 
-void Options::lendProbeSettings(const ProbeSettings& temporary)
+ProbeSettings Options::probeSettings() const
 {
-    for (size_t i = 0; i < kProbeOptionCount; ++i) {
-        m_saved[i].store(m_values[i].load());
-        m_values[i].store(temporary[i]);
-    }
-    m_lent.store(true, std::memory_order_release);
-}
-
-void Options::restoreProbeSettings()
-{
-    if (!m_lent.load(std::memory_order_acquire))
-        return;
-    for (size_t i = 0; i < kProbeOptionCount; ++i)
-        m_values[i].store(m_saved[i].load());
-    m_lent.store(false, std::memory_order_release);
-}
-
-uint16_t Options::userValue(OptionId id) const
-{
-    const int i = index(id);
-    if (i < kProbeOptionCount && m_lent.load(std::memory_order_acquire))
-        return m_saved[static_cast<size_t>(i)].load();
-    return get(id);
-}
-
-Options& options()
-{
-    static Options record;
-    return record;
+    ProbeSettings s;
+    s.timeoutMs = maxTimeout();
+    s.ttl = ttl();
+    s.dataSize = pingBuff();
+    s.pauseMs = pingPause();
+    s.attempts = pingRetries();
+    s.maxHops = maxHops();
+    s.firstHop = skipFirst();
+    s.reverseLookups = (miscFlags() & kNoReverseLookups) == 0;
+    s.family = m_addressFamily == 4   ? AddressFamily::V4Only
+               : m_addressFamily == 6 ? AddressFamily::V6Only
+                                      : AddressFamily::Automatic;
+    return s;
 }
 
 std::string_view optionKey(OptionId id) { return loadString(100 + static_cast<int>(id)); }

@@ -69,6 +69,9 @@ inline constexpr std::string_view kPollPinging = "Pinging %s...";
 inline constexpr std::string_view kVerdict = "Link to %s is %s.  ";
 inline constexpr std::string_view kLinkTestCaption = "Link Test Results";
 inline constexpr std::string_view kLinkTestStopped = "Link Test stopped";
+inline constexpr std::string_view kLinkTestTraceTooLong = "Link Test stopped: the traceroute did not end in time.";
+inline constexpr std::string_view kLinkTestPollTooLong = "Link Test stopped: polling did not end in time.";
+inline constexpr std::string_view kLinkTestInternalError = "Link Test stopped after an internal error.";
 inline constexpr std::string_view kStopTestTooltip = "Stop the running Link Test";
 // The box in simple mode when the basic test cannot start; %s is the server's name.
 inline constexpr std::string_view kLinkTestNoName =

@@ -6,7 +6,7 @@
 #include "app/ui/AboutBox.h"
 #include "shared/ui/DialogMetrics.h"
 #include "shared/ui/HostInfoDialog.h"
-#include "linktest/ui/ResultsDialog.h"
+#include "app/ui/ResultsDialog.h"
 #include "settings/ui/OptionsDialog.h"
 #include "support/FakeWindowPort.h"
 

@@ -9,7 +9,7 @@
 #include "shared/ui/HostInfoDialog.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/ResultList.h"
-#include "shared/ui/RowMenu.h"
+#include "app/ui/RowMenu.h"
 #include "shared/ui/UiThread.h"
 #include "poll/PollState.h"
 #include "support/ResultRows.h"

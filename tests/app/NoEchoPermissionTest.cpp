@@ -7,7 +7,7 @@
 #include "shared/StringTable.h"
 #include "app/ui/MainWindow.h"
 #include "shared/ui/UiThread.h"
-#include "linktest/ui/LinkTestUi.h"
+#include "app/ui/LinkTestUi.h"
 #include "netlab/NetLabTest.h"
 #include "probes/EchoSocket.h"
 #include "commands/HostCommand.h"

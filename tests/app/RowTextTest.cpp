@@ -1,5 +1,5 @@
 // Splitting row texts into the cells of a ResultList row.
-#include "shared/RowText.h"
+#include "shared/OutsideText.h"
 
 #include <gtest/gtest.h>
 

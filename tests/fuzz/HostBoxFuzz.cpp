@@ -3,7 +3,7 @@
 // a list made of the input's lines.
 #include "FuzzCheck.h"
 #include "shared/HostList.h"
-#include "shared/RowText.h"
+#include "shared/OutsideText.h"
 
 #include <cctype>
 #include <string>

@@ -2,8 +2,8 @@
 // (buildMailtoUrl), and the support domain taken from a reverse name (supportDomain). The report
 // carries names from any DNS server; none of it may add a header or a recipient to the mail.
 #include "FuzzCheck.h"
-#include "linktest/DiagnosticReport.h"
-#include "linktest/MailTo.h"
+#include "diagnosis/DiagnosticReport.h"
+#include "diagnosis/MailTo.h"
 
 #include <string>
 #include <string_view>

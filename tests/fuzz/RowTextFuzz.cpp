@@ -2,7 +2,7 @@
 // input bytes choose the cut's byte limit, the rest is the text.
 #include "FuzzCheck.h"
 #include "shared/CommandIds.h"
-#include "shared/RowText.h"
+#include "shared/OutsideText.h"
 
 #include <string>
 #include <string_view>

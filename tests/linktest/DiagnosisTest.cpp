@@ -1,6 +1,6 @@
 // The diagnosis of a polled route over a table of routes: whether a hop's trouble carries on,
 // where it begins, whose part of the route that is, and where the figures cannot tell.
-#include "linktest/Diagnosis.h"
+#include "diagnosis/Diagnosis.h"
 
 #include <gtest/gtest.h>
 

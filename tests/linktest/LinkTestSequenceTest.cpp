@@ -4,7 +4,7 @@
 // route that ends on silent hops, the close of the program, a window that throws.
 #include "shared/CommandIds.h"
 #include "shared/Options.h"
-#include "linktest/DiagnosticReport.h"
+#include "diagnosis/DiagnosticReport.h"
 #include "linktest/LinkTest.h"
 #include "poll/PollState.h"
 #include "support/FakeWindowPort.h"

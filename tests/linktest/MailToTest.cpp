@@ -1,6 +1,6 @@
 // The mailto: URL: every part percent-encoded, so nothing in the recipient or the body can add a
 // header or a recipient.
-#include "linktest/MailTo.h"
+#include "diagnosis/MailTo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The report's pieces: rating names, support domain, composition over a window of plain data,
 // parsing, and the local end of the route.
-#include "linktest/DiagnosticReport.h"
-#include "linktest/RatingNames.h"
+#include "diagnosis/DiagnosticReport.h"
+#include "diagnosis/RatingNames.h"
 #include "support/FakeWindowPort.h"
 
 #include <arpa/inet.h>

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "shared/ui/HostInfoDialog.h"
-#include "shared/ui/RowMenu.h"
-#include "linktest/ui/LinkTestUi.h"
-#include "linktest/ui/ResultsDialog.h"
-#include "commands/ui/WhoisCommand.h"
+#include "app/ui/RowMenu.h"
+#include "app/ui/LinkTestUi.h"
+#include "app/ui/ResultsDialog.h"
+#include "app/ui/WhoisCommand.h"
 
 #include <optional>
 

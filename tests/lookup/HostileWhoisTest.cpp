@@ -11,7 +11,7 @@
 #include "netlab/NetLabTest.h"
 #include "probes/Whois.h"
 #include "shared/ui/BackgroundTask.h"
-#include "commands/ui/WhoisCommand.h"
+#include "app/ui/WhoisCommand.h"
 
 #include <QGuiApplication>
 #include <QPlainTextEdit>

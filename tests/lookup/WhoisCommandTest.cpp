@@ -12,10 +12,10 @@
 #include "shared/Options.h"
 #include "shared/ui/HostInfoDialog.h"
 #include "app/ui/MainWindow.h"
-#include "shared/ui/RowMenu.h"
+#include "app/ui/RowMenu.h"
 #include "netlab/NetLabTest.h"
 #include "shared/ui/BackgroundTask.h"
-#include "commands/ui/WhoisCommand.h"
+#include "app/ui/WhoisCommand.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // A row's history and jitter as poll visits leave them: the jitter against hand-computed values,
 // the one-second summaries, the memory bound over an hour and the widening of old summaries.
-#include "poll/PollStatistics.h"
+#include "results/PollStatistics.h"
 
 #include "shared/CommandIds.h"
 #include "results/CellText.h"

@@ -5,7 +5,7 @@
 #include "shared/Options.h"
 #include "netlab/NetLab.h"
 #include "netlab/NetLabTest.h"
-#include "poll/PollStatistics.h"
+#include "results/PollStatistics.h"
 #include "support/FakeWindowPort.h"
 
 #include <gtest/gtest.h>

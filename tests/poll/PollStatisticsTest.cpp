@@ -1,6 +1,6 @@
 // One poll visit as plain data: one echo applied to a row's counts, the cells it then shows,
 // its score and icon.
-#include "poll/PollStatistics.h"
+#include "results/PollStatistics.h"
 
 #include "shared/CommandIds.h"
 #include "results/CellText.h"

@@ -7,7 +7,7 @@
 #include "netlab/NetLab.h"
 #include "netlab/NetLabTest.h"
 #include "poll/PollEngine.h"
-#include "poll/PollStatistics.h"
+#include "results/PollStatistics.h"
 #include "support/ResultRows.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"

@@ -1,5 +1,5 @@
 // The ResultList as a text table, exported from a window over plain data.
-#include "poll/TableExport.h"
+#include "results/TableExport.h"
 
 #include "support/FakeWindowPort.h"
 

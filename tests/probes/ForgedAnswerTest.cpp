@@ -10,7 +10,7 @@
 #include "shared/CommandIds.h"
 #include "shared/Options.h"
 #include "poll/PollEngine.h"
-#include "poll/PollStatistics.h"
+#include "results/PollStatistics.h"
 #include "poll/PollState.h"
 #include "support/FakeWindowPort.h"
 

@@ -3,7 +3,7 @@
 // Link Test's console text.
 #include "report/Csv.h"
 #include "report/HeadlessLinkTest.h"
-#include "report/ReportFormat.h"
+#include "console/ReportFormat.h"
 #include "results/CellText.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "shared/HostList.h"
 #include "shared/StringTable.h"
 #include "linktest/UserProbeSettings.h"
-#include "poll/PollStatistics.h"
+#include "results/PollStatistics.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsStore.h"
 

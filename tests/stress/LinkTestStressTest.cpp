@@ -4,7 +4,7 @@
 #include "StressWindow.h"
 
 #include "linktest/UserProbeSettings.h"
-#include "poll/PollStatistics.h"
+#include "results/PollStatistics.h"
 #include "shared/ui/UiThread.h"
 #include "support/ResultRows.h"
 

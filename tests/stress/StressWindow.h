@@ -8,7 +8,7 @@
 #include "app/ui/MainWindow.h"
 #include "shared/ui/UiThread.h"
 #include "linktest/LinkTest.h"
-#include "linktest/ui/LinkTestUi.h"
+#include "app/ui/LinkTestUi.h"
 #include "netlab/NetLabTest.h"
 #include "poll/PollEngine.h"
 #include "support/GuiTestEnvironment.h"

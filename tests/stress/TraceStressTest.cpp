@@ -4,7 +4,7 @@
 #include "StressWindow.h"
 
 #include "shared/StringTable.h"
-#include "poll/PollStatistics.h"
+#include "results/PollStatistics.h"
 
 #include <QCoreApplication>
 

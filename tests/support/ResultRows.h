@@ -3,7 +3,7 @@
 // row made here is polled and exported like one the probes made.
 #pragma once
 
-#include "shared/RowText.h"
+#include "shared/OutsideText.h"
 #include "shared/WindowPort.h"
 #include "results/CellText.h"
 #include "results/ResultRow.h"

@@ -1,7 +1,7 @@
 // Default column widths of the ResultList from the titles and the widest values.
 #include "app/ui/ColumnWidths.h"
 
-#include "shared/CommandIds.h"
+#include "results/Columns.h"
 #include "shared/StringTable.h"
 #include "app/ui/Artwork.h"
 

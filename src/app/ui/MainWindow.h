@@ -14,7 +14,7 @@
 #include "app/WindowState.h"
 #include "shared/CancelSignal.h"
 #include "settings/SettingsStore.h"
-#include "linktest/ui/LinkTestUi.h"
+#include "app/ui/LinkTestUi.h"
 #include "probes/Traceroute.h"
 
 #include <QMainWindow>

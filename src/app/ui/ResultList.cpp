@@ -1,14 +1,14 @@
 // Columns, lamps and rows of the ResultList.
 #include "app/ui/ResultList.h"
 
-#include "shared/CommandIds.h"
+#include "results/Columns.h"
 #include "shared/DialogUnits.h"
 #include "shared/RatingScale.h"
-#include "shared/RowText.h"
+#include "shared/OutsideText.h"
 #include "shared/StringTable.h"
 #include "app/ui/Artwork.h"
 #include "app/ui/ColumnWidths.h"
-#include "linktest/RatingNames.h"
+#include "diagnosis/RatingNames.h"
 #include "results/CellText.h"
 
 #include <QHeaderView>

@@ -2,7 +2,7 @@
 #include "app/ui/TimelineWindow.h"
 
 #include "app/ui/TimelineChart.h"
-#include "poll/PollStatistics.h"
+#include "results/PollStatistics.h"
 #include "results/ResultsTable.h"
 
 #include <QComboBox>

@@ -1,0 +1,383 @@
+// The window's presenter: commands into operations, events into the window's state.
+#include "app/WindowPresenter.h"
+
+#include "app/CommandIds.h"
+#include "engine/MessageText.h"
+#include "diagnosis/RatingNames.h"
+#include "shared/HostList.h"
+#include "shared/OutsideText.h"
+#include "shared/StatusCodes.h"
+#include "shared/StringTable.h"
+
+namespace tarvelin {
+
+namespace {
+
+// The buttons a trace disables while it runs, and enables again when it ends.
+constexpr int kHeldDuringTrace[] = {cmd::kPing, cmd::kWhois, cmd::kPoll, cmd::kDnsLookup, cmd::kLinkTest};
+
+}  // namespace
+
+// The Link Test's questions as the window asks them: simple mode tells every outcome in a box,
+// Advanced mode keeps a good verdict and a failure to the status line.
+class WindowPresenter::Answers final : public LinkTestAnswers {
+public:
+    explicit Answers(LinkTestDialogs& dialogs) : m_dialogs(dialogs) {}
+
+    void setAdvanced(bool advanced) { m_advanced = advanced; }
+    bool advanced() const { return m_advanced; }
+
+    void cannotStart(const LinkTestFailure& failure, const CancelSignal& giveUp) override
+    {
+        if (m_advanced)
+            return;
+        std::string message;
+        if (failure.outcome == kStatusDnsLookupFailed)
+            message = formatText(text::kLinkTestNoName, {failure.host});
+        else if (failure.outcome == kStatusGeneralFailure)  // no echo socket could be had
+            message = formatText(text::kLinkTestNoPermission, {failure.host});
+        else
+            message = formatText(text::kLinkTestNoReply, {failure.host, statusMessage(failure.outcome)});
+        m_dialogs.messageBox(std::string(text::kLinkTestCaption), message, LinkTestDialogs::Box::Warning, giveUp);
+    }
+
+    bool verdict(const LinkTestVerdict& verdict, const CancelSignal& giveUp) override
+    {
+        if (m_advanced && !verdict.poor)
+            return false;
+        std::string message = formatText(text::kVerdict, {verdict.host, verdict.ratingName}) + verdict.remark + "\n";
+        if (verdict.poor)
+            message += loadString(sid::kExtendedOffer);
+        return m_dialogs.messageBox(std::string(text::kLinkTestCaption), message,
+                                    verdict.poor ? LinkTestDialogs::Box::YesNoInformation : LinkTestDialogs::Box::Ok,
+                                    giveUp);
+    }
+
+    void results(const LinkTestResults& results, const CancelSignal& giveUp) override
+    {
+        m_dialogs.showResults(results.report, results.diagnosis, results.weakHosts, giveUp);
+    }
+
+private:
+    LinkTestDialogs& m_dialogs;
+    std::atomic<bool> m_advanced{false};  // the mode when the test started
+};
+
+WindowPresenter::WindowPresenter(Engine& engine, WindowState& state, Options& options, LinkTestDialogs& dialogs,
+                                 WhoisTarget whoisTarget)
+    : m_engine(engine), m_state(state), m_options(options), m_dialogs(dialogs),
+      m_whoisTarget(std::move(whoisTarget)), m_answers(std::make_unique<Answers>(dialogs))
+{
+    m_engine.addListener(*this);
+}
+
+WindowPresenter::~WindowPresenter()
+{
+    // Nothing may run that could still tell this presenter of itself.
+    m_engine.shutdown();
+    m_engine.removeListener(*this);
+}
+
+void WindowPresenter::setCommandEndedListener(std::function<void()> listener)
+{
+    const std::lock_guard lock(m_mutex);
+    m_commandEnded = std::move(listener);
+}
+
+bool WindowPresenter::busy() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_busy != 0;
+}
+
+std::string WindowPresenter::takeHost()
+{
+    const std::string raw = cutText(m_state.hostBoxText());
+    if (raw.empty())
+        return {};
+    m_state.rememberHost(raw);
+    return readHostBox(raw);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void WindowPresenter::ping()
+{
+    const std::string host = takeHost();
+    if (host.empty() && cutText(m_state.hostBoxText()).empty()) {
+        m_engine.clearResults();
+        return;
+    }
+    m_engine.ping(host, m_options.probeSettings());
+}
+
+void WindowPresenter::traceroute()
+{
+    OperationId running = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_trace != 0 && !m_aborting) {
+            running = m_trace;
+            m_aborting = true;
+        } else if (m_trace != 0) {
+            return;  // being aborted already
+        }
+    }
+    if (running != 0) {
+        m_state.batch([&] {
+            m_state.setStatusText(std::string(text::kTraceAborting));
+            m_state.enableButton(cmd::kTraceroute, false);
+        });
+        // The trace ends within its current wait; its end puts the button back.
+        m_engine.stop(running);
+        return;
+    }
+    const std::string host = takeHost();
+    if (host.empty() && cutText(m_state.hostBoxText()).empty()) {
+        m_engine.clearResults();
+        return;
+    }
+    m_engine.trace(host, m_options.probeSettings());
+}
+
+void WindowPresenter::togglePolling()
+{
+    if (m_engine.pollRunning()) {
+        m_engine.stopPolling();
+        return;
+    }
+    PollRequest request;
+    request.settings = m_options.probeSettings();
+    m_engine.poll(request);
+}
+
+void WindowPresenter::toggleRowPolling(int row)
+{
+    if (m_engine.pollRunning()) {
+        m_engine.stopPolling();
+        return;
+    }
+    PollRequest request;
+    request.settings = m_options.probeSettings();
+    request.firstRow = row;
+    request.lastRow = row;
+    m_engine.poll(request);
+}
+
+std::string WindowPresenter::dnsLookup()
+{
+    const std::string host = readHostBox(m_state.hostBoxText());
+    if (host.empty())
+        return {};
+    m_engine.lookup(host, m_options.probeSettings().family);
+    return host;
+}
+
+void WindowPresenter::whois(const std::string& host, std::function<void(const std::string&)> onReply)
+{
+    if (host.empty())
+        return;
+    WhoisTarget target = m_whoisTarget;
+    target.options.family = m_options.probeSettings().family;
+    {
+        // Taken by the query's StartedEvent, which comes before anything the query says.
+        const std::lock_guard lock(m_mutex);
+        m_whoisReplies[0] = std::move(onReply);
+    }
+    m_engine.whois(host, target);
+}
+
+void WindowPresenter::linkTest()
+{
+    OperationId running = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        running = m_linkTest;
+    }
+    if (running != 0) {
+        // While a test runs its button reads "Stop Test".
+        m_engine.stop(running);
+        return;
+    }
+    m_answers->setAdvanced(m_options.advanced());
+    LinkTestRequest request;
+    request.host = takeHost();
+    request.settings = linkTestProbeSettings(m_options.probeSettings().family);
+    m_engine.linkTest(request, *m_answers);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+void WindowPresenter::onEngineEvent(const EngineEvent& event)
+{
+    if (const auto* e = std::get_if<StatusEvent>(&event)) {
+        showStatus(*e);
+    } else if (const auto* e = std::get_if<RowsEvent>(&event)) {
+        (void)e;
+        m_state.touch();  // the list repaints with the window's next frame
+    } else if (const auto* e = std::get_if<ProgressEvent>(&event)) {
+        bool ours = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            ours = e->op == m_linkTest;
+        }
+        if (ours)
+            m_state.batch([&] {
+                m_state.setProgressRange(static_cast<uint16_t>(std::clamp(e->maximum, 0, 0xFFFF)));
+                m_state.setProgressPosition(e->position);
+            });
+    } else if (const auto* e = std::get_if<StartedEvent>(&event)) {
+        started(*e);
+    } else if (const auto* e = std::get_if<EndedEvent>(&event)) {
+        ended(*e);
+    } else if (const auto* e = std::get_if<WhoisReplyEvent>(&event)) {
+        std::function<void(const std::string&)> reply;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_whoisOutcomes[e->op] = *e;
+            if (const auto it = m_whoisReplies.find(e->op); it != m_whoisReplies.end())
+                reply = it->second;
+        }
+        if (reply && !e->reply.empty())
+            reply(e->reply);
+    }
+}
+
+void WindowPresenter::showStatus(const StatusEvent& event)
+{
+    std::optional<WhoisReplyEvent> whois;
+    if (event.message.id == MessageId::WhoisFailed) {
+        const std::lock_guard lock(m_mutex);
+        if (const auto it = m_whoisOutcomes.find(event.op); it != m_whoisOutcomes.end())
+            whois = it->second;
+    }
+    m_state.setStatusText(messageText(event.message, whois ? &*whois : nullptr));
+}
+
+void WindowPresenter::started(const StartedEvent& event)
+{
+    switch (event.kind) {
+    case OperationKind::Ping:
+    case OperationKind::Lookup:
+    case OperationKind::Whois: {
+        const std::lock_guard lock(m_mutex);
+        if (event.parent == 0)
+            m_busy = event.op;
+        if (event.kind == OperationKind::Whois) {
+            auto pending = m_whoisReplies.extract(0);
+            if (!pending.empty() && pending.mapped())
+                m_whoisReplies[event.op] = std::move(pending.mapped());
+        }
+        return;
+    }
+    case OperationKind::Trace:
+        if (event.parent == 0) {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_trace = event.op;
+                m_aborting = false;
+            }
+            m_state.batch([&] {
+                for (int command : kHeldDuringTrace)
+                    m_state.enableButton(command, false);
+                m_state.setButtonImage(cmd::kTraceroute, image::kAbortTrace);
+            });
+        } else {
+            m_state.setButtonImage(cmd::kTraceroute, image::kAbortTrace);
+        }
+        return;
+    case OperationKind::Poll:
+        m_state.setButtonImage(cmd::kPoll, image::kStopPoll);
+        return;
+    case OperationKind::LinkTest: {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_linkTest = event.op;
+        }
+        const bool advanced = m_answers->advanced();
+        // Nothing that could disturb the test stays enabled but its own button: Stop Test.
+        m_state.batch([&] {
+            m_state.setResultListEnabled(false);
+            m_state.setHostBoxEnabled(false);
+            m_state.enableCommandButtons(false);
+            m_state.enableButton(cmd::kLinkTest, true);
+            m_state.setButtonImage(cmd::kLinkTest, image::kStopTest);
+            m_state.enableMenuItem(cmd::kAdvanced, false);
+            if (advanced)
+                m_state.enableMenuItem(cmd::kSettings, false);
+        });
+        return;
+    }
+    }
+}
+
+void WindowPresenter::ended(const EndedEvent& event)
+{
+    switch (event.kind) {
+    case OperationKind::Ping:
+    case OperationKind::Lookup:
+    case OperationKind::Whois: {
+        std::function<void()> notify;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (event.kind == OperationKind::Whois) {
+                m_whoisReplies.erase(event.op);
+                m_whoisOutcomes.erase(event.op);
+            }
+            if (event.op != m_busy)
+                return;
+            m_busy = 0;
+            notify = m_commandEnded;
+        }
+        if (notify)
+            notify();
+        return;
+    }
+    case OperationKind::Trace: {
+        bool own = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            own = event.op == m_trace;
+            if (own) {
+                m_trace = 0;
+                m_aborting = false;
+            }
+        }
+        m_state.batch([&] {
+            m_state.setButtonImage(cmd::kTraceroute, image::kTraceRoute);
+            if (own) {
+                for (int command : kHeldDuringTrace)
+                    m_state.enableButton(command, true);
+                m_state.enableButton(cmd::kTraceroute, true);
+            }
+        });
+        return;
+    }
+    case OperationKind::Poll:
+        m_state.setButtonImage(cmd::kPoll, image::kPoll);
+        return;
+    case OperationKind::LinkTest: {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (event.op != m_linkTest)
+                return;
+            m_linkTest = 0;
+        }
+        const bool advanced = m_answers->advanced();
+        m_state.batch([&] {
+            m_state.setButtonImage(cmd::kLinkTest, image::kLinkTest);
+            m_state.enableCommandButtons(true);
+            m_state.setResultListEnabled(true);
+            m_state.setHostBoxEnabled(true);
+            m_state.enableMenuItem(cmd::kAdvanced, true);
+            if (advanced)
+                m_state.enableMenuItem(cmd::kSettings, true);
+        });
+        return;
+    }
+    }
+}
+
+}  // namespace tarvelin

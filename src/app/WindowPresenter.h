@@ -1,0 +1,87 @@
+// WindowPresenter: the window as a client of the engine, without widgets. Commands (from the
+// menus, the toolbar and the row menu) become engine operations with the user's settings; the
+// engine's events become the window's state: status texts, button states and images, the
+// progress bar, the Link Test's boxes. The widgets (MainWindow) only show that state.
+#pragma once
+
+#include "app/LinkTestDialogs.h"
+#include "app/WindowState.h"
+#include "engine/Engine.h"
+#include "shared/Options.h"
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <optional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace tarvelin {
+
+class WindowPresenter final : public EngineListener {
+public:
+    // options: the user's settings, which every command reads when it starts.
+    WindowPresenter(Engine& engine, WindowState& state, Options& options, LinkTestDialogs& dialogs,
+                    WhoisTarget whoisTarget);
+    ~WindowPresenter() override;
+    WindowPresenter(const WindowPresenter&) = delete;
+    WindowPresenter& operator=(const WindowPresenter&) = delete;
+
+    // ---- Commands (UI thread) ----
+    // Ping the host in the host box (or only empty the list when it is empty).
+    void ping();
+    // Trace the route to the host in the host box; while a trace runs: abort it.
+    void traceroute();
+    // Poll the whole list; while polling: stop.
+    void togglePolling();
+    // Poll one row (the row menu); while polling: stop.
+    void toggleRowPolling(int row);
+    // Look the host box's host up. Returns the host it looks up (empty: nothing happens).
+    std::string dnsLookup();
+    // Who is host; onReply gets the reply (on the engine's thread) when the query did not fail.
+    void whois(const std::string& host, std::function<void(const std::string& reply)> onReply = {});
+    // Start a Link Test on the host box's host, or stop the running one.
+    void linkTest();
+
+    // A command that waits on the network (Ping, DNS lookup, Who is) runs: the window takes no
+    // other command meanwhile and shows the wait cursor.
+    bool busy() const;
+    // Called (on any thread) when such a command has ended.
+    void setCommandEndedListener(std::function<void()> listener);
+
+    Engine& engine() { return m_engine; }
+    WindowState& state() { return m_state; }
+
+    void onEngineEvent(const EngineEvent& event) override;
+
+private:
+    class Answers;
+
+    void started(const StartedEvent& event);
+    void ended(const EndedEvent& event);
+    void showStatus(const StatusEvent& event);
+    // The host box's text as a command takes it: moved to the top of the list; empty when the
+    // box is empty.
+    std::string takeHost();
+
+    Engine& m_engine;
+    WindowState& m_state;
+    Options& m_options;
+    LinkTestDialogs& m_dialogs;
+    WhoisTarget m_whoisTarget;
+    std::unique_ptr<Answers> m_answers;
+
+    // What runs, as the events told it; guarded by m_mutex.
+    mutable std::mutex m_mutex;
+    OperationId m_busy = 0;        // the command the window waits for
+    OperationId m_linkTest = 0;    // the Link Test running
+    OperationId m_trace = 0;       // a trace of the window's own (not the Link Test's)
+    bool m_aborting = false;       // the user aborted that trace, and it has not ended yet
+    std::map<OperationId, std::function<void(const std::string&)>> m_whoisReplies;
+    std::map<OperationId, WhoisReplyEvent> m_whoisOutcomes;
+    std::function<void()> m_commandEnded;
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,234 @@
+// The results dialog of the extended diagnostics.
+#include "app/ui/ResultsDialog.h"
+
+#include "app/ui/WhoisCommand.h"
+#include "diagnosis/DiagnosticReport.h"
+#include "diagnosis/MailTo.h"
+#include "diagnosis/RatingNames.h"
+#include "results/CellText.h"
+#include "results/ResultsTable.h"
+#include "shared/CommandIds.h"
+#include "shared/DialogUnits.h"
+#include "shared/HostList.h"
+#include "shared/StringTable.h"
+#include "shared/WindowPort.h"
+#include "shared/ui/BackgroundTask.h"
+#include "shared/ui/HostInfoDialog.h"
+#include "app/ui/RowMenu.h"
+
+#include <QDesktopServices>
+#include <QBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMutex>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace tarvelin {
+
+namespace {
+
+QMutex g_hookMutex;
+std::function<void(const QUrl&)> g_mailHook;
+
+constexpr std::string_view kNoMailProgram =
+    "No mail program could be started for the report.  Use \"View Report\" and copy the report "
+    "to the clipboard to send it yourself.";
+
+QString fromText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+}  // namespace
+
+void ResultsDialog::setMailHookForTests(std::function<void(const QUrl&)> hook)
+{
+    const QMutexLocker lock(&g_hookMutex);
+    g_mailHook = std::move(hook);
+}
+
+ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::string report, const DialogBase& base,
+                             std::optional<Diagnosis> diagnosis)
+    : QDialog(parent), m_mainWindow(mainWindow), m_report(std::move(report)), m_diagnosis(std::move(diagnosis))
+{
+    m_task = new BackgroundTask(this);
+    setWindowTitle(fromText(text::kResultsCaption));
+
+    // Sized in dialog units of the program's dialog font, as its every dialog is. The sizes are
+    // minimums: a wider font than the one they were made for grows the dialog instead of
+    // clipping its texts.
+    const auto h = [&](int units) { return horizontalUnitsToPixels(base, units); };
+    const auto v = [&](int units) { return verticalUnitsToPixels(base, units); };
+
+    const ReportParts parts = parseReport(m_report);
+
+    // The dialog's sentences: plain text (they carry host names from outside), wrapped, at the
+    // top left of their room.
+    const auto sentence = [&](const char* name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(name);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setContentsMargins(h(5), 0, h(3), 0);
+        return label;
+    };
+    m_top = sentence("topSentence");
+    m_top->setMinimumHeight(v(25));
+    m_top->setText(fromText(formatText(text::kResultsTop, {readHostBox(mainWindow.hostBoxText())})));
+
+    // The hop sentence only for a long route: more hops than 14 may have cost rating.
+    m_hops = sentence("hopSentence");
+    m_hops->setMinimumHeight(v(20));
+    m_hops->setText(fromText(formatText(text::kResultsHops, {std::to_string(parts.hopFigure)})));
+    m_hops->setVisible(parts.hasHeader && parts.hopFigure > 14);
+
+    // What the route's figures say: where the trouble begins, whose part that is, what to do.
+    m_finding = sentence("findingSentence");
+    m_finding->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (m_diagnosis)
+        m_finding->setText(fromText(tarvelin::findingSentence(*m_diagnosis)));
+    m_finding->setVisible(m_diagnosis.has_value());
+
+    m_list = new QTreeWidget(this);
+    m_list->setObjectName("hostList");
+    m_list->setMinimumHeight(v(95));
+    m_list->setRootIsDecorated(false);
+    m_list->setSortingEnabled(false);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setColumnCount(4);
+    m_list->setHeaderLabels({QStringLiteral("Domain"), QStringLiteral("IP Address"), QStringLiteral("Rating"),
+                             QStringLiteral("Finding")});
+    m_list->header()->setSectionsClickable(false);
+    m_list->header()->setSectionsMovable(false);
+    m_list->header()->setStretchLastSection(false);
+    // No diagnosis, no findings: an empty column would only look broken.
+    m_list->setColumnHidden(3, !m_diagnosis.has_value());
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QTreeWidget::customContextMenuRequested, this, &ResultsDialog::showHostMenu);
+
+    m_view = new QPushButton(QStringLiteral("&View Report"), this);
+    m_view->setObjectName("viewReport");
+    m_view->setMinimumSize(h(50), v(14));
+    m_view->setAutoDefault(false);
+    connect(m_view, &QPushButton::clicked, this, &ResultsDialog::viewReport);
+
+    m_mail = new QPushButton(QStringLiteral("&E-Mail Report"), this);
+    m_mail->setObjectName("mailReport");
+    m_mail->setMinimumSize(h(50), v(14));
+    m_mail->setAutoDefault(false);
+    connect(m_mail, &QPushButton::clicked, this, &ResultsDialog::mailReport);
+
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok->setObjectName("ok");
+    m_ok->setMinimumSize(h(40), v(14));
+    m_ok->setDefault(true);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    // The sentences on top, the list across the whole width, the buttons below it.
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(h(5), 0, h(3), 0);
+    buttons->setSpacing(h(5));
+    buttons->addWidget(m_view);
+    buttons->addWidget(m_mail);
+    buttons->addStretch(1);
+    buttons->addWidget(m_ok);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, v(5), 0, v(5));
+    layout->setSpacing(v(5));
+    layout->addWidget(m_top);
+    layout->addWidget(m_hops);
+    layout->addWidget(m_finding);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(buttons);
+
+    fillList();
+
+    // Each column as wide as its dialog units say, or as its widest text needs.
+    const int columnUnits[] = {85, 47, 45, 90};
+    int columnsWidth = 0;
+    for (int c = 0; c < 4; ++c) {
+        if (m_list->isColumnHidden(c))
+            continue;
+        m_list->resizeColumnToContents(c);
+        m_list->setColumnWidth(c, std::max(m_list->columnWidth(c), h(columnUnits[c])));
+        columnsWidth += m_list->columnWidth(c);
+    }
+    const int listWidth = columnsWidth + 2 * m_list->frameWidth() +
+                          m_list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_list);
+    const int width = std::max({h(248), listWidth, layout->minimumSize().width()});
+    resize(width, std::max(v(175), layout->totalHeightForWidth(width)));
+}
+
+// The main list's rows, in its order: by now only the weak hosts are left in it.
+void ResultsDialog::fillList()
+{
+    for (const ResultRow& row : m_mainWindow.results().rows()) {
+        auto* item = new QTreeWidgetItem(m_list);
+        item->setText(0, fromText(cellText(row, column::kHostName)));
+        item->setText(1, fromText(cellText(row, column::kAddress)));
+        item->setText(2, fromText(ratingName(normalizedRating(row.icon))));
+        if (m_diagnosis)
+            item->setText(3, fromText(hopFindingText(*m_diagnosis, row.hop, row.address)));
+    }
+}
+
+// Escape opens the report, as the View Report button stands for the cancel action; the
+// window's close button and OK end the dialog.
+void ResultsDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        viewReport();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ResultsDialog::viewReport()
+{
+    const ReportParts parts = parseReport(m_report);
+    // Wide enough for the hop table's lines, and titled apart from a WHOIS reply.
+    showHostInfo(this, fromText(parts.body), fromText(text::kReportCaption), HostInfoDialog::Width::FitLines);
+}
+
+void ResultsDialog::mailReport()
+{
+    const ReportParts parts = parseReport(m_report);
+    const std::string url = buildMailtoUrl(parts.recipient, text::kMailSubject, parts.body);
+    const QUrl mailto = QUrl::fromEncoded(QByteArray::fromStdString(url), QUrl::StrictMode);
+
+    std::function<void(const QUrl&)> hook;
+    {
+        const QMutexLocker lock(&g_hookMutex);
+        hook = g_mailHook;
+    }
+    if (hook) {
+        hook(mailto);
+        return;
+    }
+    // The mail program shows the message; the user sends it from there or drops it.
+    if (!QDesktopServices::openUrl(mailto)) {
+        QMessageBox box(QMessageBox::Warning, fromText(text::kResultsCaption), fromText(kNoMailProgram),
+                        QMessageBox::Ok, this);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
+}
+
+void ResultsDialog::showHostMenu(const QPoint& position)
+{
+    const QPointer<ResultsDialog> self(this);
+    showRowMenu(this, m_list, m_hostBuffer, m_list->viewport()->mapToGlobal(position), [self](int command) {
+        if (!self || command != cmd::kRowWhois)
+            return;
+        whoIs(self, self->m_mainWindow, *self->m_task, self->m_hostBuffer);
+    });
+}
+
+}  // namespace tarvelin

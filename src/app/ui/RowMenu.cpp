@@ -1,0 +1,86 @@
+// The row menu: finds the row's host and offers polling of the row and Who is.
+#include "app/ui/RowMenu.h"
+
+#include "app/CommandIds.h"
+#include "shared/OutsideText.h"
+#include "shared/StringTable.h"
+#include "poll/PollState.h"
+
+#include <QCoreApplication>
+#include <QMenu>
+#include <QTreeView>
+
+namespace tarvelin {
+
+namespace {
+
+RowMenuHook& rowMenuHook()
+{
+    static RowMenuHook hook;
+    return hook;
+}
+
+QString fromText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+int firstSelectedRow(const QTreeView* list)
+{
+    const QItemSelectionModel* selection = list->selectionModel();
+    for (int i = 0; selection != nullptr && i < list->model()->rowCount(); ++i) {
+        if (selection->isRowSelected(i))
+            return i;
+    }
+    return -1;
+}
+
+std::string rowHost(const QAbstractItemModel& model, int row)
+{
+    const auto cell = [&](int column) { return model.index(row, column).data().toString().toStdString(); };
+    std::string host = cutText(cell(0));
+    if (host.compare(0, text::kUnknownHost.size(), text::kUnknownHost) == 0)
+        host = cutText(cell(1));
+    // The cells end in one blank; a cell of blanks only ends up empty.
+    const size_t end = host.find_last_not_of(' ');
+    host.erase(end == std::string::npos ? 0 : end + 1);
+    return host;
+}
+
+}  // namespace
+
+void setRowMenuHookForTests(RowMenuHook hook) { rowMenuHook() = std::move(hook); }
+
+int showRowMenu(QWidget* window, QTreeView* list, std::string& hostBuffer, const QPoint& globalPos,
+                const std::function<void(int command)>& dispatch)
+{
+    if (!list || !list->model() || list->model()->rowCount() == 0)
+        return 0;
+    const int row = firstSelectedRow(list);
+    if (row < 0)
+        return 0;
+    hostBuffer = rowHost(*list->model(), row);
+
+    QMenu menu(window);
+    if (window && !window->parentWidget()) {
+        QAction* poll = menu.addAction(fromText(pollState().running() ? text::kMenuStopPoll : text::kMenuPoll));
+        poll->setData(cmd::kRowPoll);
+    }
+    // An ampersand in a host name is a character, not an access key.
+    const std::string shownHost = QString::fromStdString(hostBuffer).replace('&', QStringLiteral("&&")).toStdString();
+    QAction* whois = menu.addAction(fromText(formatText(text::kMenuWhois, {shownHost})));
+    whois->setData(cmd::kRowWhois);
+    whois->setEnabled(!hostBuffer.empty());
+    if (window && !window->parentWidget()) {
+        QAction* timeline = menu.addAction(fromText(text::kMenuTimeline));
+        timeline->setData(cmd::kRowTimeline);
+    }
+
+    const RowMenuHook& hook = rowMenuHook();
+    QAction* chosen = hook ? hook(menu) : menu.exec(globalPos);
+    if (chosen && chosen->isEnabled() && dispatch) {
+        const int command = chosen->data().toInt();
+        QObject* context = window ? static_cast<QObject*>(window) : QCoreApplication::instance();
+        QMetaObject::invokeMethod(context, [dispatch, command] { dispatch(command); }, Qt::QueuedConnection);
+    }
+    return row;
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,186 @@
+// The report run: a trace, then rounds of polling over every hop, on an engine of its own.
+#include "console/ReportVerb.h"
+
+#include "console/ReportFormat.h"
+#include "shared/HostList.h"
+#include "shared/StatusCodes.h"
+#include "shared/StringTable.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace tarvelin {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// How often a wait looks at the stop flag (Ctrl-C is seen within this).
+constexpr auto kStopCheck = 50ms;
+
+// What the run hears of its operations: the trace's hops and end, the rounds begun.
+class RunListener final : public EngineListener {
+public:
+    RunListener(std::string target, const ProgressFn& progress, int count)
+        : m_target(std::move(target)), m_progress(progress), m_count(count)
+    {
+    }
+
+    void onEngineEvent(const EngineEvent& event) override
+    {
+        std::string line;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (std::holds_alternative<HopEvent>(event)) {
+                ++m_hops;
+                line = "Tracing route to " + m_target + ": " + std::to_string(m_hops) + " hops";
+            } else if (const auto* p = std::get_if<ProgressEvent>(&event)) {
+                m_roundsBegun = p->position;
+                line = "Polling " + std::to_string(m_rows) + " hops: round " + std::to_string(p->position) + " of " +
+                       std::to_string(m_count);
+            } else if (const auto* e = std::get_if<EndedEvent>(&event)) {
+                if (e->kind == OperationKind::Trace)
+                    m_completion = static_cast<uint16_t>(e->outcome);
+                else if (e->kind == OperationKind::Poll)
+                    m_pollOutcome = e->outcome;
+            }
+        }
+        if (!line.empty() && m_progress)
+            m_progress(line);
+    }
+
+    void setRows(size_t rows)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_rows = rows;
+    }
+    std::optional<uint16_t> completion() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_completion;
+    }
+    // Rounds done: all of them when the poll ended by itself, else the ones before the one it
+    // was in.
+    int roundsDone() const
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_pollOutcome == 0)
+            return m_count;
+        return std::max(0, m_roundsBegun - 1);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::string m_target;
+    const ProgressFn& m_progress;
+    int m_count;
+    size_t m_hops = 0;
+    size_t m_rows = 0;
+    int m_roundsBegun = 0;
+    std::optional<uint16_t> m_completion;
+    std::optional<uint32_t> m_pollOutcome;
+};
+
+// Waits for the operation; a stop ends it at once.
+void waitFor(Engine& engine, OperationId op, const std::atomic<bool>& stop)
+{
+    bool stopped = false;
+    while (!engine.wait(op, kStopCheck)) {
+        if (stop.load() && !stopped) {
+            engine.stop(op);
+            stopped = true;
+        }
+    }
+}
+
+}  // namespace
+
+RouteReport runRouteReport(const RouteReportRequest& request, const std::atomic<bool>& stop,
+                           const ProgressFn& progress, const EngineSeams& seams)
+{
+    RouteReport report;
+    report.target = readHostBox(request.host);  // a game server's entry names its host
+    report.started = localTimeText(std::chrono::system_clock::now());
+    const ProbeSettings& s = request.settings;
+    report.settings = {s.timeoutMs, s.attempts, s.firstHop, s.maxHops, s.ttl, s.dataSize, s.reverseLookups,
+                       request.count, request.interval};
+
+    Engine engine(seams);
+    RunListener listener(report.target, progress, request.count);
+    engine.addListener(listener);
+    if (report.target.empty()) {
+        report.completion = kStatusGeneralFailure;
+        report.traceFailed = true;  // nothing to trace
+    } else if (!stop.load()) {
+        waitFor(engine, engine.trace(report.target, s), stop);
+        if (const auto code = listener.completion())
+            report.completion = *code;
+        else
+            report.traceFailed = true;
+    }
+
+    // Hops found before the trace ended are polled, also when the host never answered; a trace
+    // that could not probe, or was stopped, found nothing worth polling.
+    const bool pollable = !report.traceFailed && report.completion != kStatusDnsLookupFailed &&
+                          report.completion != kStatusGeneralFailure && report.completion != kStatusTraceAborted;
+    const size_t rows = engine.results().size();
+    if (pollable && !stop.load()) {
+        listener.setRows(rows);
+        PollRequest poll;
+        poll.settings = s;
+        poll.settings.pauseMs = 0;  // the rounds keep their own pace
+        poll.rounds = request.count;
+        poll.roundInterval = request.interval;
+        if (const OperationId op = engine.poll(poll); op != 0) {
+            waitFor(engine, op, stop);
+            report.rounds = listener.roundsDone();
+        } else {
+            report.rounds = request.count;  // no row at all: nothing was left unpolled
+        }
+    }
+
+    engine.shutdown();
+    engine.removeListener(listener);
+    report.hops = engine.results().rows();
+    report.interrupted = stop.load();
+    report.ended = localTimeText(std::chrono::system_clock::now());
+    return report;
+}
+
+std::string probeFailureText(std::string_view host, uint32_t status)
+{
+    const std::string name(host);
+    switch (status) {
+    case kStatusDnsLookupFailed:
+        return name + ": the name does not resolve (" + std::string(statusMessage(status)) + ")";
+    case kStatusGeneralFailure:
+        return "cannot send echo requests (" + std::string(statusMessage(status)) +
+               "): allow this user's group in the sysctl net.ipv4.ping_group_range "
+               "(sysctl -w net.ipv4.ping_group_range=\"0 2147483647\") or give the program CAP_NET_RAW";
+    default:
+        return name + " did not answer (" + completionMessage(static_cast<uint16_t>(status)) + ")";
+    }
+}
+
+ReportOutcome routeReportOutcome(const RouteReport& report)
+{
+    if (report.interrupted)
+        return {exitcode::kInterrupted, "interrupted; the report shows what was measured"};
+    if (report.traceFailed)
+        return {exitcode::kCannotProbe, "cannot start a traceroute to " + report.target};
+    switch (report.completion) {
+    case kStatusSuccess:
+        // Only a poll echo that never came back (past its time-out) ends the rounds early.
+        if (report.rounds < report.settings.count)
+            return {exitcode::kCannotProbe, "polling stopped after " + std::to_string(report.rounds) + " of " +
+                                                std::to_string(report.settings.count) + " rounds"};
+        return {};
+    case kStatusDnsLookupFailed:
+    case kStatusGeneralFailure:
+        return {exitcode::kCannotProbe, probeFailureText(report.target, report.completion)};
+    default:
+        return {exitcode::kNoAnswer, probeFailureText(report.target, report.completion)};
+    }
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,14 @@
+// The standard English text of an engine message, as the window's status line and the console
+// show it. Front ends call it when they show a status; the engine itself never formats one.
+#pragma once
+
+#include "engine/EngineEvents.h"
+
+#include <string>
+
+namespace tarvelin {
+
+// whoisReply: the reply of the query a WhoisFailed message is about.
+std::string messageText(const Message& message, const WhoisReplyEvent* whoisReply = nullptr);
+
+}  // namespace tarvelin

@@ -1,0 +1,30 @@
+// Entry point: one main window until the user closes it; or, with the options of the command
+// line's modes, a run on the console without any window (console/ui/CommandLine.h).
+#include "app/ui/MainWindow.h"
+#include "console/ui/CommandLine.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char** argv)
+{
+    // Decided before any application object: a report must not need a display.
+    if (tarvelin::wantsCommandLineMode(argc, argv))
+        return tarvelin::runCommandLineMode(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarvelin"));
+    // The icon of the desktop entry, for every window; the desktop file name lets a Wayland
+    // compositor find the entry (and its icon) for the window.
+    QApplication::setDesktopFileName(QStringLiteral(TARVELIN_APP_ID));
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/tarvelin-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
+    {
+        // Its destructor ends every operation before the widgets go.
+        tarvelin::MainWindow window;
+        window.show();
+        app.exec();
+    }
+    return 0;
+}

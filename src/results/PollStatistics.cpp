@@ -1,0 +1,87 @@
+// The statistics of one poll visit: counts, loss, average, score and lamp.
+#include "results/PollStatistics.h"
+
+#include "shared/RatingScale.h"
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+namespace tarvelin {
+
+PollVisit applyEcho(const RowCounts& before, bool answered, uint32_t roundTripMs)
+{
+    PollVisit visit;
+    RowCounts& c = visit.counts;
+    c = before;
+
+    // The counts restart before they would leave the range the cells were made for; best and
+    // worst are kept, they stay true for the host.
+    if (++c.sent == RowCounts::kSentLimit) {
+        c.received = 0;
+        c.total = 0;
+        c.sent = 1;
+    }
+
+    if (answered) {
+        ++c.received;
+        c.total += roundTripMs;
+        visit.pingTimeMs = roundTripMs;
+        c.best = std::min(c.best, roundTripMs);
+        c.worst = std::max(c.worst, roundTripMs);
+    }
+
+    // Loss in double, its percentage truncated: 27 of 30 shows 9%, the product lying just
+    // below 10. The score takes the fraction in single precision: 3 of 10 gives 699, not 700.
+    const double loss = 1.0 - static_cast<double>(c.received) / static_cast<double>(c.sent);
+    visit.lossPercent = static_cast<int>(100.0 * loss);
+    const float lossSingle = static_cast<float>(loss);
+
+    if (c.received > 0) {
+        visit.averageMs = c.total / c.received;
+        visit.hasBestWorst = true;
+    }
+
+    // A row that answered is rated by its loss and average time, also when every reply came
+    // within the first millisecond (total 0): such a host is fast, not silent. Only a row that
+    // never answered gets the no-reply lamp.
+    if (c.received > 0) {
+        const auto lossTerm = static_cast<uint32_t>(1000.0 * static_cast<double>(lossSingle));
+        visit.score = lossTerm + c.total / c.received;
+        visit.icon = ratingIcon(std::max<uint32_t>(visit.score, 1));
+    } else {
+        visit.score = 0;
+        visit.icon = ratingIcon(0);
+    }
+    return visit;
+}
+
+void applyVisit(ResultRow& row, const PollVisit& visit)
+{
+    if (!row.history)
+        row.history = std::make_shared<History>();
+    row.history->record({visit.timeMs, visit.pingTimeMs.value_or(0), visit.pingTimeMs.has_value()});
+    // The jitter goes on across a restart of the counts: like best and worst it says something
+    // about the host, not about the counts.
+    if (visit.pingTimeMs)
+        row.jitterMs = nextJitter(row.jitterMs, row.pingTimeMs, *visit.pingTimeMs);
+
+    row.counts = visit.counts;
+    row.polled = true;
+    if (visit.pingTimeMs)
+        row.pingTimeMs = visit.pingTimeMs;
+    if (visit.averageMs)
+        row.averageMs = visit.averageMs;
+    row.lossPercent = visit.lossPercent;
+    row.hasBestWorst = row.hasBestWorst || visit.hasBestWorst;
+    row.score = visit.score;
+    row.icon = visit.icon;
+}
+
+int64_t wallClockMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace tarvelin
