@@ -3,11 +3,9 @@
 // hands in its own.
 #pragma once
 
-#include "diagnosis/Diagnosis.h"
-#include "results/ResultRow.h"
+#include "engine/LinkTestRun.h"
 
 #include <string>
-#include <vector>
 
 namespace tarvelin {
 
@@ -21,10 +19,9 @@ public:
     // Returns true for Yes (and for OK); false at once when giveUp fires.
     virtual bool messageBox(const std::string& caption, const std::string& text, Box kind,
                             const CancelSignal& giveUp) = 0;
-    // The Extended Link Diagnostics Results dialog over the report, listing the weak hosts, with
-    // the diagnosis of the whole route; returns when it closes (or at once when giveUp fires).
-    virtual void showResults(const std::string& report, const Diagnosis& diagnosis,
-                             const std::vector<ResultRow>& weakHosts, const CancelSignal& giveUp) = 0;
+    // The Extended Link Diagnostics Results dialog: the weak hosts, the diagnosis of the whole
+    // route, the report; returns when it closes (or at once when giveUp fires).
+    virtual void showResults(const LinkTestResults& results, const CancelSignal& giveUp) = 0;
 };
 
 }  // namespace tarvelin

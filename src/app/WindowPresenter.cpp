@@ -55,7 +55,7 @@ public:
 
     void results(const LinkTestResults& results, const CancelSignal& giveUp) override
     {
-        m_dialogs.showResults(results.report, results.diagnosis, results.weakHosts, giveUp);
+        m_dialogs.showResults(results, giveUp);
     }
 
 private:

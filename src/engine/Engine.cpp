@@ -26,7 +26,7 @@ Message statusCode(uint32_t code) { return {MessageId::Status, code, {}}; }
 
 Engine::Engine(EngineSeams seams) : m_seams(std::move(seams))
 {
-    m_results.setListener([this](const TableChange& change) { emit(RowsEvent{change}); });
+    m_results.setListener([this](const TableChange& change) { publish(RowsEvent{change}); });
 }
 
 Engine::~Engine()
@@ -47,7 +47,7 @@ void Engine::removeListener(EngineListener& listener)
     std::erase(m_listeners, &listener);
 }
 
-void Engine::emit(const EngineEvent& event)
+void Engine::publish(const EngineEvent& event)
 {
     std::vector<EngineListener*> listeners;
     {
@@ -90,7 +90,7 @@ std::shared_ptr<Engine::Job> Engine::beginChild(Job& parent, OperationKind kind)
         if (kind == OperationKind::Trace)
             m_trace = child;
     }
-    emit(StartedEvent{child->id, kind, parent.id});
+    publish(StartedEvent{child->id, kind, parent.id});
     return child;
 }
 
@@ -103,7 +103,7 @@ void Engine::endJob(Job& job, uint32_t outcome)
         if (m_poll.get() == &job)
             m_poll.reset();
     }
-    emit(EndedEvent{job.id, job.kind, outcome, job.parent});
+    publish(EndedEvent{job.id, job.kind, outcome, job.parent});
     if (job.parent == 0)
         return;
     // A child runs on its parent's thread: it is done once it has ended.
@@ -200,7 +200,7 @@ void Engine::stopPolling()
     {
         // Said under the lock a visit says "Pinging ..." under, so that it is said last.
         const std::lock_guard lock(poll->statusMutex);
-        emit(StatusEvent{poll->id, OperationKind::Poll, status(MessageId::PollHalted)});
+        publish(StatusEvent{poll->id, OperationKind::Poll, status(MessageId::PollHalted)});
     }
     endJob(*poll, kStatusCancelled);
 }
@@ -283,14 +283,14 @@ OperationId Engine::ping(const std::string& host, const ProbeSettings& settings)
     reap();
     clearResults();
     const auto job = newJob(OperationKind::Ping);
-    emit(StartedEvent{job->id, OperationKind::Ping, 0});
+    publish(StartedEvent{job->id, OperationKind::Ping, 0});
     launch(job, [this, host, settings](Job& j) { return runPing(j, host, settings); });
     return job->id;
 }
 
 uint32_t Engine::runPing(Job& job, const std::string& host, const ProbeSettings& settings)
 {
-    emit(StatusEvent{job.id, OperationKind::Ping, status(MessageId::Pinging)});
+    publish(StatusEvent{job.id, OperationKind::Ping, status(MessageId::Pinging)});
     EchoParams params;
     params.dataSize = settings.dataSize;
     params.ttl = settings.ttl;
@@ -312,14 +312,14 @@ uint32_t Engine::runPing(Job& job, const std::string& host, const ProbeSettings&
 
     if (success) {
         m_results.append(makePingRow(result.hostName.value_or(std::string{}), result.address, result.roundTripTime));
-        emit(StatusEvent{job.id, OperationKind::Ping, status(MessageId::PingSuccess)});
+        publish(StatusEvent{job.id, OperationKind::Ping, status(MessageId::PingSuccess)});
         return 0;
     }
     if (attempted) {
-        emit(StatusEvent{job.id, OperationKind::Ping, statusCode(result.status)});
+        publish(StatusEvent{job.id, OperationKind::Ping, statusCode(result.status)});
         return result.status != 0 ? result.status : kStatusGeneralFailure;
     }
-    emit(StatusEvent{job.id, OperationKind::Ping, status(MessageId::PingError)});
+    publish(StatusEvent{job.id, OperationKind::Ping, status(MessageId::PingError)});
     return kStatusGeneralFailure;
 }
 
@@ -346,8 +346,8 @@ OperationId Engine::trace(const std::string& host, const ProbeSettings& settings
         const std::lock_guard lock(m_jobsMutex);
         m_trace = job;
     }
-    emit(StartedEvent{job->id, OperationKind::Trace, 0});
-    emit(StatusEvent{job->id, OperationKind::Trace, status(MessageId::TraceRunning)});
+    publish(StartedEvent{job->id, OperationKind::Trace, 0});
+    publish(StatusEvent{job->id, OperationKind::Trace, status(MessageId::TraceRunning)});
     launch(job, [this, host, settings](Job& j) { return runTrace(j, host, settings); });
     return job->id;
 }
@@ -364,11 +364,11 @@ uint32_t Engine::runTrace(Job& job, const std::string& host, const ProbeSettings
     params.family = settings.family;
     const uint16_t code = traceRoute(probeContext(), host, params, job.cancel, [&](const HopReport& hop) {
         m_results.append(makeHopRow(hop.hostName, hop.address, hop.hopNumber, hop.roundTripTime));
-        emit(HopEvent{job.id, hop});
+        publish(HopEvent{job.id, hop});
         if (onHop)
             onHop();
     });
-    emit(StatusEvent{job.id, OperationKind::Trace,
+    publish(StatusEvent{job.id, OperationKind::Trace,
                      code == 0 ? status(MessageId::TraceSuccessful) : statusCode(code)});
     return code;
 }
@@ -380,8 +380,8 @@ OperationId Engine::lookup(const std::string& host, AddressFamily family)
 {
     reap();
     const auto job = newJob(OperationKind::Lookup);
-    emit(StartedEvent{job->id, OperationKind::Lookup, 0});
-    emit(StatusEvent{job->id, OperationKind::Lookup, status(MessageId::DnsRunning)});
+    publish(StartedEvent{job->id, OperationKind::Lookup, 0});
+    publish(StatusEvent{job->id, OperationKind::Lookup, status(MessageId::DnsRunning)});
     // The results are replaced below, so polling stops first.
     stopPolling();
     launch(job, [this, host, family](Job& j) -> uint32_t {
@@ -410,7 +410,7 @@ OperationId Engine::lookup(const std::string& host, AddressFamily family)
         if (j.cancel.fired())
             return kStatusCancelled;  // the window is going: nothing more to show
         if (addresses.empty()) {
-            emit(StatusEvent{j.id, OperationKind::Lookup, status(MessageId::DnsFailed)});
+            publish(StatusEvent{j.id, OperationKind::Lookup, status(MessageId::DnsFailed)});
             return kStatusDnsLookupFailed;
         }
         // Only a lookup that succeeded replaces the rows.
@@ -418,7 +418,7 @@ OperationId Engine::lookup(const std::string& host, AddressFamily family)
         for (const IpAddress& a : addresses)
             rows.push_back(makeDnsRow(name, a));
         m_results.assign(std::move(rows));
-        emit(StatusEvent{j.id, OperationKind::Lookup, status(MessageId::DnsSuccessful)});
+        publish(StatusEvent{j.id, OperationKind::Lookup, status(MessageId::DnsSuccessful)});
         return 0;
     });
     return job->id;
@@ -433,8 +433,8 @@ OperationId Engine::whois(const std::string& host, const WhoisTarget& target)
         return 0;
     reap();
     const auto job = newJob(OperationKind::Whois);
-    emit(StartedEvent{job->id, OperationKind::Whois, 0});
-    emit(StatusEvent{job->id, OperationKind::Whois, status(MessageId::WhoisRunning, {host})});
+    publish(StartedEvent{job->id, OperationKind::Whois, 0});
+    publish(StatusEvent{job->id, OperationKind::Whois, status(MessageId::WhoisRunning, {host})});
     launch(job, [this, host, target](Job& j) -> uint32_t {
         WhoisReplyEvent event{j.id, host, target.server, target.options, {}, {}};
         std::string reply;
@@ -444,8 +444,8 @@ OperationId Engine::whois(const std::string& host, const WhoisTarget& target)
         // Kept as the reply buffer has always held it: CR before every LF.
         event.reply = convertLineEnds(reply);
         const bool ok = event.outcome.ok();
-        emit(event);
-        emit(StatusEvent{j.id, OperationKind::Whois, status(ok ? MessageId::WhoisSuccessful : MessageId::WhoisFailed)});
+        publish(event);
+        publish(StatusEvent{j.id, OperationKind::Whois, status(ok ? MessageId::WhoisSuccessful : MessageId::WhoisFailed)});
         return ok ? 0 : kStatusGeneralFailure;
     });
     return job->id;

@@ -111,7 +111,7 @@ private:
     friend class LinkTestRun;
     struct Job;
 
-    void emit(const EngineEvent& event);
+    void publish(const EngineEvent& event);
     ProbeContext probeContext() const { return {m_seams.backend, m_seams.names}; }
     int64_t nowMs() const;
     std::shared_ptr<Job> beginChild(Job& parent, OperationKind kind);

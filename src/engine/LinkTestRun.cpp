@@ -57,11 +57,11 @@ private:
     enum class WaitEnd { Done, TimedOut, Cancelled };
 
     bool cancelled() const { return m_job.cancel.fired(); }
-    void say(Message m) { m_engine.emit(StatusEvent{m_job.id, OperationKind::LinkTest, std::move(m)}); }
+    void say(Message m) { m_engine.publish(StatusEvent{m_job.id, OperationKind::LinkTest, std::move(m)}); }
     void progress(int position, int maximum)
     {
         m_maximum = std::max(0, maximum);
-        m_engine.emit(ProgressEvent{m_job.id, std::clamp(position, 0, m_maximum), m_maximum});
+        m_engine.publish(ProgressEvent{m_job.id, std::clamp(position, 0, m_maximum), m_maximum});
     }
     void progressTo(int position) { progress(position, m_maximum); }
     Clock::time_point deadline(Clock::duration bound) const
@@ -195,7 +195,7 @@ uint32_t LinkTestRun::run()
                     return;
                 }
         });
-        m_engine.emit(StatusEvent{trace->id, OperationKind::Trace, message(MessageId::TraceRunning)});
+        m_engine.publish(StatusEvent{trace->id, OperationKind::Trace, message(MessageId::TraceRunning)});
         const uint32_t code = m_engine.runTrace(*trace, m_request.host, s, [&] {
             progressTo(static_cast<int>(m_engine.results().size()));
         });
@@ -262,7 +262,7 @@ OperationId Engine::linkTest(const LinkTestRequest& request, LinkTestAnswers& an
         const std::lock_guard lock(m_jobsMutex);
         m_linkTest = job;
     }
-    emit(StartedEvent{job->id, OperationKind::LinkTest, 0});
+    publish(StartedEvent{job->id, OperationKind::LinkTest, 0});
     launch(job, [this, request, &answers](Job& j) -> uint32_t {
         uint32_t outcome = kStatusGeneralFailure;
         bool failed = false;
@@ -273,9 +273,9 @@ OperationId Engine::linkTest(const LinkTestRequest& request, LinkTestAnswers& an
         }
         // Said last; the engine says nothing while it shuts down.
         if (j.userStop.load())
-            emit(StatusEvent{j.id, OperationKind::LinkTest, message(MessageId::LinkTestStopped)});
+            publish(StatusEvent{j.id, OperationKind::LinkTest, message(MessageId::LinkTestStopped)});
         else if (failed && !j.cancel.fired())
-            emit(StatusEvent{j.id, OperationKind::LinkTest, message(MessageId::LinkTestInternalError)});
+            publish(StatusEvent{j.id, OperationKind::LinkTest, message(MessageId::LinkTestInternalError)});
         return outcome;
     });
     return job->id;

@@ -30,7 +30,7 @@ OperationId Engine::poll(const PollRequest& request)
         const std::lock_guard lock(m_jobsMutex);
         m_poll = job;
     }
-    emit(StartedEvent{job->id, OperationKind::Poll, 0});
+    publish(StartedEvent{job->id, OperationKind::Poll, 0});
     launch(job, [this, request](Job& j) { return runPoll(j, request); });
     return job->id;
 }
@@ -54,7 +54,7 @@ uint32_t Engine::runPoll(Job& job, const PollRequest& request, const std::functi
     for (int round = 0; !job.cancel.fired();) {
         const auto roundStart = Clock::now();
         if (request.rounds > 0)
-            emit(ProgressEvent{job.id, round + 1, request.rounds});
+            publish(ProgressEvent{job.id, round + 1, request.rounds});
         bool echoSent = false;
         for (size_t row = static_cast<size_t>(std::max(request.firstRow, 0)); !job.cancel.fired(); ++row) {
             if (request.lastRow >= 0 && row > static_cast<size_t>(request.lastRow))
@@ -70,7 +70,7 @@ uint32_t Engine::runPoll(Job& job, const PollRequest& request, const std::functi
                     const std::lock_guard lock(job.statusMutex);
                     if (job.cancel.fired())
                         break;
-                    emit(StatusEvent{job.id, OperationKind::Poll,
+                    publish(StatusEvent{job.id, OperationKind::Poll,
                                      {MessageId::PollPinging, 0, {cellText(*at.row, column::kAddress)}}});
                 }
                 echoSent = true;

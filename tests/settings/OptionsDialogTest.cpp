@@ -323,10 +323,10 @@ TEST_F(OptionsDialogTest, FieldsTakeDigitsOnly)
     ttl->clear();
     QTest::keyClicks(ttl, "1a-2 +3.");
     EXPECT_EQ(ttl->text(), "123");
-    EXPECT_EQ(ParseNumberField(" 42 "), 42u);
-    EXPECT_EQ(ParseNumberField("4x"), std::nullopt);
-    EXPECT_EQ(ParseNumberField(""), std::nullopt);
-    EXPECT_EQ(ParseNumberField("99999999999999999999"), UINT32_MAX) << "too large for any setting";
+    EXPECT_EQ(parseNumberField(" 42 "), 42u);
+    EXPECT_EQ(parseNumberField("4x"), std::nullopt);
+    EXPECT_EQ(parseNumberField(""), std::nullopt);
+    EXPECT_EQ(parseNumberField("99999999999999999999"), UINT32_MAX) << "too large for any setting";
 }
 
 TEST_F(OptionsDialogTest, EnterInAFieldIsOk)

@@ -64,7 +64,7 @@ QLabel* addLabel(QLabel* label, const QRect& place, const QString& text,
 
 }  // namespace
 
-AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
+AboutBox::AboutBox(QWidget* parent, UrlOpener opener) : QDialog(parent)
 {
     setWindowTitle(QString::fromUtf8(text::kAboutCaption.data(),
                                      static_cast<qsizetype>(text::kAboutCaption.size())));
@@ -142,8 +142,8 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
     }
     makeLinkControl(this, about::kWebLink, linkColour);
     makeLinkControl(this, about::kMailLink, linkColour);
-    connect(mail, &NotifyLabel::clicked, this, [this] { openLinkOrTell(this, QUrl(kMailTarget)); });
-    connect(web, &NotifyLabel::clicked, this, [this] { openLinkOrTell(this, QUrl(kWebTarget)); });
+    connect(mail, &NotifyLabel::clicked, this, [this, opener] { openLinkOrTell(this, QUrl(kMailTarget), opener); });
+    connect(web, &NotifyLabel::clicked, this, [this, opener] { openLinkOrTell(this, QUrl(kWebTarget), opener); });
 }
 
 void AboutBox::showEvent(QShowEvent* event)
@@ -164,9 +164,9 @@ void AboutBox::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void runAboutBox(QWidget* parent)
+void runAboutBox(QWidget* parent, const UrlOpener& opener)
 {
-    AboutBox box(parent);
+    AboutBox box(parent, opener);
     box.exec();
 }
 

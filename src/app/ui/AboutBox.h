@@ -2,6 +2,8 @@
 // link, and the distribution notice.
 #pragma once
 
+#include "app/ui/LinkOpener.h"
+
 #include <QDialog>
 
 class QWidget;
@@ -19,7 +21,8 @@ inline constexpr int kOk = 1;
 class AboutBox final : public QDialog {
     Q_OBJECT
 public:
-    explicit AboutBox(QWidget* parent);
+    // opener: where the box's links go (empty: the desktop).
+    explicit AboutBox(QWidget* parent, UrlOpener opener = {});
 
 protected:
     // Escape does not close the box; Enter (OK), OK and the window's close button do.
@@ -32,6 +35,6 @@ private:
 };
 
 // Shows the About box modally over parent (the main window), centred over it.
-void runAboutBox(QWidget* parent);
+void runAboutBox(QWidget* parent, const UrlOpener& opener = {});
 
 }  // namespace tarvelin

@@ -14,12 +14,6 @@ namespace tarvelin {
 
 namespace {
 
-std::function<void(const QUrl&)>& linkOpener()
-{
-    static std::function<void(const QUrl&)> opener;
-    return opener;
-}
-
 // The link behaviour of one label: its colour, whether the button is held on it, and the cursor
 // to give back when the mouse leaves.
 class LinkControl final : public QObject {
@@ -187,20 +181,6 @@ QColor colourFromColorRef(uint32_t colour)
 {
     return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
                   static_cast<int>((colour >> 16) & 0xFF));
-}
-
-bool openLinkTarget(const QUrl& target)
-{
-    if (linkOpener()) {
-        linkOpener()(target);
-        return true;
-    }
-    return QDesktopServices::openUrl(target);
-}
-
-void setLinkOpenerForTests(std::function<void(const QUrl&)> opener)
-{
-    linkOpener() = std::move(opener);
 }
 
 }  // namespace tarvelin

@@ -45,10 +45,4 @@ bool makeLinkControl(QWidget* dialog, int id, uint32_t colour);
 // Windows colour value (0x00BBGGRR) to a QColor.
 QColor colourFromColorRef(uint32_t colour);
 
-// Opens a link's target (mail program, web browser) through the desktop; false when the desktop
-// could not (OpenLinkOrTell then tells the user). Tests capture the URL instead, which counts as
-// opened (an empty function restores the desktop).
-bool openLinkTarget(const QUrl& target);
-void setLinkOpenerForTests(std::function<void(const QUrl&)> opener);
-
 }  // namespace tarvelin

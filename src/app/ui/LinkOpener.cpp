@@ -1,17 +1,20 @@
 // The hand-over of a link to the desktop, with a box when it fails.
 #include "app/ui/LinkOpener.h"
 
-#include "app/ui/LinkControl.h"
-
+#include <QDesktopServices>
 #include <QMessageBox>
 #include <QUrl>
 #include <QWidget>
 
 namespace tarvelin {
 
-bool openLinkOrTell(QWidget* parent, const QUrl& url)
+bool openLinkOrTell(QWidget* parent, const QUrl& url, const UrlOpener& opener)
 {
-    if (openLinkTarget(url))
+    if (opener) {
+        opener(url);
+        return true;
+    }
+    if (QDesktopServices::openUrl(url))
         return true;
 
     // The same words as the report's mail box: what could not be started, then what to do.

@@ -2,16 +2,17 @@
 // thread waits for them.
 #include "app/ui/LinkTestUi.h"
 
-#include "shared/ui/DialogMetrics.h"
-
-#include "shared/ui/UiThread.h"
+#include "app/ui/Desktop.h"
 #include "app/ui/ResultsDialog.h"
+#include "shared/CancelSignal.h"
+#include "shared/ui/DialogMetrics.h"
+#include "shared/ui/UiThread.h"
 
 #include <QMessageBox>
-#include <QMutex>
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -21,17 +22,12 @@ namespace tarvelin {
 
 namespace {
 
-QMutex g_hookMutex;
-LinkTestUi::MessageBoxHook g_messageBoxHook;
-LinkTestUi::ResultsHook g_resultsHook;
-
-bool givenUp() { return ui::uiShuttingDown() || linkTestCancelRequested(); }
-
 // Runs a modal dialog on the UI thread and waits for its answer. The dialog's call holds only
 // copies and shared state, so it may outlive the wait: the wait ends early when the program
 // closes (the window and the waiting thread may then be gone before the dialog returns).
-bool runModalOnUi(std::function<bool()> show)
+bool runModalOnUi(std::function<bool()> show, const CancelSignal& giveUp)
 {
+    const auto givenUp = [&giveUp] { return ui::uiShuttingDown() || giveUp.fired(); };
     if (ui::isUiThread())
         return show();
     struct Answer {
@@ -39,10 +35,11 @@ bool runModalOnUi(std::function<bool()> show)
         std::condition_variable ready;
         bool done = false;
         bool value = false;
+        std::atomic<bool> abandoned{false};  // the test gave up waiting: nothing is shown any more
     };
     auto answer = std::make_shared<Answer>();
     ui::postToUi([answer, show = std::move(show)] {
-        const bool value = givenUp() ? false : show();
+        const bool value = ui::uiShuttingDown() || answer->abandoned.load() ? false : show();
         {
             const std::lock_guard lock(answer->mutex);
             answer->done = true;
@@ -53,37 +50,21 @@ bool runModalOnUi(std::function<bool()> show)
     std::unique_lock lock(answer->mutex);
     while (!answer->done) {
         answer->ready.wait_for(lock, std::chrono::milliseconds(20));
-        if (!answer->done && givenUp())
+        if (!answer->done && givenUp()) {
+            answer->abandoned = true;
             return false;
+        }
     }
     return answer->value;
 }
 
 }  // namespace
 
-void LinkTestUi::setMessageBoxHookForTests(MessageBoxHook hook)
+bool LinkTestUi::messageBox(const std::string& caption, const std::string& text, Box kind,
+                            const CancelSignal& giveUp)
 {
-    const QMutexLocker lock(&g_hookMutex);
-    g_messageBoxHook = std::move(hook);
-}
-
-void LinkTestUi::setResultsHookForTests(ResultsHook hook)
-{
-    const QMutexLocker lock(&g_hookMutex);
-    g_resultsHook = std::move(hook);
-}
-
-bool LinkTestUi::shuttingDown() const { return ui::uiShuttingDown(); }
-
-bool LinkTestUi::messageBox(const std::string& caption, const std::string& text, Box kind)
-{
-    MessageBoxHook hook;
-    {
-        const QMutexLocker lock(&g_hookMutex);
-        hook = g_messageBoxHook;
-    }
-    if (hook)
-        return hook(caption, text, kind);
+    if (m_desktop.messageBox)
+        return m_desktop.messageBox(caption, text, kind);
 
     const QPointer<QWidget> owner(m_mainWindow);
     return runModalOnUi([owner, caption, text, kind] {
@@ -104,32 +85,30 @@ bool LinkTestUi::messageBox(const std::string& caption, const std::string& text,
         const int answer = box->exec();
         delete box.data();  // gone already if the main window went meanwhile
         return answer == QMessageBox::Yes || answer == QMessageBox::Ok;
-    });
+    }, giveUp);
 }
 
-void LinkTestUi::showResults(const std::string& report, const Diagnosis& diagnosis)
+void LinkTestUi::showResults(const LinkTestResults& results, const CancelSignal& giveUp)
 {
     const QPointer<QWidget> owner(m_mainWindow);
-    WindowPort* port = &m_port;
-    runModalOnUi([owner, port, report, diagnosis] {
-        if (!owner)
-            return false;
-        const QPointer<ResultsDialog> dialog =
-            new ResultsDialog(owner, *port, report, applicationDialogBase(), diagnosis);
-        ResultsHook hook;
-        {
-            const QMutexLocker lock(&g_hookMutex);
-            hook = g_resultsHook;
-        }
-        if (hook)
-            QTimer::singleShot(0, dialog, [dialog, hook] {
-                if (dialog)
-                    hook(*dialog);
-            });
-        dialog->exec();
-        delete dialog.data();
-        return true;
-    });
+    WindowPresenter* presenter = &m_presenter;
+    const Desktop* desktop = &m_desktop;
+    runModalOnUi(
+        [owner, presenter, desktop, results] {
+            if (!owner)
+                return false;
+            const QPointer<ResultsDialog> dialog =
+                new ResultsDialog(owner, *presenter, *desktop, results, applicationDialogBase());
+            if (const auto& shown = desktop->resultsShown)
+                QTimer::singleShot(0, dialog, [dialog, shown] {
+                    if (dialog)
+                        shown(*dialog);
+                });
+            dialog->exec();
+            delete dialog.data();
+            return true;
+        },
+        giveUp);
 }
 
 }  // namespace tarvelin

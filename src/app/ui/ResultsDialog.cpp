@@ -1,18 +1,18 @@
 // The results dialog of the extended diagnostics.
 #include "app/ui/ResultsDialog.h"
 
+#include "app/CommandIds.h"
+#include "app/WindowPresenter.h"
+#include "app/ui/Desktop.h"
 #include "app/ui/WhoisCommand.h"
 #include "diagnosis/DiagnosticReport.h"
 #include "diagnosis/MailTo.h"
 #include "diagnosis/RatingNames.h"
 #include "results/CellText.h"
 #include "results/ResultsTable.h"
-#include "shared/CommandIds.h"
 #include "shared/DialogUnits.h"
 #include "shared/HostList.h"
 #include "shared/StringTable.h"
-#include "shared/WindowPort.h"
-#include "shared/ui/BackgroundTask.h"
 #include "shared/ui/HostInfoDialog.h"
 #include "app/ui/RowMenu.h"
 
@@ -22,7 +22,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMutex>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -35,9 +34,6 @@ namespace tarvelin {
 
 namespace {
 
-QMutex g_hookMutex;
-std::function<void(const QUrl&)> g_mailHook;
-
 constexpr std::string_view kNoMailProgram =
     "No mail program could be started for the report.  Use \"View Report\" and copy the report "
     "to the clipboard to send it yourself.";
@@ -46,17 +42,11 @@ QString fromText(std::string_view text) { return QString::fromUtf8(text.data(), 
 
 }  // namespace
 
-void ResultsDialog::setMailHookForTests(std::function<void(const QUrl&)> hook)
+ResultsDialog::ResultsDialog(QWidget* parent, WindowPresenter& presenter, const Desktop& desktop,
+                             LinkTestResults results, const DialogBase& base, bool withDiagnosis)
+    : QDialog(parent), m_presenter(presenter), m_desktop(desktop), m_results(std::move(results)),
+      m_diagnosis(withDiagnosis ? std::optional<Diagnosis>(m_results.diagnosis) : std::nullopt)
 {
-    const QMutexLocker lock(&g_hookMutex);
-    g_mailHook = std::move(hook);
-}
-
-ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::string report, const DialogBase& base,
-                             std::optional<Diagnosis> diagnosis)
-    : QDialog(parent), m_mainWindow(mainWindow), m_report(std::move(report)), m_diagnosis(std::move(diagnosis))
-{
-    m_task = new BackgroundTask(this);
     setWindowTitle(fromText(text::kResultsCaption));
 
     // Sized in dialog units of the program's dialog font, as its every dialog is. The sizes are
@@ -65,7 +55,7 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::strin
     const auto h = [&](int units) { return horizontalUnitsToPixels(base, units); };
     const auto v = [&](int units) { return verticalUnitsToPixels(base, units); };
 
-    const ReportParts parts = parseReport(m_report);
+    const ReportParts parts = parseReport(m_results.report);
 
     // The dialog's sentences: plain text (they carry host names from outside), wrapped, at the
     // top left of their room.
@@ -80,7 +70,7 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::strin
     };
     m_top = sentence("topSentence");
     m_top->setMinimumHeight(v(25));
-    m_top->setText(fromText(formatText(text::kResultsTop, {readHostBox(mainWindow.hostBoxText())})));
+    m_top->setText(fromText(formatText(text::kResultsTop, {m_results.host})));
 
     // The hop sentence only for a long route: more hops than 14 may have cost rating.
     m_hops = sentence("hopSentence");
@@ -165,10 +155,10 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::strin
     resize(width, std::max(v(175), layout->totalHeightForWidth(width)));
 }
 
-// The main list's rows, in its order: by now only the weak hosts are left in it.
+// The weak hosts in route order, as the main list keeps them by now.
 void ResultsDialog::fillList()
 {
-    for (const ResultRow& row : m_mainWindow.results().rows()) {
+    for (const ResultRow& row : m_results.weakHosts) {
         auto* item = new QTreeWidgetItem(m_list);
         item->setText(0, fromText(cellText(row, column::kHostName)));
         item->setText(1, fromText(cellText(row, column::kAddress)));
@@ -192,24 +182,20 @@ void ResultsDialog::keyPressEvent(QKeyEvent* event)
 
 void ResultsDialog::viewReport()
 {
-    const ReportParts parts = parseReport(m_report);
+    const ReportParts parts = parseReport(m_results.report);
     // Wide enough for the hop table's lines, and titled apart from a WHOIS reply.
-    showHostInfo(this, fromText(parts.body), fromText(text::kReportCaption), HostInfoDialog::Width::FitLines);
+    showHostInfo(this, fromText(parts.body), fromText(text::kReportCaption), HostInfoDialog::Width::FitLines,
+                 m_desktop.hostInfoShown);
 }
 
 void ResultsDialog::mailReport()
 {
-    const ReportParts parts = parseReport(m_report);
+    const ReportParts parts = parseReport(m_results.report);
     const std::string url = buildMailtoUrl(parts.recipient, text::kMailSubject, parts.body);
     const QUrl mailto = QUrl::fromEncoded(QByteArray::fromStdString(url), QUrl::StrictMode);
 
-    std::function<void(const QUrl&)> hook;
-    {
-        const QMutexLocker lock(&g_hookMutex);
-        hook = g_mailHook;
-    }
-    if (hook) {
-        hook(mailto);
+    if (m_desktop.sendMail) {
+        m_desktop.sendMail(mailto);
         return;
     }
     // The mail program shows the message; the user sends it from there or drops it.
@@ -224,11 +210,14 @@ void ResultsDialog::mailReport()
 void ResultsDialog::showHostMenu(const QPoint& position)
 {
     const QPointer<ResultsDialog> self(this);
-    showRowMenu(this, m_list, m_hostBuffer, m_list->viewport()->mapToGlobal(position), [self](int command) {
-        if (!self || command != cmd::kRowWhois)
-            return;
-        whoIs(self, self->m_mainWindow, *self->m_task, self->m_hostBuffer);
-    });
+    showRowMenu(
+        this, m_list, m_hostBuffer, m_list->viewport()->mapToGlobal(position),
+        [self](int command) {
+            if (!self || command != cmd::kRowWhois)
+                return;
+            whoIs(self, self->m_presenter, self->m_desktop, self->m_hostBuffer);
+        },
+        m_desktop.rowMenu);
 }
 
 }  // namespace tarvelin

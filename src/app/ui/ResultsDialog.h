@@ -2,7 +2,7 @@
 // for a long route, and the DiagnosticReport to view or to hand to the mail program.
 #pragma once
 
-#include "diagnosis/Diagnosis.h"
+#include "engine/LinkTestRun.h"
 #include "shared/DialogUnits.h"
 
 #include <QDialog>
@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QPushButton;
@@ -18,19 +19,20 @@ class QUrl;
 
 namespace tarvelin {
 
-class BackgroundTask;
-class WindowPort;
+class WindowPresenter;
+struct Desktop;
 
 class ResultsDialog final : public QDialog {
     Q_OBJECT
 public:
-    // mainWindow: the main window, whose ResultList (now the weak hosts) and HostBox fill the
-    // dialog and which Who is reports to. The dialog keeps its own copy of the report.
-    // base: the dialog units of the program's dialog font, which size the dialog.
-    // diagnosis: of the whole route; its sentence stands above the list and each listed hop's
-    // finding in a column of its own (without one, the sentence is hidden, the column empty).
-    ResultsDialog(QWidget* parent, WindowPort& mainWindow, std::string report, const DialogBase& base,
-                  std::optional<Diagnosis> diagnosis = std::nullopt);
+    // presenter: the window's, which runs Who is from the row menu (its status goes to the main
+    // window). desktop: the mail hand-off and the host information window. results: the host
+    // tested, the weak hosts, the report and the diagnosis of the whole route, whose sentence
+    // stands above the list and each listed hop's finding in a column of its own (without a
+    // diagnosis, the sentence is hidden, the column empty); the dialog keeps its own copy. base:
+    // the dialog units of the program's dialog font, which size the dialog.
+    ResultsDialog(QWidget* parent, WindowPresenter& presenter, const Desktop& desktop, LinkTestResults results,
+                  const DialogBase& base, bool withDiagnosis = true);
 
     QTreeWidget* hostList() const { return m_list; }
     QLabel* topSentence() const { return m_top; }
@@ -39,11 +41,8 @@ public:
     QPushButton* viewReportButton() const { return m_view; }
     QPushButton* mailButton() const { return m_mail; }
     QPushButton* okButton() const { return m_ok; }
-    const std::string& report() const { return m_report; }
+    const std::string& report() const { return m_results.report; }
     const std::string& hostBuffer() const { return m_hostBuffer; }
-
-    // Tests: receives the mailto: URL instead of the mail program.
-    static void setMailHookForTests(std::function<void(const QUrl&)> hook);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -54,9 +53,9 @@ private:
     void mailReport();
     void showHostMenu(const QPoint& position);
 
-    WindowPort& m_mainWindow;
-    BackgroundTask* m_task = nullptr;  // Who is from the row menu (a child object)
-    const std::string m_report;  // never changed: View and E-Mail may be used in any order
+    WindowPresenter& m_presenter;
+    const Desktop& m_desktop;
+    const LinkTestResults m_results;  // never changed: View and E-Mail may be used in any order
     const std::optional<Diagnosis> m_diagnosis;
     std::string m_hostBuffer;    // the host the row menu picked, for Who is
     QLabel* m_top = nullptr;

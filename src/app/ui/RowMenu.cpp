@@ -4,7 +4,6 @@
 #include "app/CommandIds.h"
 #include "shared/OutsideText.h"
 #include "shared/StringTable.h"
-#include "poll/PollState.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -13,12 +12,6 @@
 namespace tarvelin {
 
 namespace {
-
-RowMenuHook& rowMenuHook()
-{
-    static RowMenuHook hook;
-    return hook;
-}
 
 QString fromText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -46,10 +39,9 @@ std::string rowHost(const QAbstractItemModel& model, int row)
 
 }  // namespace
 
-void setRowMenuHookForTests(RowMenuHook hook) { rowMenuHook() = std::move(hook); }
 
 int showRowMenu(QWidget* window, QTreeView* list, std::string& hostBuffer, const QPoint& globalPos,
-                const std::function<void(int command)>& dispatch)
+                const std::function<void(int command)>& dispatch, const RowMenuPick& pick, bool polling)
 {
     if (!list || !list->model() || list->model()->rowCount() == 0)
         return 0;
@@ -60,7 +52,7 @@ int showRowMenu(QWidget* window, QTreeView* list, std::string& hostBuffer, const
 
     QMenu menu(window);
     if (window && !window->parentWidget()) {
-        QAction* poll = menu.addAction(fromText(pollState().running() ? text::kMenuStopPoll : text::kMenuPoll));
+        QAction* poll = menu.addAction(fromText(polling ? text::kMenuStopPoll : text::kMenuPoll));
         poll->setData(cmd::kRowPoll);
     }
     // An ampersand in a host name is a character, not an access key.
@@ -73,8 +65,7 @@ int showRowMenu(QWidget* window, QTreeView* list, std::string& hostBuffer, const
         timeline->setData(cmd::kRowTimeline);
     }
 
-    const RowMenuHook& hook = rowMenuHook();
-    QAction* chosen = hook ? hook(menu) : menu.exec(globalPos);
+    QAction* chosen = pick ? pick(menu) : menu.exec(globalPos);
     if (chosen && chosen->isEnabled() && dispatch) {
         const int command = chosen->data().toInt();
         QObject* context = window ? static_cast<QObject*>(window) : QCoreApplication::instance();

@@ -20,12 +20,11 @@ namespace tarvelin {
 // the row, or 0 when no menu was shown (an empty list, or no row selected). A window without a
 // parent (the main window) gets the Poll and the timeline items too. A row without a host still gets the menu, but
 // its Who is item is disabled.
+// pick: called with the finished menu instead of showing it, returns the item chosen or nullptr
+// (a test stands in for the user); empty: the real popup.
+using RowMenuPick = std::function<QAction*(QMenu& menu)>;
+// polling: the Poll item reads "&Stop Polling...".
 int showRowMenu(QWidget* window, QTreeView* list, std::string& hostBuffer, const QPoint& globalPos,
-                const std::function<void(int command)>& dispatch);
-
-// Tests: called with the finished menu instead of showing it; returns the item the user would
-// choose, or nullptr for none. An empty function restores the real popup.
-using RowMenuHook = std::function<QAction*(QMenu& menu)>;
-void setRowMenuHookForTests(RowMenuHook hook);
+                const std::function<void(int command)>& dispatch, const RowMenuPick& pick = {}, bool polling = false);
 
 }  // namespace tarvelin

@@ -6,15 +6,8 @@
 
 namespace tarvelin {
 
-namespace {
-std::function<void(const QString&)>& announceHook()
-{
-    static std::function<void(const QString&)> hook;  // UI thread only
-    return hook;
-}
-}  // namespace
-
-StatusAnnouncer::StatusAnnouncer(QLabel* label) : QObject(label), m_label(label)
+StatusAnnouncer::StatusAnnouncer(QLabel* label, std::function<void(const QString&)> heard)
+    : QObject(label), m_label(label), m_heard(std::move(heard))
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { announce(m_pending, false); });
@@ -59,13 +52,8 @@ void StatusAnnouncer::announce(QString text, bool again)
     m_label->setAccessibleName(text);
     QAccessibleEvent event(m_label, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&event);
-    if (announceHook())
-        announceHook()(text);
-}
-
-void StatusAnnouncer::setAnnounceHookForTests(std::function<void(const QString&)> hook)
-{
-    announceHook() = std::move(hook);
+    if (m_heard)
+        m_heard(text);
 }
 
 }  // namespace tarvelin

@@ -21,8 +21,9 @@ public:
     static constexpr std::chrono::milliseconds kPollingInterval{3000};
 
     // Announces for label; a child of label, so it goes with it. The label's accessible name is
-    // set to what it shows now.
-    explicit StatusAnnouncer(QLabel* label);
+    // set to what it shows now. heard: called with every text announced, beside the
+    // accessibility event (which Qt delivers only through a platform's accessibility bridge).
+    explicit StatusAnnouncer(QLabel* label, std::function<void(const QString&)> heard = {});
 
     // Shows text on the label at once. urgent (a command's text): the accessible name follows
     // and is announced now; a pending polling text is dropped, it is older. Not urgent (a polling
@@ -36,14 +37,11 @@ public:
     QString announcedText() const { return m_announced; }
     bool hasPending() const { return m_timer.isActive(); }
 
-    // Tests: called with every text announced, beside the accessibility event (which Qt
-    // delivers only through a platform's accessibility bridge). An empty function removes it.
-    static void setAnnounceHookForTests(std::function<void(const QString&)> hook);
-
 private:
     void announce(QString text, bool again);  // a copy: the text may be m_pending, which it clears
 
     QLabel* m_label;                                 // the status line's label (the parent)
+    std::function<void(const QString&)> m_heard;     // told of every announcement, may be empty
     QTimer m_timer;                                  // single shot: delivers m_pending
     QString m_pending;                               // latest polling text not yet announced
     QString m_announced;                             // what assistive tools were last told

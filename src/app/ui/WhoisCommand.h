@@ -1,30 +1,18 @@
-// Who is: a WHOIS query about a host's domain, off the UI thread, its reply shown in the host
-// information window.
+// Who is from a window: the engine's WHOIS query about a host's domain, its reply shown in the
+// host information window over the window that asked.
 #pragma once
 
-#include "probes/Whois.h"
-
-#include <optional>
 #include <string>
 
 class QWidget;
 
 namespace tarvelin {
 
-class BackgroundTask;
-class WindowPort;
+class WindowPresenter;
+struct Desktop;
 
-// Runs the query on task's worker thread: window is the window that asked (main window or
-// results dialog) and owns the reply window; the status texts always go to the main window
-// (mainWindow). An empty host, or a task that is busy, does nothing.
-void whoIs(QWidget* window, WindowPort& mainWindow, BackgroundTask& task, std::string host);
-
-// Where Who is sends its query: the server of string 10000 on port 43 with the standard limits,
-// unless a test has pointed it at a server of its own (nullopt goes back to the standard).
-struct WhoisTarget {
-    std::string server;
-    WhoisOptions options;
-};
-void setWhoisTargetForTests(std::optional<WhoisTarget> target);
+// Starts the query (its status texts go to the main window's status line); a non-empty reply
+// opens over window once it comes, if window is still there. An empty host does nothing.
+void whoIs(QWidget* window, WindowPresenter& presenter, const Desktop& desktop, const std::string& host);
 
 }  // namespace tarvelin

@@ -87,7 +87,7 @@ QString number(uint16_t v) { return QString::number(v); }
 
 }  // namespace
 
-std::optional<uint32_t> ParseNumberField(const QString& text)
+std::optional<uint32_t> parseNumberField(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
@@ -101,7 +101,7 @@ std::optional<uint32_t> ParseNumberField(const QString& text)
     return static_cast<uint32_t>(v);
 }
 
-OptionsDialog::OptionsDialog(QWidget* mainWindow) : QDialog(mainWindow)
+OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(mainWindow), m_options(options)
 {
     setWindowTitle(QString::fromUtf8(text::kOptionsCaption.data(), static_cast<int>(text::kOptionsCaption.size())));
     // A caption with a system menu and a close box, and a fixed frame.
@@ -109,7 +109,7 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow) : QDialog(mainWindow)
                    Qt::WindowCloseButtonHint);
     setModal(true);
 
-    const Options& rec = options();
+    const Options& rec = m_options;
     Units units(font());
     // Digits only, as the fields hold unsigned numbers.
     auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
@@ -213,14 +213,14 @@ void OptionsDialog::accept()
     std::vector<uint16_t> values;
     for (size_t i = 0; i < m_fields.size(); ++i) {
         const ValueRange range = acceptedRange(m_fields[i].id, firstHop);
-        const std::optional<uint32_t> v = ParseNumberField(m_fields[i].edit->text());
+        const std::optional<uint32_t> v = parseNumberField(m_fields[i].edit->text());
         if (!v || *v < range.min || *v > range.max) {
             refuse(i, range.min, range.max);
             return;  // nothing stored: the record never holds a mix of old and new settings
         }
         values.push_back(static_cast<uint16_t>(*v));
     }
-    Options& rec = options();
+    Options& rec = m_options;
     for (size_t i = 0; i < m_fields.size(); ++i)
         rec.set(m_fields[i].id, values[i]);
     rec.set(OptionId::SkipFirst, firstHop);
@@ -248,9 +248,9 @@ void OptionsDialog::refuse(size_t field, uint32_t min, uint32_t max)
     edit->selectAll();
 }
 
-void runOptionsDialog(QWidget* mainWindow)
+void runOptionsDialog(QWidget* mainWindow, Options& options)
 {
-    OptionsDialog dialog(mainWindow);
+    OptionsDialog dialog(mainWindow, options);
     dialog.exec();
 }
 

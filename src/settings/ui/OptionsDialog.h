@@ -42,7 +42,8 @@ inline constexpr int kCancel = 2;
 class OptionsDialog final : public QDialog {
     Q_OBJECT
 public:
-    explicit OptionsDialog(QWidget* mainWindow);
+    // options: the record the dialog shows and, on OK, stores into.
+    OptionsDialog(QWidget* mainWindow, Options& options);
 
     // The number field of MaxTimeout, PingPause, PingBuff, TTL, PingRetries or MaxHops; null
     // for any other field.
@@ -68,6 +69,7 @@ private:
     // field the focus.
     void refuse(size_t field, uint32_t min, uint32_t max);
 
+    Options& m_options;
     std::vector<NumberField> m_fields;  // in tab order
     QCheckBox* m_reverseDns = nullptr;
     QCheckBox* m_skipFirstHop = nullptr;
@@ -80,11 +82,11 @@ private:
 
 // Runs the dialog modally over the main window, placed 32, 16 dialog units from the top-left of
 // its client area.
-void runOptionsDialog(QWidget* mainWindow);
+void runOptionsDialog(QWidget* mainWindow, Options& options);
 
 // An edit field's text as an unsigned number: digits only, blanks around them allowed; none for
 // an empty field or any other character. Numbers above 32 bits read as UINT32_MAX, which no
 // setting accepts.
-std::optional<uint32_t> ParseNumberField(const QString& text);
+std::optional<uint32_t> parseNumberField(const QString& text);
 
 }  // namespace tarvelin

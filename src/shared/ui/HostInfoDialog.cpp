@@ -20,12 +20,6 @@ namespace tarvelin {
 
 namespace {
 
-HostInfoHook& hostInfoHook()
-{
-    static HostInfoHook hook;
-    return hook;
-}
-
 QString fromText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The text area keeps the Enter key, so that it never presses the window's default button.
@@ -138,10 +132,11 @@ void HostInfoDialog::copyToClipboard()
     m_text->setTextCursor(cursor);
 }
 
-void showHostInfo(QWidget* owner, const QString& text, const QString& title, HostInfoDialog::Width width)
+void showHostInfo(QWidget* owner, const QString& text, const QString& title, HostInfoDialog::Width width,
+                  const HostInfoShown& shown)
 {
     HostInfoDialog window(owner, text, title, width);
-    if (const HostInfoHook& hook = hostInfoHook()) {
+    if (const HostInfoShown& hook = shown) {
         QTimer::singleShot(0, &window, [&window, hook] {
             hook(window);
             if (window.isVisible())
@@ -150,7 +145,5 @@ void showHostInfo(QWidget* owner, const QString& text, const QString& title, Hos
     }
     window.exec();
 }
-
-void setHostInfoHookForTests(HostInfoHook hook) { hostInfoHook() = std::move(hook); }
 
 }  // namespace tarvelin

@@ -42,14 +42,13 @@ private:
     QPushButton* m_close;
 };
 
+// Called with the window once its modal loop runs (a test reads it and presses its buttons; the
+// window is closed after it if it left it open). Empty: the user alone closes it.
+using HostInfoShown = std::function<void(HostInfoDialog& window)>;
+
 // Modal over owner; returns when the user closes it. The text is shown as it is. An empty title
 // gives "Extended Information".
 void showHostInfo(QWidget* owner, const QString& text, const QString& title = {},
-                  HostInfoDialog::Width width = HostInfoDialog::Width::Fixed);
-
-// Tests: called with the window once its modal loop runs; the hook may read it and press its
-// buttons. The window is closed after the hook if the hook left it open. Empty: no hook.
-using HostInfoHook = std::function<void(HostInfoDialog& window)>;
-void setHostInfoHookForTests(HostInfoHook hook);
+                  HostInfoDialog::Width width = HostInfoDialog::Width::Fixed, const HostInfoShown& shown = {});
 
 }  // namespace tarvelin
