@@ -102,17 +102,17 @@ std::string WindowPresenter::takeHost()
 // ---------------------------------------------------------------------------------------------
 // Commands
 
-void WindowPresenter::ping()
+OperationId WindowPresenter::ping()
 {
     const std::string host = takeHost();
     if (host.empty() && cutText(m_state.hostBoxText()).empty()) {
         m_engine.clearResults();
-        return;
+        return 0;
     }
-    m_engine.ping(host, m_options.probeSettings());
+    return m_engine.ping(host, m_options.probeSettings());
 }
 
-void WindowPresenter::traceroute()
+OperationId WindowPresenter::traceroute()
 {
     OperationId running = 0;
     {
@@ -121,7 +121,7 @@ void WindowPresenter::traceroute()
             running = m_trace;
             m_aborting = true;
         } else if (m_trace != 0) {
-            return;  // being aborted already
+            return m_trace;  // being aborted already
         }
     }
     if (running != 0) {
@@ -131,53 +131,54 @@ void WindowPresenter::traceroute()
         });
         // The trace ends within its current wait; its end puts the button back.
         m_engine.stop(running);
-        return;
+        return running;
     }
     const std::string host = takeHost();
     if (host.empty() && cutText(m_state.hostBoxText()).empty()) {
         m_engine.clearResults();
-        return;
+        return 0;
     }
-    m_engine.trace(host, m_options.probeSettings());
+    return m_engine.trace(host, m_options.probeSettings());
 }
 
-void WindowPresenter::togglePolling()
+OperationId WindowPresenter::togglePolling()
 {
     if (m_engine.pollRunning()) {
         m_engine.stopPolling();
-        return;
+        return 0;
     }
     PollRequest request;
     request.settings = m_options.probeSettings();
-    m_engine.poll(request);
+    return m_engine.poll(request);
 }
 
-void WindowPresenter::toggleRowPolling(int row)
+OperationId WindowPresenter::toggleRowPolling(int row)
 {
     if (m_engine.pollRunning()) {
         m_engine.stopPolling();
-        return;
+        return 0;
     }
     PollRequest request;
     request.settings = m_options.probeSettings();
     request.firstRow = row;
     request.lastRow = row;
-    m_engine.poll(request);
+    return m_engine.poll(request);
 }
 
-std::string WindowPresenter::dnsLookup()
+OperationId WindowPresenter::dnsLookup(std::string* lookedUp)
 {
     const std::string host = readHostBox(m_state.hostBoxText());
+    if (lookedUp)
+        *lookedUp = host;
     if (host.empty())
-        return {};
-    m_engine.lookup(host, m_options.probeSettings().family);
-    return host;
+        return 0;
+    return m_engine.lookup(host, m_options.probeSettings().family);
 }
 
-void WindowPresenter::whois(const std::string& host, std::function<void(const std::string&)> onReply)
+OperationId WindowPresenter::whois(const std::string& host, std::function<void(const std::string&)> onReply)
 {
     if (host.empty())
-        return;
+        return 0;
     WhoisTarget target = m_whoisTarget;
     target.options.family = m_options.probeSettings().family;
     {
@@ -185,10 +186,10 @@ void WindowPresenter::whois(const std::string& host, std::function<void(const st
         const std::lock_guard lock(m_mutex);
         m_whoisReplies[0] = std::move(onReply);
     }
-    m_engine.whois(host, target);
+    return m_engine.whois(host, target);
 }
 
-void WindowPresenter::linkTest()
+OperationId WindowPresenter::linkTest()
 {
     OperationId running = 0;
     {
@@ -198,13 +199,13 @@ void WindowPresenter::linkTest()
     if (running != 0) {
         // While a test runs its button reads "Stop Test".
         m_engine.stop(running);
-        return;
+        return running;
     }
     m_answers->setAdvanced(m_options.advanced());
     LinkTestRequest request;
     request.host = takeHost();
     request.settings = linkTestProbeSettings(m_options.probeSettings().family);
-    m_engine.linkTest(request, *m_answers);
+    return m_engine.linkTest(request, *m_answers);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -30,20 +30,22 @@ public:
     WindowPresenter& operator=(const WindowPresenter&) = delete;
 
     // ---- Commands (UI thread) ----
+    // Each returns the operation it started (0: none), which a test may wait for.
     // Ping the host in the host box (or only empty the list when it is empty).
-    void ping();
-    // Trace the route to the host in the host box; while a trace runs: abort it.
-    void traceroute();
+    OperationId ping();
+    // Trace the route to the host in the host box; while a trace runs: abort it (returns the
+    // trace's id).
+    OperationId traceroute();
     // Poll the whole list; while polling: stop.
-    void togglePolling();
+    OperationId togglePolling();
     // Poll one row (the row menu); while polling: stop.
-    void toggleRowPolling(int row);
-    // Look the host box's host up. Returns the host it looks up (empty: nothing happens).
-    std::string dnsLookup();
+    OperationId toggleRowPolling(int row);
+    // Look the host box's host up; host: the host looked up (empty: nothing happens).
+    OperationId dnsLookup(std::string* host = nullptr);
     // Who is host; onReply gets the reply (on the engine's thread) when the query did not fail.
-    void whois(const std::string& host, std::function<void(const std::string& reply)> onReply = {});
+    OperationId whois(const std::string& host, std::function<void(const std::string& reply)> onReply = {});
     // Start a Link Test on the host box's host, or stop the running one.
-    void linkTest();
+    OperationId linkTest();
 
     // A command that waits on the network (Ping, DNS lookup, Who is) runs: the window takes no
     // other command meanwhile and shows the wait cursor.

@@ -55,8 +55,8 @@ public:
     void batch(const std::function<void()>& fn);
     // HostBox: the text in its edit field (at most 259 bytes) and its list.
     std::string hostBoxText();
-    // Moves text to the top of the list and shows it.
-    void rememberHost(const std::string& text);
+    // Moves text to the top of the list and shows it. Virtual so that a test can keep the hosts.
+    virtual void rememberHost(const std::string& text);
     std::vector<HostEntry> hostEntries();
     void appendHostEntry(const HostEntry& entry);
     void setHostBoxEnabled(bool on);

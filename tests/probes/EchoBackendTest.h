@@ -3,6 +3,8 @@
 #pragma once
 
 #include "netlab/NetLabTest.h"
+#include "engine/Engine.h"
+#include "probes/EchoProbe.h"
 #include "probes/EchoSocket.h"
 
 #include <fcntl.h>
@@ -19,12 +21,10 @@ namespace tarvelin::test {
 
 class EchoBackendTest : public netlab::LabTest, public ::testing::WithParamInterface<EchoBackend> {
 protected:
-    void SetUp() override
-    {
-        netlab::LabTest::SetUp();
-        setEchoBackend(GetParam());
-    }
-    void TearDown() override { setEchoBackend(EchoBackend::Automatic); }
+    EchoBackend backend() const { return GetParam(); }
+    // What a probe of this run is handed: the run's backend, the system's resolver.
+    ProbeContext context() const { return {GetParam(), nullptr}; }
+    EngineSeams seams() const { return {GetParam(), nullptr, {}}; }
 };
 
 inline std::string backendName(const ::testing::TestParamInfo<EchoBackend>& info)
@@ -87,12 +87,12 @@ protected:
             return;
         if (v6() && !netlab::ipv6Available())
             GTEST_SKIP() << "the test network has no IPv6: " << netlab::ipv6UnavailableReason();
-        setEchoBackend(GetParam().backend);
     }
-    void TearDown() override { setEchoBackend(EchoBackend::Automatic); }
 
     bool v6() const { return GetParam().v6; }
     EchoBackend backend() const { return GetParam().backend; }
+    ProbeContext context() const { return {GetParam().backend, nullptr}; }
+    EngineSeams seams() const { return {GetParam().backend, nullptr, {}}; }
     std::string at(std::string_view v4) const { return v6() ? netlab::sixOf(v4) : std::string(v4); }
     netlab::Scenario family(const netlab::Scenario& s) const { return v6() ? netlab::sixOf(s) : s; }
     // Loopback of the run's family.

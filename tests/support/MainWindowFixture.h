@@ -1,12 +1,13 @@
-// The real main window for a widget test, over a settings file in a folder of its own. Made with
-// the test's fixture: the UI's thread state and the options start afresh, so the fixture's
-// SetUp can set options before it opens the window. close() (from TearDown, before the fixture's
-// own clean-up) closes it as the user would, which saves the settings and ends its threads.
+// The real main window for a widget test, over a settings file in a folder of its own. The UI's
+// thread state starts afresh; a test sets what the window is built with in `setup` (its options
+// before the settings file is read, its seams) before open(). close() (from TearDown, before
+// the fixture's own clean-up) closes it as the user would, which saves the settings and ends
+// its operations.
 #pragma once
 
-#include "shared/CommandIds.h"
-#include "shared/Options.h"
+#include "app/CommandIds.h"
 #include "app/ui/MainWindow.h"
+#include "results/Columns.h"
 #include "shared/ui/UiThread.h"
 
 #include <gtest/gtest.h>
@@ -26,16 +27,8 @@ public:
         Advanced,  // the list and every command button show
     };
 
-    MainWindowUnderTest()
-    {
-        ui::resetUiForTests();
-        options().resetToDefaults();
-    }
-    ~MainWindowUnderTest()
-    {
-        close();
-        options().resetToDefaults();
-    }
+    MainWindowUnderTest() { ui::startUi(); }
+    ~MainWindowUnderTest() { close(); }
     MainWindowUnderTest(const MainWindowUnderTest&) = delete;
     MainWindowUnderTest& operator=(const MainWindowUnderTest&) = delete;
 
@@ -43,8 +36,10 @@ public:
     MainWindow& open(Mode mode = Mode::AsSet)
     {
         EXPECT_TRUE(m_dir.isValid()) << "no temporary folder for the settings file";
-        window = std::make_unique<MainWindow>(settingsPath());
-        if (mode == Mode::Advanced && !options().advanced())
+        WindowSetup made = setup;
+        made.settingsPath = settingsPath();
+        window = std::make_unique<MainWindow>(std::move(made));
+        if (mode == Mode::Advanced && !window->options().advanced())
             window->runCommand(cmd::kAdvanced);
         window->show();
         return *window;
@@ -61,6 +56,7 @@ public:
     std::string settingsPath() const { return QDir(m_dir.path()).filePath("TARVELIN.INI").toStdString(); }
     QString folder() const { return m_dir.path(); }
 
+    WindowSetup setup;  // what open() builds the window with (its settings path aside)
     std::unique_ptr<MainWindow> window;
 
 private:

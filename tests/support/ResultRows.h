@@ -1,13 +1,13 @@
 // Rows for tests, made the way the list used to take them: a tab-separated row text, or the
-// eight cells outright. The row's address, hop and silence are read back from its cells, so a
-// row made here is polled and exported like one the probes made.
+// eight cells outright. The row's name, address, hop, time and counts are read back from its
+// cells, so a row made here reads, is polled and exported like one the probes made.
 #pragma once
 
-#include "shared/OutsideText.h"
-#include "shared/WindowPort.h"
 #include "results/CellText.h"
 #include "results/ResultRow.h"
 #include "results/ResultsTable.h"
+#include "shared/OutsideText.h"
+#include "shared/StringTable.h"
 
 #include <array>
 #include <cstdlib>
@@ -26,20 +26,20 @@ inline std::string trimmed(std::string_view text)
     return std::string(text.substr(first, last - first + 1));
 }
 
-// A row with exactly these cells; icon -1 for none, total the item value.
+// A row with these cells; icon -1 for none, total the item value. A Ping Time cell "Nms" is the
+// time the row was made with; a Packets cell "r / s" gives the counts the Link Test follows
+// (the row is not marked polled).
 inline ResultRow rowFromCells(const std::array<std::string, 8>& cells, int icon = -1, uint32_t total = 0)
 {
     ResultRow row;
-    row.created = cells;
     row.icon = icon;
     row.counts.total = total;
-    row.hostName = trimmed(cells[0]);
+    const std::string name = trimmed(cells[0]);
+    row.hostName = name == text::kUnknownHost ? std::string() : name;
     const std::string address = trimmed(cells[1]);
     if (const auto parsed = IpAddress::parse(address))
         row.address = *parsed;
     row.silent = address.empty() || address == "0.0.0.0" || address == "::";
-    // A packets cell "r / s" gives the counts the Link Test follows (the row is not marked
-    // polled, so its cells stay as given).
     if (const size_t slash = cells[6].find('/'); slash != std::string::npos) {
         row.counts.received = static_cast<uint32_t>(std::strtoul(cells[6].c_str(), nullptr, 10));
         row.counts.sent = static_cast<uint32_t>(std::strtoul(cells[6].c_str() + slash + 1, nullptr, 10));
@@ -49,31 +49,51 @@ inline ResultRow rowFromCells(const std::array<std::string, 8>& cells, int icon 
         row.kind = RowKind::Hop;
         row.hop = static_cast<uint16_t>(std::stoul(hop));
     } else {
-        row.kind = cells[3].empty() ? RowKind::Dns : RowKind::Ping;
+        row.kind = cells[3].empty() && cells[2].empty() ? RowKind::Dns : RowKind::Ping;
     }
+    if (cells[3].size() > 2 && cells[3].substr(cells[3].size() - 2) == "ms")
+        row.createdTimeMs = static_cast<uint32_t>(std::strtoul(cells[3].c_str(), nullptr, 10));
+    else if (row.kind != RowKind::Dns)
+        row.createdTimeMs = 0;
     return row;
+}
+
+// The fields of a row text: a run of tabs is one separator and leading tabs are skipped, so a
+// column that stays empty between two filled ones is written as one blank.
+inline std::array<std::string, 8> cellsOfRowText(std::string_view rowText)
+{
+    std::array<std::string, 8> cells;
+    size_t i = 0;
+    for (size_t c = 0; c < cells.size(); ++c) {
+        while (i < rowText.size() && rowText[i] == '\t')
+            ++i;
+        if (i >= rowText.size())
+            break;
+        size_t end = rowText.find('\t', i);
+        if (end == std::string_view::npos)
+            end = rowText.size();
+        cells[c] = cutText(rowText.substr(i, end - i));
+        i = end;
+    }
+    return cells;
 }
 
 // A row from a row text as the probes wrote them ("name \taddress \thop\ttime").
 inline ResultRow rowFromText(std::string_view rowText, int icon = -1)
 {
-    std::array<std::string, 8> cells;
-    const std::vector<std::string> fields = splitRowText(rowText);
-    for (size_t c = 0; c < fields.size() && c < cells.size(); ++c)
-        cells[c] = cutText(fields[c]);
-    return rowFromCells(cells, icon);
+    return rowFromCells(cellsOfRowText(rowText), icon);
 }
 
-inline void addRow(WindowPort& window, std::string_view rowText, int icon = -1)
+inline void addRow(ResultsTable& table, std::string_view rowText, int icon = -1)
 {
-    window.results().append(rowFromText(rowText, icon));
+    table.append(rowFromText(rowText, icon));
 }
 
 // The same for a main window, which then shows the row at once (not with its next frame).
 template <class Window>
 void addShownRow(Window& window, std::string_view rowText, int icon = -1)
 {
-    addRow(window, rowText, icon);
+    addRow(window.results(), rowText, icon);
     window.refreshNow();
 }
 

@@ -330,10 +330,13 @@ void MainWindow::runCommand(int id)
     case cmd::kRowPoll:
         m_presenter.toggleRowPolling(m_contextRow);
         break;
-    case cmd::kDnsLookup:
-        if (std::string host = m_presenter.dnsLookup(); !host.empty())
+    case cmd::kDnsLookup: {
+        std::string host;
+        m_presenter.dnsLookup(&host);
+        if (!host.empty())
             m_hostBuffer = std::move(host);
         break;
+    }
     case cmd::kWhois:
         m_hostBuffer = readHostBox(m_state.hostBoxText());
         whoIs(this, m_presenter, m_setup.desktop, m_hostBuffer);
