@@ -116,6 +116,10 @@ protected:
                 return;
             }
         }
+        if (::access(kBuild.c_str(), W_OK) != 0) {
+            s_whyNot = "cpack's install writes into the build directory, which this user may not write";
+            return;
+        }
         std::string dir = (fs::temp_directory_path() / "tarvelin-package-XXXXXX").string();
         if (::mkdtemp(dir.data()) == nullptr) {
             s_whyNot = "no scratch folder";
