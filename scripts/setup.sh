@@ -35,6 +35,8 @@ TEST_PACKAGES=(
     xvfb dbus at-spi2-core                 # the accessibility test: X server, D-Bus, AT-SPI bus
     python3-gi gir1.2-atspi-2.0            #   and Python's AT-SPI binding that reads the window
     mtr-tiny                               # the peer the report mode is compared with
+    dpkg-dev lintian                       # the Debian package: cpack's dependency list, its checker
+    systemd                                #   systemd-analyze, which checks the monitor's user unit
 )
 # Only the fuzz targets (TARVELIN_SANITIZE=fuzz) need these:
 FUZZ_PACKAGES=(

@@ -1,7 +1,8 @@
 // An install into a prefix of the test's own: the program, the desktop entry, the icon sizes, the
-// AppStream metainfo and the manual page land where desktops and man look for them, the entry and
-// the metainfo pass their validators, and the installed program keeps its settings in the
-// per-user file although its bin/ can be written (as ~/.local/bin can).
+// AppStream metainfo, the compressed manual page and the monitor's user unit land where desktops,
+// man and systemd look for them, the entry and the metainfo pass their validators, and the
+// installed program keeps its settings in the per-user file although its bin/ can be written (as
+// ~/.local/bin can). The Debian package's own files stay out of a plain install.
 #include "settings/SettingsStore.h"
 
 #include <QImage>
@@ -10,6 +11,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <unistd.h>
@@ -73,7 +76,7 @@ TEST_F(Install, PutsProgramEntryIconsAndMetainfoInPlace)
     EXPECT_EQ(::access((prefix() / "bin/tarvelin").c_str(), X_OK), 0);
     EXPECT_TRUE(fs::is_regular_file(desktopEntry()));
     EXPECT_TRUE(fs::is_regular_file(metainfo()));
-    EXPECT_TRUE(fs::is_regular_file(prefix() / "share/man/man1/tarvelin.1"));
+    EXPECT_TRUE(fs::is_regular_file(prefix() / "share/man/man1/tarvelin.1.gz"));
     const fs::path icons = prefix() / "share/icons/hicolor";
     EXPECT_TRUE(fs::is_regular_file(icons / "scalable/apps" / (kAppId + ".svg")));
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
@@ -81,6 +84,13 @@ TEST_F(Install, PutsProgramEntryIconsAndMetainfoInPlace)
         const QImage image(QString::fromStdString(png.string()));
         EXPECT_EQ(image.size(), QSize(size, size)) << png;
     }
+    // README.Debian, the copyright file and the changelog are the package's.
+    EXPECT_FALSE(fs::exists(prefix() / "share/doc/tarvelin"));
+    // The unit starts the program of this install, wherever its prefix is.
+    std::ifstream unit(prefix() / "lib/systemd/user/tarvelin-monitor@.service");
+    const std::string unitText{std::istreambuf_iterator<char>(unit), std::istreambuf_iterator<char>()};
+    EXPECT_NE(unitText.find("\nExecStart=" + (prefix() / "bin/tarvelin").string() + " --monitor %I "), std::string::npos)
+        << unitText;
     // The installed program knows it is installed; the build's own does not.
     EXPECT_TRUE(tarvelin::isInstalledProgram((prefix() / "bin").string()));
     EXPECT_FALSE(tarvelin::isInstalledProgram(TARVELIN_EXECUTABLE_DIR));
