@@ -2,7 +2,8 @@
 // the one-second summaries, the memory bound over an hour and the widening of old summaries.
 #include "results/PollStatistics.h"
 
-#include "shared/CommandIds.h"
+#include "app/CommandIds.h"
+#include "results/Columns.h"
 #include "results/CellText.h"
 #include "results/History.h"
 

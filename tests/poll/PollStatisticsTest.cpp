@@ -2,7 +2,8 @@
 // its score and icon.
 #include "results/PollStatistics.h"
 
-#include "shared/CommandIds.h"
+#include "app/CommandIds.h"
+#include "results/Columns.h"
 #include "results/CellText.h"
 
 #include <gtest/gtest.h>

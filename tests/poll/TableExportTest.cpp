@@ -1,7 +1,10 @@
-// The ResultList as a text table, exported from a window over plain data.
+// The ResultList as a text table, exported from rows and column widths over plain data.
 #include "results/TableExport.h"
 
-#include "support/FakeWindowPort.h"
+#include "results/CellText.h"
+#include "results/ResultsTable.h"
+#include "support/FakeSettingsWindow.h"
+#include "support/ResultRows.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +16,26 @@
 namespace tarvelin {
 namespace {
 
-using test::FakeWindowPort;
+// The rows and the column widths the Copy command reads, over plain values.
+struct ExportWindow final : test::FakeSettingsWindow {
+    struct Row {
+        std::array<std::string, 8> cells;
+        int icon = -1;
+        uint32_t value = 0;
+    };
+
+    ResultsTable& results() { return table; }
+    void setRows(const std::vector<Row>& rows)
+    {
+        std::vector<ResultRow> made;
+        for (const Row& r : rows)
+            made.push_back(test::rowFromCells(r.cells, r.icon, r.value));
+        table.assign(std::move(made));
+    }
+    void addResultRow(std::string_view rowText, int icon) { test::addRow(table, rowText, icon); }
+
+    ResultsTable table;
+};
 
 std::string padded(const std::string& text, size_t width)
 {
@@ -23,12 +45,25 @@ std::string padded(const std::string& text, size_t width)
 }
 
 // The window's rows exported at its column widths, as the Copy command does.
-std::string exportTable(FakeWindowPort& window)
+std::string exportTable(ExportWindow& window)
 {
     // The text has the eight columns of its own; the list's jitter column is not in it.
     std::array<int, kColumnCount> widths{};
     std::copy_n(window.widths.begin(), widths.size(), widths.begin());
     return tarvelin::exportTable(window.results().rows(), charsFromPixels(widths, window.base));
+}
+
+// A hop row after three answered poll echoes: 12ms last, 13ms average, best 11ms, worst 15ms.
+ResultRow polledHop(const char* name, const char* address, uint16_t hop, uint32_t timeMs)
+{
+    ResultRow row = makeHopRow(name, *IpAddress::parse(address), hop, timeMs);
+    row.polled = true;
+    row.pingTimeMs = timeMs;
+    row.averageMs = 13;
+    row.lossPercent = 0;
+    row.counts = {3, 3, 39, 11, 15};
+    row.hasBestWorst = true;
+    return row;
 }
 
 const std::string kDefaultHeader = padded("Host Name", 33) + padded("IP Address", 18) +
@@ -38,14 +73,14 @@ const std::string kDefaultHeader = padded("Host Name", 33) + padded("IP Address"
 
 TEST(TableExport, EmptyListGivesTheHeaderLineAtDefaultWidths)
 {
-    FakeWindowPort window;  // default widths at a base width of 8 px: 33,18,7,12,11,10,11,18
+    ExportWindow window;  // default widths at a base width of 8 px: 33,18,7,12,11,10,11,18
     EXPECT_EQ(exportTable(window), kDefaultHeader);
 }
 
 TEST(TableExport, RowsLineUpUnderTheHeader)
 {
-    FakeWindowPort window;
-    window.setRows({{{"gw.example ", "192.0.2.1 ", "1", "12ms", "13ms", "0%", "3 / 3", "11ms / 15ms"}, 0, 0}});
+    ExportWindow window;
+    window.results().append(polledHop("gw.example", "192.0.2.1", 1, 12));
     window.addResultRow("dns.example \t198.51.100.7 ", -1);  // DNS lookup row: two cells
 
     const std::string expected =
@@ -59,7 +94,7 @@ TEST(TableExport, RowsLineUpUnderTheHeader)
 
 TEST(TableExport, LongIpv6AddressesWidenTheirColumnForEveryLine)
 {
-    FakeWindowPort window;
+    ExportWindow window;
     const std::string longest = "2001:db8:ffff:1234:5678:9abc:def0:1 ";  // 37 with its blank
     window.setRows({{{"v4.example ", "192.0.2.1 ", "1", "12ms"}, 0, 0},
                     {{"v6.example ", longest, "2", "14ms"}, 0, 0},
@@ -89,17 +124,17 @@ class ColumnWidthTable : public ::testing::TestWithParam<WidthCase> {};
 TEST_P(ColumnWidthTable, PieceIsExactlyTheCharacterWidth)
 {
     const WidthCase& c = GetParam();
-    FakeWindowPort window;
+    ExportWindow window;
     window.base.width = c.baseWidth;
     window.widths = {0, 0, 0, 0, 0, 0, 0, 0};
     window.widths[2] = c.pixels;
     window.widths[3] = c.baseWidth;  // 4 units: 1 character, so the piece is followed
-    window.addResultRow(" \t \t7\tX", -1);
+    window.addResultRow(" \t \t7\t5ms", -1);
 
     const std::string table = exportTable(window);
     const std::string hopCell = padded("7", c.chars);
     const std::string header = padded("Hop", c.chars) + "P\r\n";
-    EXPECT_EQ(table, header + hopCell + "X\r\n");
+    EXPECT_EQ(table, header + hopCell + "5\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TableExport, LongCellIsCutAndTheNextColumnFollowsWithoutBlank)
 {
-    FakeWindowPort window;
+    ExportWindow window;
     const std::string longName = "a-very-long-host-name-that-does-not-fit.example.net ";
     window.addResultRow(longName + "\t203.0.113.9 ", -1);
     const std::string table = exportTable(window);
@@ -125,25 +160,35 @@ TEST(TableExport, LongCellIsCutAndTheNextColumnFollowsWithoutBlank)
     EXPECT_EQ(line, longName.substr(0, 33) + "203.0.113.9\r\n");
 }
 
+// A tab or blank in a name reaches the cell as a blank; blanks at a line's end go, inner ones
+// stay. The address column is hidden so that a row can end in its name.
 TEST(TableExport, TrailingBlanksAndTabsLeaveTheLineButInnerOnesStay)
 {
-    FakeWindowPort window;
-    window.setRows({
-        {{"h \t", "", "", "", "", "", "", " \t \t"}, -1, 0},
-        {{}, -1, 0},  // all cells empty
-        {{" ", " ", " ", " ", " ", " ", " ", "\t"}, -1, 0},  // all blank
-        {{"", "", "", "", "", "", "", "\tx"}, -1, 0},
-    });
+    ExportWindow window;
+    window.widths[1] = 0;
+    const auto dnsRow = [](std::string name) {
+        ResultRow row;
+        row.kind = RowKind::Dns;
+        row.hostName = std::move(name);
+        return row;
+    };
+    ResultRow lastCellOnly = dnsRow("");
+    lastCellOnly.counts.best = 11;
+    lastCellOnly.counts.worst = 15;
+    lastCellOnly.hasBestWorst = true;
+    window.table.assign({dnsRow("h \t"), dnsRow(""), dnsRow(" \t "), lastCellOnly});
 
-    const std::string table = exportTable(window);
-    const std::string expected = kDefaultHeader + "h\r\n" + "\r\n" + "\r\n" +
-                                 std::string(33 + 18 + 7 + 12 + 11 + 10 + 11, ' ') + "\tx\r\n";
-    EXPECT_EQ(table, expected);
+    const std::string header = padded("Host Name", 33) + padded("Hop", 7) + padded("Ping Time", 12) +
+                               padded("Ping Avg", 11) + padded("% Loss", 10) + padded("Pkts r/s", 11) +
+                               "Ping best/worst\r\n";
+    const std::string expected = header + "h\r\n" + "\r\n" + "\r\n" +
+                                 std::string(33 + 7 + 12 + 11 + 10 + 11, ' ') + "11ms / 15ms\r\n";
+    EXPECT_EQ(exportTable(window), expected);
 }
 
 TEST(TableExport, TwoExportsOfAnUnchangedListAreIdentical)
 {
-    FakeWindowPort window;
+    ExportWindow window;
     for (int i = 0; i < 100; ++i)  // several kilobytes, past the first 1024 bytes
         window.addResultRow("host" + std::to_string(i) + " \t192.0.2." + std::to_string(i) +
                                 " \t" + std::to_string(i) + "\t" + std::to_string(i) + "ms",
