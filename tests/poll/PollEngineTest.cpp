@@ -1,12 +1,14 @@
-// The poll engine over a window of plain data, pinging hosts of the emulated route for real.
-#include "poll/PollEngine.h"
+// The engine's polling over a window without widgets (its state and presenter), pinging hosts
+// of the emulated route for real.
+#include "engine/Engine.h"
 
-#include "shared/CommandIds.h"
+#include "app/CommandIds.h"
+#include "results/Columns.h"
 #include "shared/Options.h"
 #include "netlab/NetLab.h"
 #include "netlab/NetLabTest.h"
 #include "results/PollStatistics.h"
-#include "support/FakeWindowPort.h"
+#include "support/CoreWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -52,23 +54,12 @@ protected:
         s.routes.push_back({netlab::host(kLossyHost, "", 3, netlab::Loss::every(3)), {}});
         netlab::lab().setScenario(s);
 
-        options().resetToDefaults();
         options().set(OptionId::MaxTimeout, 1000);
-        PollState& state = pollState();
-        state.Mode.store(PollState::kIdle);
-        state.FirstRow.store(0);
-        state.LastRow.store(-1);
-        state.CurrentRow.store(0);
-        startPollThread(m_window);
     }
 
-    void TearDown() override
-    {
-        if (pollState().running())
-            togglePolling(m_window);
-        stopPollThread();
-        options().resetToDefaults();
-    }
+    void TearDown() override { m_window.engine.stopPolling(); }
+
+    Options& options() { return m_window.options; }
 
     void addHostRow(const std::string& address)
     {
@@ -87,19 +78,22 @@ protected:
         return r ? r->counts.received : 0;
     }
 
+    // Polls rows first..last (-1: to the end) with the user's settings until stopped.
     void pollRange(int first, int last)
     {
-        pollState().FirstRow.store(first);
-        pollState().LastRow.store(last);
-        togglePolling(m_window);
-        ASSERT_TRUE(pollState().running());
+        PollRequest request;
+        request.settings = options().probeSettings();
+        request.firstRow = first;
+        request.lastRow = last;
+        EXPECT_NE(m_window.engine.poll(request), 0u);
+        ASSERT_TRUE(m_window.engine.pollRunning());
     }
 
     void stopPolling()
     {
-        ASSERT_TRUE(pollState().running());
-        togglePolling(m_window);
-        EXPECT_FALSE(pollState().running());
+        ASSERT_TRUE(m_window.engine.pollRunning());
+        m_window.engine.stopPolling();
+        EXPECT_FALSE(m_window.engine.pollRunning());
         EXPECT_EQ(m_window.statusText(), "Continuous ping halted");
         EXPECT_EQ(m_window.view().buttonImage[cmd::kPoll], image::kPoll);
     }
@@ -122,7 +116,7 @@ protected:
         return out;
     }
 
-    test::FakeWindowPort m_window;
+    test::CoreWindow m_window;
 };
 
 TEST_F(PollEngine, PollsTheWholeListInOrderAndKeepsEachRowsFigures)
@@ -324,14 +318,22 @@ TEST_F(PollEngine, RowsAddedWhilePollingAreTakenIn)
     expectRequests(kHosts[2], sent(2));
 }
 
-TEST_F(PollEngine, OptionsAreReadAfreshForEveryEcho)
+// A poll runs with the settings it was started with; settings changed meanwhile apply from the
+// next Poll command on.
+TEST_F(PollEngine, ChangedSettingsApplyFromTheNextPoll)
 {
     addHostRow(kSilentHost);
     options().set(OptionId::MaxTimeout, 3000);
-    pollRange(0, 0);
+    EXPECT_NE(m_window.presenter.togglePolling(), 0u);
     ASSERT_TRUE(waitFor([&] { return netlab::lab().requestsAt(kSilentHost) >= 1; }));
-    // From the next echo on, the short time-out applies: many echoes in little time.
     options().set(OptionId::MaxTimeout, 50);
+    // The running poll keeps its 3 s time-out: no second echo within the first second.
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(netlab::lab().requestsAt(kSilentHost), 1u);
+    stopPolling();
+
+    // The next poll takes the short time-out: many echoes in little time.
+    EXPECT_NE(m_window.presenter.togglePolling(), 0u);
     ASSERT_TRUE(waitFor([&] { return sent(0) >= 10; }, 20s));
     stopPolling();
 }
@@ -339,16 +341,11 @@ TEST_F(PollEngine, OptionsAreReadAfreshForEveryEcho)
 // Without a list there is nothing to poll: no status text, no button change, still idle.
 TEST(PollEngineIdle, ToggleOnAnEmptyListDoesNothing)
 {
-    test::FakeWindowPort window;
-    pollState().Mode.store(PollState::kIdle);
-    startPollThread(window);
-    togglePolling(window);
-    EXPECT_FALSE(pollState().running());
-    {
-        EXPECT_TRUE(window.statusHistory().empty());
-        EXPECT_TRUE(window.view().buttonImage.empty());
-    }
-    stopPollThread();
+    test::CoreWindow window;
+    EXPECT_EQ(window.presenter.togglePolling(), 0u);
+    EXPECT_FALSE(window.engine.pollRunning());
+    EXPECT_TRUE(window.statusHistory().empty());
+    EXPECT_TRUE(window.view().buttonImage.empty());
 }
 
 }  // namespace

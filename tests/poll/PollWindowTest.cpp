@@ -1,12 +1,12 @@
 // Polling through the real main window, offscreen: the toolbar's Poll command, the stop with its
 // status text and button picture, a stop from another thread, Copy, and a close while polling.
-#include "shared/CommandIds.h"
+#include "app/CommandIds.h"
+#include "results/Columns.h"
 #include "shared/Options.h"
 #include "app/ui/MainWindow.h"
 #include "shared/ui/UiThread.h"
 #include "netlab/NetLab.h"
 #include "netlab/NetLabTest.h"
-#include "poll/PollEngine.h"
 #include "results/PollStatistics.h"
 #include "support/ResultRows.h"
 #include "support/GuiTestEnvironment.h"
@@ -47,7 +47,7 @@ protected:
         netlab::lab().setScenario(s);
 
         m_app.open(test::MainWindowUnderTest::Mode::Advanced);  // the list and the Poll button show
-        options().set(OptionId::MaxTimeout, 1000);
+        m_window->options().set(OptionId::MaxTimeout, 1000);  // read by the Poll command
         for (const char* h : kHosts)
             test::addShownRow(*m_window, std::string("host \t") + h + " \t \t3ms", 0);
     }
@@ -78,12 +78,12 @@ TEST_F(PollWindow, ToolbarPollRunsAndStopsWithHaltedStatus)
 {
     EXPECT_EQ(m_window->buttonImage(cmd::kPoll), image::kPoll);
     clickPoll();
-    EXPECT_TRUE(pollState().running());
+    EXPECT_TRUE(m_window->engine().pollRunning());
     EXPECT_EQ(m_window->buttonImage(cmd::kPoll), image::kStopPoll);
     ASSERT_TRUE(pumpUntil([&] { return sent(2) >= 3; }));
 
     clickPoll();
-    EXPECT_FALSE(pollState().running());
+    EXPECT_FALSE(m_window->engine().pollRunning());
     EXPECT_EQ(m_window->statusText(), "Continuous ping halted");
     EXPECT_EQ(m_window->buttonImage(cmd::kPoll), image::kPoll);
 
@@ -110,14 +110,14 @@ TEST_F(PollWindow, StopFromAnotherThreadWhileTheWindowServes)
     // The Link Test stops polling from its own thread; the UI thread keeps serving meanwhile.
     std::atomic<bool> done{false};
     std::thread stopper([&] {
-        togglePolling(*m_window);
+        m_window->engine().stopPolling();
         done = true;
     });
     const bool returned = pumpUntil([&] { return done.load(); });
     stopper.join();
     ASSERT_TRUE(returned);
     m_window->refreshNow();
-    EXPECT_FALSE(pollState().running());
+    EXPECT_FALSE(m_window->engine().pollRunning());
     EXPECT_EQ(m_window->statusText(), "Continuous ping halted");
     EXPECT_EQ(m_window->buttonImage(cmd::kPoll), image::kPoll);
 }
@@ -154,9 +154,12 @@ TEST_F(PollWindow, ClosingWhilePollingStopsFirst)
     clickPoll();
     ASSERT_TRUE(pumpUntil([&] { return sent(0) >= 1; }));
     m_window->close();
-    EXPECT_FALSE(pollState().running());
+    EXPECT_FALSE(m_window->engine().pollRunning());
     m_window.reset();  // ends the poll thread; must not hang
-    EXPECT_FALSE(pollState().running());
+    // Nothing polls once the window is gone: no echo reaches the route any more.
+    const uint32_t requests = netlab::lab().requestsAt(kHosts[0]);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(netlab::lab().requestsAt(kHosts[0]), requests);
 }
 
 // Not run by CTest: writes docs/screenshots/polling.png, the Advanced window after some seconds of

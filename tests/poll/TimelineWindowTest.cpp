@@ -2,7 +2,8 @@
 // starts mid-route and a spike that starts at hop 2 show in the chart's data at the times they
 // happened and on the hops they happened on; the row menu and the menu bar open it; the CSV
 // export reads back; the PNG is an image of the chart.
-#include "shared/CommandIds.h"
+#include "app/CommandIds.h"
+#include "results/Columns.h"
 #include "shared/Options.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/TimelineChart.h"
@@ -10,7 +11,6 @@
 #include "app/ui/RowMenu.h"
 #include "netlab/NetLab.h"
 #include "netlab/NetLabTest.h"
-#include "poll/PollEngine.h"
 #include "results/PollStatistics.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
@@ -82,6 +82,13 @@ protected:
         s.routes.push_back({node(4), {node(1), node(2), node(3)}});
         netlab::lab().setScenario(s);
 
+        // The row menu, when it is opened, picks the timeline.
+        m_app.setup.desktop.rowMenu = [](QMenu& menu) -> QAction* {
+            for (QAction* action : menu.actions())
+                if (action->data().toInt() == cmd::kRowTimeline)
+                    return action;
+            return nullptr;
+        };
         m_app.open(test::MainWindowUnderTest::Mode::Advanced);
         options().set(OptionId::MaxTimeout, 100);  // a lost echo costs little time
         options().set(OptionId::PingPause, 10);
@@ -89,11 +96,10 @@ protected:
             test::addShownRow(*m_window, std::string("hop \t") + kNodes[hop - 1] + " \t" + std::to_string(hop) + "\t1ms", 0);
     }
 
-    void TearDown() override
-    {
-        setRowMenuHookForTests(nullptr);
-        m_app.close();
-    }
+    void TearDown() override { m_app.close(); }
+
+    // The user's settings, which the Poll command reads when it starts.
+    Options& options() { return m_window->options(); }
 
     uint32_t sent(int row)
     {
@@ -111,18 +117,12 @@ protected:
             m_sentAt[n] = wallClockMs();
         }
         m_window->runCommand(cmd::kPoll);
-        ASSERT_FALSE(pollState().running());
+        ASSERT_FALSE(m_window->engine().pollRunning());
     }
 
     // Opens the timeline through the row menu of the given row.
     TimelineWindow* openFromRowMenu(int row)
     {
-        setRowMenuHookForTests([](QMenu& menu) -> QAction* {
-            for (QAction* action : menu.actions())
-                if (action->data().toInt() == cmd::kRowTimeline)
-                    return action;
-            return nullptr;
-        });
         test::selectRow(m_window->resultList(), row);
         emit m_window->resultList()->customContextMenuRequested(QPoint(4, 4));
         pumpUntil([&] { return m_window->timelineWindow() && m_window->timelineWindow()->isVisible(); }, 10s);
