@@ -2,8 +2,10 @@
 // with a settings file of its own, and waiting on the event loop.
 #pragma once
 
-#include "shared/CommandIds.h"
+#include "app/CommandIds.h"
+#include "results/Columns.h"
 #include "app/ui/MainWindow.h"
+#include "probes/EchoSocket.h"
 #include "results/ResultsTable.h"
 #include "support/ResultRows.h"
 #include "BenchSupport.h"
@@ -39,16 +41,26 @@ inline std::unique_ptr<QApplication> makeApplication(const char* name)
 
 // The main window as a user in Advanced mode meets it: built from a settings file that asks for
 // Advanced mode, in a directory of its own that goes with it.
+// The echo backend is the one TARVELIN_ECHO_BACKEND names, as the program's own.
 class MainWindowUnderTest final {
 public:
-    MainWindowUnderTest()
+    // customize: a benchmark's own seams over the ones below.
+    explicit MainWindowUnderTest(const std::function<void(WindowSetup&)>& customize = {})
     {
         const QString path = m_dir.path() + QStringLiteral("/TARVELIN.INI");
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
             file.write("[Options]\nAdvanced=1\n");
         file.close();
-        m_window = std::make_unique<MainWindow>(path.toStdString());
+        WindowSetup setup;
+        setup.settingsPath = path.toStdString();
+        setup.engine.backend = echoBackendFromEnvironment();
+        // The Link Test's boxes: Yes to every question, so that the benchmarks run unattended.
+        setup.desktop.messageBox = [](const std::string&, const std::string&, LinkTestDialogs::Box) { return true; };
+        setup.desktop.hostInfoShown = [](HostInfoDialog&) {};
+        if (customize)
+            customize(setup);
+        m_window = std::make_unique<MainWindow>(std::move(setup));
     }
     MainWindow& operator*() { return *m_window; }
     MainWindow* operator->() { return m_window.get(); }
@@ -60,7 +72,7 @@ private:
 };
 
 // The echoes sent to a row's host so far, from the results table (0 for a row not there).
-inline uint32_t sentCount(WindowPort& window, int row)
+inline uint32_t sentCount(MainWindow& window, int row)
 {
     const auto r = window.results().row(std::size_t(row));
     return r ? r->counts.sent : 0;

@@ -63,9 +63,14 @@ int childEcho(const std::string& address, int count)
     std::string rtts;
     EchoResult result;
     int answered = 0;
+    const ProbeContext context{echoBackendFromEnvironment(), nullptr};
+    EchoParams params;
+    params.dataSize = kDataSize;
+    params.timeoutMs = kTimeoutMs;
+    params.reverseLookup = false;
     const rusage before = usage(RUSAGE_SELF);
     for (int i = 0; i < count; ++i) {
-        if (echoProbe(address, kDataSize, 64, 0, kTimeoutMs, kEchoNoReverseLookup, result)) {
+        if (echoProbe(context, address, params, result)) {
             ++answered;
             rtts += "rtt_us=" + std::to_string(result.roundTripMicros) + "\n";
         }
@@ -99,9 +104,9 @@ int childPoll(int rows, uint32_t visits)
 {
     const auto app = makeApplication("echo_bench_poll");
     MainWindowUnderTest window;
-    options().set(OptionId::PingPause, 0);
-    options().set(OptionId::MaxTimeout, uint16_t(kTimeoutMs));
-    options().set(OptionId::PingBuff, kDataSize);
+    window->options().set(OptionId::PingPause, 0);
+    window->options().set(OptionId::MaxTimeout, uint16_t(kTimeoutMs));
+    window->options().set(OptionId::PingBuff, kDataSize);
     window->resize(kWindowWidth, kWindowHeight);
     window->show();
     for (int row = 0; row < rows; ++row) {

@@ -141,9 +141,9 @@ int childPolling(uint32_t visits)
     const auto app = makeApplication("footprint_polling");
     Subject subject(true);
     MainWindow& window = subject.main();
-    options().set(OptionId::PingPause, 0);
-    options().set(OptionId::MaxTimeout, 1500);
-    options().set(OptionId::PingBuff, 56);
+    window.options().set(OptionId::PingPause, 0);
+    window.options().set(OptionId::MaxTimeout, 1500);
+    window.options().set(OptionId::PingBuff, 56);
     window.show();
     for (int row = 0; row < kPollRows; ++row) {
         const std::string number = std::to_string(row + 1);

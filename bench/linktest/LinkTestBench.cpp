@@ -9,7 +9,6 @@
 #include "../common/GuiSupport.h"
 
 #include "shared/Options.h"
-#include "linktest/LinkTest.h"
 #include "app/ui/LinkTestUi.h"
 
 #include <QComboBox>
@@ -36,11 +35,12 @@ netlab::Scenario scenario()
 int child()
 {
     const auto app = makeApplication("linktest_bench");
-    MainWindowUnderTest window;
     std::atomic<int> boxes{0};
-    LinkTestUi::setMessageBoxHookForTests([&](const std::string&, const std::string&, LinkTestDialogs::Box) {
-        ++boxes;
-        return false;  // never the extended diagnostics
+    MainWindowUnderTest window([&](WindowSetup& setup) {
+        setup.desktop.messageBox = [&](const std::string&, const std::string&, LinkTestDialogs::Box) {
+            ++boxes;
+            return false;  // never the extended diagnostics
+        };
     });
     window->resize(kWindowWidth, kWindowHeight);
     window->show();
@@ -63,7 +63,7 @@ int child()
                 if (lastMs < 0 && n >= uint32_t(kEchoes))
                     lastMs = msSince(start);
             }
-            return !linkTestRunning();
+            return !window->engine().linkTestRunning();
         },
         60000);
     const double wallMs = msSince(start);
@@ -71,7 +71,6 @@ int child()
     const uint32_t sent = window->rowCount() > 0 ? sentCount(*window, 0) : 0;
     std::printf("wall_ms=%.2f\nsent=%u\nboxes=%d\nverdict=%s\nrow_ms=%.0f\nfirst_ms=%.0f\nlast_ms=%.0f\n", wallMs, sent,
                 boxes.load(), verdict.c_str(), rowMs, firstMs, lastMs);
-    LinkTestUi::setMessageBoxHookForTests(nullptr);
     window.reset();
     return ended && sent >= uint32_t(kEchoes) ? 0 : 1;
 }

@@ -9,7 +9,6 @@
 #include "../common/GuiSupport.h"
 
 #include "shared/Options.h"
-#include "poll/PollEngine.h"
 
 
 #include <cmath>
@@ -53,9 +52,9 @@ int childPoll(uint32_t visitsPerRow, bool shown)
     const auto app = makeApplication("poll_bench_window");
     MainWindowUnderTest window;
     // The Link Test's probe settings: echoes back to back, 56 bytes of data.
-    options().set(OptionId::PingPause, 0);
-    options().set(OptionId::MaxTimeout, 1500);
-    options().set(OptionId::PingBuff, 56);
+    window->options().set(OptionId::PingPause, 0);
+    window->options().set(OptionId::MaxTimeout, 1500);
+    window->options().set(OptionId::PingBuff, 56);
     window->resize(kWindowWidth, kWindowHeight);
     if (shown)
         window->show();

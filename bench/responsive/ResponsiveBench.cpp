@@ -216,9 +216,18 @@ private:
     bool m_ok = false;
 };
 
+// Who is asks the silent server of the namespace, and waits 3 s for its reply (30 s by default)
+// to keep the run short.
+void askSilentServer(WindowSetup& setup)
+{
+    WhoisOptions limits;
+    limits.replyWait = std::chrono::seconds(3);
+    setup.whois = WhoisTarget{"127.0.0.1", limits};
+}
+
 struct Window {
     std::unique_ptr<QApplication> app = makeApplication("responsive_bench");
-    MainWindowUnderTest window;
+    MainWindowUnderTest window{askSilentServer};
     Window()
     {
         window->resize(kWindowWidth, kWindowHeight);
@@ -234,7 +243,6 @@ int childStall(const std::string& kind)
     Window w;
     MainWindow& window = *w.window;
     BoxCloser boxes;
-    setHostInfoHookForTests([](HostInfoDialog&) {});
     std::unique_ptr<SilentServer> server;
     std::unique_ptr<RewrittenFile> resolv, nsswitch;
     int command = 0;
@@ -258,17 +266,14 @@ int childStall(const std::string& kind)
             std::printf("error=no silent WHOIS server\n");
             return 1;
         }
-        WhoisOptions limits;  // the reply wait shortened from 30 s to keep the run short
-        limits.replyWait = 3s;
-        setWhoisTargetForTests(WhoisTarget{"127.0.0.1", limits});
         w.type("www.example.org");
         command = cmd::kWhois;
     } else if (kind == "trace") {
-        options().set(OptionId::MaxTimeout, kTraceTimeoutMs);
+        window.options().set(OptionId::MaxTimeout, kTraceTimeoutMs);
         w.type(kTraceName);
         command = cmd::kTraceroute;
     } else if (kind == "poll") {
-        options().set(OptionId::PingPause, 1);
+        window.options().set(OptionId::PingPause, 1);
         for (int row = 0; row < kPollRows; ++row) {
             const std::string number = std::to_string(row + 1);
             test::addShownRow(window, "host" + number + " \t" + pollHost(row) + " \t" + number + "\t1ms", 0);
@@ -290,7 +295,7 @@ int childStall(const std::string& kind)
         [&] {
             if (runForMs > 0)
                 return msSince(start) >= runForMs;
-            return !window.commandRunning() && !window.traceRunning();
+            return !window.commandRunning() && !window.engine().traceRunning();
         },
         60000);
     const double wallMs = msSince(start);
@@ -302,8 +307,6 @@ int childStall(const std::string& kind)
         window.runCommand(cmd::kPoll);
     std::printf("longest_ms=%.1f\nown_ms=%.1f\nidle_longest_ms=%.1f\nbeats=%d\nwall_ms=%.0f\nboxes=%d\nstatus=%s\nrows=%d\n",
                 longestMs, ownMs, idleMs, beats, wallMs, boxes.closed(), window.statusText().c_str(), window.rowCount());
-    setWhoisTargetForTests(std::nullopt);
-    setHostInfoHookForTests({});
     return ended ? 0 : 1;
 }
 
@@ -358,7 +361,7 @@ int childStop(const std::string& kind)
 {
     Window w;
     MainWindow& window = *w.window;
-    options().set(OptionId::MaxTimeout, 65535);
+    window.options().set(OptionId::MaxTimeout, 65535);
     const bool polling = kind == "poll" || kind == "close-poll";
     if (polling) {
         test::addShownRow(window, std::string("silent \t") + kSilentHost + " \t \t1ms", 0);
@@ -398,7 +401,7 @@ int childStop(const std::string& kind)
     } else if (kind == "trace") {
         window.runCommand(cmd::kTraceroute);
         returnedMs = msSince(start);
-        done = serveUntil([&] { return !window.traceRunning() && !window.commandRunning(); }, 70000);
+        done = serveUntil([&] { return !window.engine().traceRunning() && !window.commandRunning(); }, 70000);
     } else {
         window.close();
         returnedMs = msSince(start);

@@ -17,7 +17,6 @@
 #include "shared/Options.h"
 #include "app/ui/TimelineChart.h"
 #include "app/ui/TimelineWindow.h"
-#include "poll/PollEngine.h"
 #include "results/PollStatistics.h"
 #include "results/ResultsTable.h"
 #include "results/Timeline.h"
@@ -113,9 +112,9 @@ int childPoll(uint32_t visitsPerRow, bool timeline)
 {
     const auto app = makeApplication("timeline_bench_window");
     MainWindowUnderTest window;
-    options().set(OptionId::PingPause, 0);
-    options().set(OptionId::MaxTimeout, 1500);
-    options().set(OptionId::PingBuff, 56);
+    window->options().set(OptionId::PingPause, 0);
+    window->options().set(OptionId::MaxTimeout, 1500);
+    window->options().set(OptionId::PingBuff, 56);
     window->resize(kWindowWidth, kWindowHeight);
     window->show();
     window->results().assign(hourRows());

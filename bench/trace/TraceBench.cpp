@@ -13,6 +13,7 @@
 #include "shared/Options.h"
 #include "probes/NameService.h"
 #include "probes/Traceroute.h"
+#include "shared/CancelSignal.h"
 
 #include <QComboBox>
 
@@ -86,60 +87,25 @@ double lookupsUs()
 
 // ---- Children ----
 
-// Takes the worker's hops and its completion, as a window would, without a window.
-class BenchSink final : public TraceSink {
-public:
-    void deliverHop(const HopReport& hop) override
-    {
-        std::lock_guard lock(m_mutex);
-        ++m_hops;
-        if (!hop.address.isUnspecified())
-            ++m_answered;
-    }
-    void postCompletion(uint16_t code) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_code = code;
-        m_done = true;
-        m_changed.notify_all();
-    }
-    // Waits for the completion; its code.
-    int wait()
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_done; });
-        return m_code;
-    }
-    int hops()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_hops;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_done = false;
-    int m_code = -1;
-    int m_hops = 0;
-    int m_answered = 0;
-};
-
+// The trace itself on this thread, without a window: its hops counted, its completion code.
 int childWorker()
 {
-    BenchSink sink;
+    CancelSignal cancel;
+    int hops = 0;
     const rusage before = usage(RUSAGE_SELF);
     const auto start = Clock::now();
-    auto request = startTrace(sink, kDestination, 1, 30, 0, kTimeoutMs, kRetries, 0);
-    if (!request)
-        return 1;
-    const int code = sink.wait();
+    TraceParams params;
+    params.firstHop = 1;
+    params.maxHops = 30;
+    params.timeoutMs = kTimeoutMs;
+    params.attempts = kRetries;
+    const int code = traceRoute({echoBackendFromEnvironment(), nullptr}, kDestination, params, cancel,
+                                [&](const HopReport&) { ++hops; });
     const double wallMs = msSince(start);
-    request.reset();  // joins the worker
     const rusage after = usage(RUSAGE_SELF);
     std::printf("wall_ms=%.2f\ncpu_us=%.0f\nhops=%d\ncode=%d\nlookups_us=%.0f\n", wallMs,
-                cpuMicros(after) - cpuMicros(before), sink.hops(), code, lookupsUs());
-    return code == 0 && sink.hops() == kHops ? 0 : 1;
+                cpuMicros(after) - cpuMicros(before), hops, code, lookupsUs());
+    return code == 0 && hops == kHops ? 0 : 1;
 }
 
 // The Traceroute command of the main window, from the press to the handled completion.
@@ -147,11 +113,11 @@ int childWindow()
 {
     const auto app = makeApplication("trace_bench_window");
     MainWindowUnderTest window;
-    options().set(OptionId::MaxTimeout, kTimeoutMs);
-    options().set(OptionId::PingRetries, kRetries);
-    options().set(OptionId::SkipFirst, 1);
-    options().set(OptionId::MaxHops, 30);
-    options().set(OptionId::MiscFlags, 0);
+    window->options().set(OptionId::MaxTimeout, kTimeoutMs);
+    window->options().set(OptionId::PingRetries, kRetries);
+    window->options().set(OptionId::SkipFirst, 1);
+    window->options().set(OptionId::MaxHops, 30);
+    window->options().set(OptionId::MiscFlags, 0);
     window->resize(kWindowWidth, kWindowHeight);
     window->show();
     window->hostBox()->setEditText(QString::fromLatin1(kDestination));
@@ -161,7 +127,7 @@ int childWindow()
     const auto start = Clock::now();
     window->runCommand(cmd::kTraceroute);
     // The trace starts on the command thread: done once that start and the worker have ended.
-    const bool done = serveUntil([&] { return !window->commandRunning() && !window->traceRunning(); }, 60000);
+    const bool done = serveUntil([&] { return !window->commandRunning() && !window->engine().traceRunning(); }, 60000);
     const double wallMs = msSince(start);
     const rusage after = usage(RUSAGE_SELF);
     const int rows = window->rowCount();
