@@ -41,20 +41,23 @@ struct Way {
     std::function<uint32_t(const CancelSignal&)> probe;  // returns the status
 };
 
-std::vector<Way> ways()
+std::vector<Way> ways(const ProbeContext& context)
 {
     return {
         {"EchoSocket",
-         [](const CancelSignal& cancel) -> uint32_t {
-             auto socket = EchoSocket::open();
+         [context](const CancelSignal& cancel) -> uint32_t {
+             auto socket = EchoSocket::open(context.backend);
              if (!socket)
                  return kStatusGeneralFailure;
              return socket->echo(IpAddress::fromV4(inet_addr(kSilent)), 32, 64, 0, kLongestTimeout, &cancel).status;
          }},
         {"EchoProbe",
-         [](const CancelSignal& cancel) {
+         [context](const CancelSignal& cancel) {
              EchoResult r;
-             EXPECT_FALSE(echoProbe("silent.netlab.test", 32, 64, 0, kLongestTimeout, 0, r, &cancel));
+             EchoParams params;
+             params.dataSize = 32;
+             params.timeoutMs = kLongestTimeout;
+             EXPECT_FALSE(echoProbe(context, "silent.netlab.test", params, r, &cancel));
              EXPECT_TRUE(r.address.isUnspecified());
              EXPECT_FALSE(r.hostName.has_value());
              return r.status;
@@ -64,7 +67,7 @@ std::vector<Way> ways()
 
 TEST_P(CancelledEchoTest, FiredSignalEndsTheLongestWaitAtOnce)
 {
-    for (const Way& way : ways()) {
+    for (const Way& way : ways(context())) {
         SCOPED_TRACE(way.name);
         lab().setScenario(probeScenario());  // zeroes the counters
         CancelSignal cancel;
@@ -90,7 +93,7 @@ TEST_P(CancelledEchoTest, FiredSignalEndsTheLongestWaitAtOnce)
 
 TEST_P(CancelledEchoTest, SignalFiredBeforehandSendsNothing)
 {
-    for (const Way& way : ways()) {
+    for (const Way& way : ways(context())) {
         SCOPED_TRACE(way.name);
         lab().setScenario(probeScenario());
         CancelSignal cancel;
@@ -109,7 +112,10 @@ TEST_P(CancelledEchoTest, ResetSignalLetsTheNextEchoRunItsCourse)
     cancel.fire();
     cancel.reset();
     EchoResult r;
-    EXPECT_TRUE(echoProbe(kGame, 32, 64, 0, 2000, 0, r, &cancel));
+    EchoParams params;
+    params.dataSize = 32;
+    params.timeoutMs = 2000;
+    EXPECT_TRUE(echoProbe(context(), kGame, params, r, &cancel));
     EXPECT_EQ(r.status, 0u);
     EXPECT_EQ(r.hostName, "game.netlab.test");
 }

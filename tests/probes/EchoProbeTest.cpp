@@ -11,6 +11,9 @@
 #include <arpa/inet.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace tarvelin::test {
@@ -20,6 +23,17 @@ using netlab::lab;
 using Clock = std::chrono::steady_clock;
 
 IpAddress addr(std::string_view text) { return IpAddress::parse(text).value_or(IpAddress{}); }
+
+// One echo's settings: data size, TTL, time-out, and whether whoever answers is named.
+EchoParams params(uint16_t dataSize, uint16_t ttl, uint32_t timeoutMs, bool reverseLookup = true)
+{
+    EchoParams p;
+    p.dataSize = dataSize;
+    p.ttl = ttl;
+    p.timeoutMs = timeoutMs;
+    p.reverseLookup = reverseLookup;
+    return p;
+}
 
 class EchoProbeTest : public EchoFamilyTest {
 protected:
@@ -37,22 +51,20 @@ TARVELIN_INSTANTIATE_FOR_BOTH_FAMILIES(EchoProbeTest);
 TEST_P(EchoProbeTest, ReplyCarriesAddressNameAndTime)
 {
     EchoResult r;
-    setLastError(-1);
-    ASSERT_TRUE(echoProbe("game.netlab.test", 32, 64, 0, 3000, 0, r));
+    ASSERT_TRUE(echoProbe(context(), "game.netlab.test", params(32, 64, 3000), r));
     EXPECT_EQ(r.status, 0u);
     EXPECT_EQ(r.address, address(kGame));
     EXPECT_EQ(r.hostName, "game.netlab.test");
     EXPECT_GE(r.roundTripMicros, 5000u) << "the route's 5 ms are measured";
     EXPECT_LT(r.roundTripMicros, 3000000u);
     EXPECT_EQ(r.roundTripTime, r.roundTripMicros / 1000) << "whole milliseconds, truncated";
-    EXPECT_EQ(lastError(), 0);
     EXPECT_EQ(lab().requestsAt(at(kGame)), 1u);
 }
 
 TEST_P(EchoProbeTest, AddressWithTrailingBlankIsThatAddress)
 {
     EchoResult r;
-    ASSERT_TRUE(echoProbe(at(kGame) + " ", 0, 64, 0, 3000, 0, r));
+    ASSERT_TRUE(echoProbe(context(), at(kGame) + " ", params(0, 64, 3000), r));
     EXPECT_EQ(r.address, address(kGame));
     EXPECT_EQ(r.hostName, "game.netlab.test");
 }
@@ -60,14 +72,14 @@ TEST_P(EchoProbeTest, AddressWithTrailingBlankIsThatAddress)
 TEST_P(EchoProbeTest, ReverseLookupNoneEmptyOrName)
 {
     EchoResult r;
-    ASSERT_TRUE(echoProbe(at(kGame), 8, 64, 0, 3000, kEchoNoReverseLookup, r));
+    ASSERT_TRUE(echoProbe(context(), at(kGame), params(8, 64, 3000, false), r));
     EXPECT_FALSE(r.hostName.has_value()) << "flag bit 0: no lookup made";
 
-    ASSERT_TRUE(echoProbe(at(kNameless), 8, 64, 0, 3000, 0, r));
+    ASSERT_TRUE(echoProbe(context(), at(kNameless), params(8, 64, 3000), r));
     ASSERT_TRUE(r.hostName.has_value()) << "a lookup was made";
     EXPECT_EQ(*r.hostName, "") << "and found no name";
 
-    ASSERT_TRUE(echoProbe(loopback(), 8, 64, 0, 3000, 0, r));
+    ASSERT_TRUE(echoProbe(context(), loopback(), params(8, 64, 3000), r));
     EXPECT_EQ(r.hostName, "localhost");
 }
 
@@ -75,12 +87,11 @@ TEST_P(EchoProbeTest, SilentHostTimesOut)
 {
     EchoResult r;
     const auto start = Clock::now();
-    EXPECT_FALSE(echoProbe("silent.netlab.test", 32, 64, 0, 150, 0, r));
+    EXPECT_FALSE(echoProbe(context(), "silent.netlab.test", params(32, 64, 150), r));
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(150));
     EXPECT_EQ(r.status, 11010u);
     EXPECT_TRUE(r.address.isUnspecified());
     EXPECT_FALSE(r.hostName.has_value()) << "nobody answered, so nobody is looked up";
-    EXPECT_EQ(lastError(), 11010);
     EXPECT_EQ(lab().requestsAt(at(kSilent)), 1u);
 }
 
@@ -95,16 +106,16 @@ TEST_P(EchoProbeTest, KeptSocketsTakeOnlyEachEchosOwnAnswer)
     s.routes.push_back({netlab::host(slow, "", 300), {netlab::router(kGateway, "gw.netlab.test", 1)}});
     lab().setScenario(family(s));
 
-    EchoSockets sockets;
+    EchoSockets sockets(backend());
     EchoResult r;
-    EXPECT_FALSE(echoProbe(address(slow), 8, 64, 0, 100, kEchoNoReverseLookup, r, nullptr, &sockets));
+    EXPECT_FALSE(echoProbe(context(), address(slow), params(8, 64, 100, false), r, nullptr, &sockets));
     EXPECT_EQ(r.status, 11010u);
-    ASSERT_TRUE(echoProbe(address(slow), 8, 64, 0, 3000, kEchoNoReverseLookup, r, nullptr, &sockets));
+    ASSERT_TRUE(echoProbe(context(), address(slow), params(8, 64, 3000, false), r, nullptr, &sockets));
     EXPECT_GE(r.roundTripMicros, 300000u) << "the earlier echo's late reply was taken";
 
-    EXPECT_FALSE(echoProbe(address(kGame), 8, 1, 0, 3000, kEchoNoReverseLookup, r, nullptr, &sockets));
+    EXPECT_FALSE(echoProbe(context(), address(kGame), params(8, 1, 3000, false), r, nullptr, &sockets));
     EXPECT_EQ(r.address, address(kGateway)) << "time exceeded at hop 1";
-    ASSERT_TRUE(echoProbe(address(kGame), 8, 64, 0, 3000, kEchoNoReverseLookup, r, nullptr, &sockets));
+    ASSERT_TRUE(echoProbe(context(), address(kGame), params(8, 64, 3000, false), r, nullptr, &sockets));
     EXPECT_EQ(r.address, address(kGame));
     EXPECT_EQ(r.status, 0u);
 }
@@ -124,11 +135,10 @@ TEST_P(EchoProbeTest, RouterAnswersWhereTheTtlRunsOut)
     };
     for (const Case& c : cases) {
         EchoResult r;
-        EXPECT_EQ(echoProbe(at(kGame), 32, c.ttl, 0, 3000, 0, r), c.status == 0) << "TTL " << c.ttl;
+        EXPECT_EQ(echoProbe(context(), at(kGame), params(32, c.ttl, 3000), r), c.status == 0) << "TTL " << c.ttl;
         EXPECT_EQ(r.status, c.status) << "TTL " << c.ttl;
         EXPECT_EQ(r.address, address(c.from)) << "TTL " << c.ttl;
         EXPECT_EQ(r.hostName, c.name) << "TTL " << c.ttl << ": routers are named too";
-        EXPECT_EQ(lastError(), int(c.status));
     }
     EXPECT_EQ(lab().requestsTo(at(kGame)), 4u);
 }
@@ -175,7 +185,7 @@ TEST_P(EchoProbeTest, IcmpErrorsMapToStatusCodes)
         const bool datagramOnly = backend() == EchoBackend::Datagram && !v6() && cases[i].datagramStatus != 0;
         const uint32_t status = datagramOnly ? cases[i].datagramStatus : expected;
         EchoResult r;
-        EXPECT_FALSE(echoProbe(to, 32, 64, 0, datagramOnly ? 200 : 3000, 1, r)) << to;
+        EXPECT_FALSE(echoProbe(context(), to, params(32, 64, datagramOnly ? 200 : 3000, false), r)) << to;
         EXPECT_EQ(r.status, status) << to;
         EXPECT_EQ(r.address, status == 11010 ? IpAddress{} : addr(to)) << to;
     }
@@ -184,10 +194,9 @@ TEST_P(EchoProbeTest, IcmpErrorsMapToStatusCodes)
 TEST_P(EchoProbeTest, NameThatDoesNotResolve)
 {
     EchoResult r;
-    EXPECT_FALSE(echoProbe("nowhere.netlab.test", 32, 64, 0, 3000, 0, r));
+    EXPECT_FALSE(echoProbe(context(), "nowhere.netlab.test", params(32, 64, 3000), r));
     EXPECT_EQ(r.status, 11021u);
     EXPECT_TRUE(r.address.isUnspecified());
-    EXPECT_EQ(lastError(), 11021);
     EXPECT_EQ(lab().totalRequests(), 0u);
 }
 
@@ -213,7 +222,7 @@ TEST_P(EchoProbeTest, OddSettingsEndInAStatus)
     for (const Case& c : cases) {
         EchoResult r;
         const auto start = Clock::now();
-        const bool ok = echoProbe(c.host, c.size, c.ttl, 0, c.timeout, 1, r);
+        const bool ok = echoProbe(context(), c.host, params(c.size, c.ttl, c.timeout, false), r);
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(c.timeout + 2000)) << c.name;
         if (c.status == UINT32_MAX) {
             EXPECT_TRUE(r.status == 0 || r.status == 11010) << c.name << ": " << r.status;
@@ -221,7 +230,6 @@ TEST_P(EchoProbeTest, OddSettingsEndInAStatus)
             EXPECT_EQ(r.status, c.status) << c.name;
             EXPECT_EQ(ok, c.status == 0) << c.name;
         }
-        EXPECT_EQ(lastError(), int(r.status)) << c.name;
     }
 }
 
@@ -246,7 +254,7 @@ TEST_P(EchoProbeTest, RepliesToOthersAreNotOurs)
                             {}, c.decoy});
         lab().setScenario(family(s));
         EchoResult r;
-        EXPECT_EQ(echoProbe(at("203.0.113.70"), c.size, 64, 0, 300, 1, r), c.answers) << c.name;
+        EXPECT_EQ(echoProbe(context(), at("203.0.113.70"), params(c.size, 64, 300, false), r), c.answers) << c.name;
         if (c.answers) {
             EXPECT_EQ(r.status, 0u) << c.name;
             EXPECT_GE(r.roundTripTime, 30u) << c.name << ": the decoy came at once, ours after 30 ms";
@@ -265,10 +273,9 @@ TEST_P(EchoProbeTest, ConcurrentProbesTakeOnlyTheirOwnReplies)
     EchoResult slow, fast;
     bool slowOk = false;
     std::thread other([&] {
-        setEchoBackend(backend());
-        slowOk = echoProbe(at("203.0.113.80"), 16, 64, 0, 3000, 1, slow);
+        slowOk = echoProbe(context(), at("203.0.113.80"), params(16, 64, 3000, false), slow);
     });
-    const bool fastOk = echoProbe(at("203.0.113.72"), 16, 64, 0, 3000, 1, fast);
+    const bool fastOk = echoProbe(context(), at("203.0.113.72"), params(16, 64, 3000, false), fast);
     other.join();
     ASSERT_TRUE(slowOk);
     ASSERT_TRUE(fastOk);
@@ -321,21 +328,30 @@ TEST_F(EchoFacilityTest, NeitherSocketGivesGeneralFailure)
     withoutRawCapability([] {
         EXPECT_FALSE(EchoSocket::open(EchoBackend::Automatic).has_value());
         EchoResult r;
-        EXPECT_FALSE(echoProbe(kGame, 32, 64, 0, 1000, 0, r));
+        EXPECT_FALSE(echoProbe(ProbeContext{}, kGame, params(32, 64, 1000), r));
         EXPECT_EQ(r.status, 11023u);
         EXPECT_TRUE(r.address.isUnspecified());
-        EXPECT_EQ(lastError(), 11023);
     });
     EXPECT_EQ(lab().totalRequests(), 0u);
 }
 
+// The program reads the backend from the environment once and hands it on; whoever opens a
+// socket names the backend, whatever the environment says.
 TEST_F(EchoFacilityTest, BackendFromTheEnvironmentCanBeOverridden)
 {
-    setEchoBackend(EchoBackend::Raw);
-    EXPECT_EQ(echoBackend(), EchoBackend::Raw);
-    EXPECT_TRUE(EchoSocket::open()->isRaw());
-    setEchoBackend(EchoBackend::Automatic);
-    EXPECT_FALSE(EchoSocket::open()->isRaw());
+    const char* was = std::getenv("TARVELIN_ECHO_BACKEND");
+    const std::optional<std::string> saved = was ? std::optional<std::string>(was) : std::nullopt;
+    setenv("TARVELIN_ECHO_BACKEND", "raw", 1);
+    EXPECT_EQ(echoBackendFromEnvironment(), EchoBackend::Raw);
+    EXPECT_TRUE(EchoSocket::open(echoBackendFromEnvironment())->isRaw());
+    EXPECT_FALSE(EchoSocket::open(EchoBackend::Automatic)->isRaw()) << "the seam overrides it";
+    setenv("TARVELIN_ECHO_BACKEND", "datagram", 1);
+    EXPECT_EQ(echoBackendFromEnvironment(), EchoBackend::Datagram);
+    unsetenv("TARVELIN_ECHO_BACKEND");
+    EXPECT_EQ(echoBackendFromEnvironment(), EchoBackend::Automatic);
+    EXPECT_FALSE(EchoSocket::open(echoBackendFromEnvironment())->isRaw());
+    if (saved)
+        setenv("TARVELIN_ECHO_BACKEND", saved->c_str(), 1);
 }
 
 }  // namespace

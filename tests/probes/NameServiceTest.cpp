@@ -1,5 +1,5 @@
-// The parts of the name service that need no resolver: dotted addresses, dotted text, and the
-// per-thread error slot. (Lookups run against the test network's hosts file in the echo tests.)
+// The parts of the name service that need no resolver: dotted addresses and dotted text.
+// (Lookups run against the test network's hosts file in the echo tests.)
 #include "probes/NameService.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +7,6 @@
 #include <cctype>
 
 #include <arpa/inet.h>
-
-#include <thread>
 
 namespace tarvelin {
 namespace {
@@ -59,8 +57,7 @@ TEST(NameService, EmbeddedNulIsNeitherAddressNorName)
 {
     using namespace std::string_view_literals;
     EXPECT_FALSE(parseDottedAddress("127.0.0.1\0junk"sv));
-    EXPECT_FALSE(lookupName("localhost\0junk"sv));
-    EXPECT_EQ(lastError(), 11021);
+    EXPECT_FALSE(lookupName("localhost\0junk"sv, AddressFamily::Automatic));
 }
 
 TEST(NameService, DottedText)
@@ -68,19 +65,6 @@ TEST(NameService, DottedText)
     EXPECT_EQ(dottedText(0), "0.0.0.0");
     EXPECT_EQ(dottedText(inet_addr("198.51.100.7")), "198.51.100.7");
     EXPECT_EQ(dottedText(0xffffffffu), "255.255.255.255");
-}
-
-TEST(NameService, LastErrorBelongsToItsThread)
-{
-    setLastError(11010);
-    int seenThere = -1;
-    std::thread other([&] {
-        seenThere = lastError();
-        setLastError(11021);
-    });
-    other.join();
-    EXPECT_EQ(seenThere, 0);
-    EXPECT_EQ(lastError(), 11010);
 }
 
 TEST(NameService, LocalHostNameIsNotEmpty)

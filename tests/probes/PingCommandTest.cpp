@@ -1,21 +1,21 @@
-// The Ping command (RunHostCommand with cmd::kPing) over a window of plain data, against the
-// test network, with both echo backends: its row, its status texts, its attempts.
-#include "commands/HostCommand.h"
-
+// The Ping command (the presenter's ping()) over the window without widgets, against the test
+// network, with both echo backends: its row, its status texts, its attempts.
 #include "EchoBackendTest.h"
 #include "LabScenario.h"
-#include "shared/CommandIds.h"
+#include "app/CommandIds.h"
+#include "results/Columns.h"
 #include "shared/Options.h"
 #include "shared/RatingScale.h"
-#include "poll/PollState.h"
-#include "support/FakeWindowPort.h"
+#include "support/CoreWindow.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tarvelin::test {
@@ -31,24 +31,20 @@ protected:
         if (IsSkipped())
             return;
         lab().setScenario(probeScenario());
-        options().resetToDefaults();
-        options().set(OptionId::MaxTimeout, 200);  // keeps the silent cases short
-    }
-    void TearDown() override
-    {
-        options().resetToDefaults();
-        EchoBackendTest::TearDown();
+        window.options.set(OptionId::MaxTimeout, 200);  // keeps the silent cases short
     }
 
+    // Runs the command and waits until it has ended.
     void ping(const std::string& hostBoxText)
     {
         window.setHostBoxText(hostBoxText);
-        RunHostCommand(window, cmd::kPing);
+        EXPECT_TRUE(window.finish(window.presenter.ping())) << hostBoxText;
     }
     // The status texts the command set, in order.
     std::vector<std::string> statuses() { return window.statusHistory(); }
 
-    FakeWindowPort window;
+    CoreWindow window{seams()};
+    Options& options = window.options;
 };
 TARVELIN_INSTANTIATE_FOR_BOTH_BACKENDS(PingCommandTest);
 
@@ -80,8 +76,8 @@ TEST_P(PingCommandTest, DualStackAndIpv6Hosts)
         {"unreachable", 0, "behind.netlab.test", 64, "", "Destination host unreachable"},
     };
     for (const Case& c : cases) {
-        options().setAddressFamily(c.family);
-        options().set(OptionId::TTL, c.ttl);
+        options.setAddressFamily(c.family);
+        options.set(OptionId::TTL, c.ttl);
         ping(c.host);
         EXPECT_EQ(window.statusText(), c.status) << c.what;
         if (c.address.empty()) {
@@ -92,7 +88,7 @@ TEST_P(PingCommandTest, DualStackAndIpv6Hosts)
         EXPECT_EQ(window.rows()[0].cells[0], "game.netlab.test ") << c.what;
         EXPECT_EQ(window.rows()[0].cells[1], c.address) << c.what;
     }
-    options().setAddressFamily(0);
+    options.setAddressFamily(0);
 }
 
 TEST_P(PingCommandTest, SuccessAddsOneRow)
@@ -143,7 +139,7 @@ TEST_P(PingCommandTest, FailuresShowTheLastStatusAndAddNoRow)
     for (const Case& c : cases) {
         lab().resetCounters();
         window.clearStatusHistory();
-        options().set(OptionId::TTL, c.ttl);
+        options.set(OptionId::TTL, c.ttl);
         ping(c.host);
         EXPECT_TRUE(window.rows().empty()) << c.name;
         EXPECT_EQ(statuses(), (std::vector<std::string>{"Pinging ...", c.status})) << c.name;
@@ -161,7 +157,7 @@ TEST_P(PingCommandTest, NameThatDoesNotResolveIsTriedOnce)
 
 TEST_P(PingCommandTest, NoRetriesIsAPingError)
 {
-    options().set(OptionId::PingRetries, 0);
+    options.set(OptionId::PingRetries, 0);
     ping("game.netlab.test");
     EXPECT_TRUE(window.rows().empty());
     EXPECT_EQ(statuses(), (std::vector<std::string>{"Pinging ...", "Ping error"}));
@@ -181,7 +177,7 @@ TEST_P(PingCommandTest, AnswerOnTheSecondAttempt)
 
 TEST_P(PingCommandTest, NoReverseLookupShowsTheUnknownHostMarker)
 {
-    options().set(OptionId::MiscFlags, 1);
+    options.set(OptionId::MiscFlags, 1);
     ping("203.0.113.10");
     ASSERT_EQ(window.rows().size(), 1u);
     EXPECT_EQ(window.rows()[0].cells[0], "* Unknown Host * ");
@@ -220,7 +216,8 @@ TEST_P(PingCommandTest, LongReverseNameIsCutSoTheRowFits)
 TEST_P(PingCommandTest, EmptyHostBoxOnlyEmptiesTheList)
 {
     window.setRows({{}, {}});
-    window.statusText() = "before";
+    window.state.setStatusText("before");
+    window.clearStatusHistory();
     ping("");
     EXPECT_TRUE(window.rows().empty());
     EXPECT_TRUE(window.statusHistory().empty());
@@ -230,15 +227,25 @@ TEST_P(PingCommandTest, EmptyHostBoxOnlyEmptiesTheList)
 
 TEST_P(PingCommandTest, RunningPollIsStoppedFirst)
 {
-    PollState& poll = pollState();
-    poll.FirstRow.store(1);
-    poll.LastRow.store(1);
-    poll.Mode.store(PollState::kRunning);
+    // A poll of a silent row, caught in its echo's wait.
+    window.addResultRow(std::string("silent \t") + kSilent + " \t \t1ms", 0);
+    PollRequest poll;
+    poll.settings = options.probeSettings();
+    poll.settings.timeoutMs = 30000;
+    poll.firstRow = 0;
+    poll.lastRow = 0;
+    ASSERT_NE(window.engine.poll(poll), 0u);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (lab().requestsAt(kSilent) == 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(lab().requestsAt(kSilent), 1u) << "the poll never sent its echo";
+    window.clearStatusHistory();
+
     ping("game.netlab.test");
-    EXPECT_FALSE(poll.running());
-    EXPECT_EQ(poll.FirstRow.load(), 0);
-    EXPECT_EQ(poll.LastRow.load(), -1);
+    EXPECT_FALSE(window.engine.pollRunning());
     EXPECT_EQ(statuses(), (std::vector<std::string>{"Continuous ping halted", "Pinging ...", "Ping Success"}));
+    ASSERT_EQ(window.rows().size(), 1u);
+    EXPECT_EQ(window.rows()[0].cells[1], "203.0.113.10 ");
 }
 
 TEST_P(PingCommandTest, NoEchoFacilityIsAGeneralFailureAfterOneAttempt)

@@ -1,11 +1,13 @@
 // The window's handling of trace events, without a network: the row a hop report makes (name,
 // marker, icon, length) and the state a completion leaves.
-#include "commands/HostCommand.h"
-
-#include "shared/CommandIds.h"
+#include "app/CommandIds.h"
+#include "engine/EngineEvents.h"
+#include "results/CellText.h"
+#include "results/Columns.h"
 #include "shared/RatingScale.h"
+#include "shared/StatusCodes.h"
 #include "probes/Traceroute.h"
-#include "support/FakeWindowPort.h"
+#include "support/CoreWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -36,14 +38,17 @@ struct HopCase {
 
 class TraceHopRow : public ::testing::TestWithParam<HopCase> {};
 
+// The row the engine adds for a hop, as the list shows it.
+ResultRow hopRow(const HopReport& h)
+{
+    return makeHopRow(h.hostName, h.address, h.hopNumber, h.roundTripTime);
+}
+
 TEST_P(TraceHopRow, Row)
 {
-    FakeWindowPort window;
-    onTraceHop(window, GetParam().report);
-    ASSERT_EQ(window.rows().size(), 1u);
-    const FakeRow row = window.rows()[0];
-    for (size_t c = 0; c < 4; ++c)
-        EXPECT_EQ(row.cells[c], GetParam().cells[c]) << "cell " << c;
+    const ResultRow row = hopRow(GetParam().report);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(cellText(row, c), GetParam().cells[size_t(c)]) << "cell " << c;
     EXPECT_EQ(row.icon, GetParam().icon);
 }
 
@@ -66,16 +71,31 @@ TEST(TraceEvents, LongNameIsCutSoTheRowFits)
 {
     const std::string name = std::string(63, 'a') + "." + std::string(63, 'b') + "." +
                              std::string(63, 'c') + "." + std::string(61, 'd');
-    FakeWindowPort window;
-    onTraceHop(window, hop("198.51.100.200", name, 65535, 255));
-    ASSERT_EQ(window.rows().size(), 1u);
-    const auto cells = window.rows()[0].cells;
+    const ResultRow row = hopRow(hop("198.51.100.200", name, 65535, 255));
+    std::array<std::string, 4> cells;
+    for (int c = 0; c < 4; ++c)
+        cells[size_t(c)] = cellText(row, c);
     EXPECT_EQ(cells[0].size() + 1 + cells[1].size() + 1 + cells[2].size() + 1 + cells[3].size(), 259u);
     EXPECT_EQ(name.substr(0, cells[0].size() - 1) + " ", cells[0]);
     EXPECT_EQ(cells[1], "198.51.100.200 ");
     EXPECT_EQ(cells[2], "255");
     EXPECT_EQ(cells[3], "65535ms");
 }
+
+// A trace's events as the engine sends them to the window: started, then its completion's status
+// (the destination's answer or the code's own message) and its end.
+void traceStarts(CoreWindow& window, OperationId op, OperationId parent = 0)
+{
+    window.presenter.onEngineEvent(StartedEvent{op, OperationKind::Trace, parent});
+}
+void traceEnds(CoreWindow& window, OperationId op, uint16_t code, OperationId parent = 0)
+{
+    const Message said = code == 0 ? Message{MessageId::TraceSuccessful, 0, {}} : Message{MessageId::Status, code, {}};
+    window.presenter.onEngineEvent(StatusEvent{op, OperationKind::Trace, said});
+    window.presenter.onEngineEvent(EndedEvent{op, OperationKind::Trace, code, parent});
+}
+
+constexpr OperationId kTrace = 1000;  // no operation of the engine's: stopping it does nothing
 
 TEST(TraceEvents, CompletionTextsImageAndButtons)
 {
@@ -87,17 +107,41 @@ TEST(TraceEvents, CompletionTextsImageAndButtons)
                  {11023, "ICMP general failure"}, {11003, "Destination host unreachable"},
                  {11015, ""}};
     for (const Case& c : cases) {
-        FakeWindowPort window;
-        window.enableCommandButtons(false);
-        window.view().buttonImage[cmd::kTraceroute] = image::kAbortTrace;
-        onTraceCompletion(window, c.code);
+        CoreWindow window;
+        traceStarts(window, kTrace);
+        EXPECT_EQ(window.view().buttonImage[cmd::kTraceroute], image::kAbortTrace);
+        for (int b : {cmd::kWhois, cmd::kPing, cmd::kPoll, cmd::kDnsLookup, cmd::kLinkTest})
+            EXPECT_FALSE(window.isButtonEnabled(b)) << b;
+        EXPECT_TRUE(window.isButtonEnabled(cmd::kTraceroute)) << "it aborts the trace meanwhile";
+        traceEnds(window, kTrace, c.code);
         EXPECT_EQ(window.statusText(), c.status) << c.code;
         EXPECT_EQ(window.view().buttonImage[cmd::kTraceroute], image::kTraceRoute);
-        for (int b : {cmd::kWhois, cmd::kPing, cmd::kPoll, cmd::kDnsLookup, cmd::kLinkTest})
+        for (int b : {cmd::kWhois, cmd::kPing, cmd::kPoll, cmd::kDnsLookup, cmd::kLinkTest, cmd::kTraceroute})
             EXPECT_TRUE(window.isButtonEnabled(b)) << b;
-        EXPECT_FALSE(window.isButtonEnabled(cmd::kTraceroute))
-            << "the Traceroute button is the abort command's to enable";
     }
+}
+
+// The Traceroute button is the abort command's to disable, and the aborted trace's end gives it
+// back; the trace of a Link Test gives back no button the Link Test holds.
+TEST(TraceEvents, AbortHoldsTheTracerouteButtonUntilTheTraceEnds)
+{
+    CoreWindow window;
+    traceStarts(window, kTrace);
+    EXPECT_EQ(window.presenter.traceroute(), kTrace) << "while a trace runs the command aborts it";
+    EXPECT_EQ(window.statusText(), "Aborting Traceroute, standby ...");
+    EXPECT_FALSE(window.isButtonEnabled(cmd::kTraceroute));
+    traceEnds(window, kTrace, 11022);
+    EXPECT_EQ(window.statusText(), "Traceroute aborted");
+    EXPECT_TRUE(window.isButtonEnabled(cmd::kTraceroute));
+
+    CoreWindow linkTest;
+    linkTest.state.enableCommandButtons(false);
+    traceStarts(linkTest, kTrace, kTrace - 1);
+    EXPECT_EQ(linkTest.view().buttonImage[cmd::kTraceroute], image::kAbortTrace);
+    traceEnds(linkTest, kTrace, 0, kTrace - 1);
+    EXPECT_EQ(linkTest.view().buttonImage[cmd::kTraceroute], image::kTraceRoute);
+    for (int b : cmd::kCommandButtons)
+        EXPECT_FALSE(linkTest.isButtonEnabled(b)) << b;
 }
 
 }  // namespace
