@@ -239,9 +239,8 @@ TEST_F(SilentDnsServer, LookupIsAbandonedAtOnceWhenTheSignalFires)
     };
     const Case cases[] = {
         {"forward", [](const CancelSignal* c) {
-             const auto answer = lookupName("nowhere.netlab.test", c);
+             const auto answer = lookupName("nowhere.netlab.test", AddressFamily::Automatic, c);
              EXPECT_FALSE(answer.found.has_value());
-             EXPECT_EQ(lastError(), 11021);
              return answer.abandoned;
          }},
         {"reverse", [](const CancelSignal* c) {

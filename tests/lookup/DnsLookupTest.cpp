@@ -1,16 +1,51 @@
 // DNS lookup inside the test network, whose hosts file gives the names: forward and reverse
 // rows, the official name of an alias, failures that keep the rows, polling stopped first.
-#include "support/FakeWindowPort.h"
+#include "support/CoreWindow.h"
 
 #include "netlab/NetLabTest.h"
-#include "poll/PollEngine.h"
-#include "commands/DnsLookup.h"
 #include "shared/Options.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <mutex>
+#include <variant>
+
 namespace tarvelin {
 namespace {
+
+// The window without widgets, keeping how each operation ended (it hears of the end after its
+// presenter has).
+class LookupWindow final : public test::CoreWindow, public EngineListener {
+public:
+    LookupWindow() { engine.addListener(*this); }
+    ~LookupWindow() override
+    {
+        engine.shutdown();
+        engine.removeListener(*this);
+    }
+    void onEngineEvent(const EngineEvent& event) override
+    {
+        if (const auto* ended = std::get_if<EndedEvent>(&event)) {
+            const std::lock_guard lock(m_mutex);
+            m_outcomes[ended->op] = ended->outcome;
+        }
+    }
+    // Looks host up as the DNS lookup command does, with the family the options name; returns
+    // the outcome (0, or the status code it failed with).
+    uint32_t lookUp(const std::string& host)
+    {
+        const OperationId op = engine.lookup(host, options.probeSettings().family);
+        EXPECT_TRUE(finish(op)) << host;
+        const std::lock_guard lock(m_mutex);
+        const auto it = m_outcomes.find(op);
+        return it == m_outcomes.end() ? ~0u : it->second;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<OperationId, uint32_t> m_outcomes;
+};
 
 class DnsLookup : public netlab::LabTest {
 protected:
@@ -28,7 +63,7 @@ protected:
         m_window.addResultRow("second.netlab.test \t192.0.2.2 \t2\t9ms", 1);
     }
 
-    test::FakeWindowPort m_window;
+    LookupWindow m_window;
 };
 
 // A dual-stack name: a row per family in the system's order (IPv6 first, the lab's source
@@ -52,8 +87,8 @@ TEST_F(DnsLookup, DualStackNameGivesARowPerFamily)
         {4, "2001:db8::10 ", {"2001:db8::10 "}},  // a literal is taken as typed
     };
     for (const Case& c : cases) {
-        options().setAddressFamily(c.family);
-        EXPECT_EQ(lookupHost(m_window, c.host), 0u) << c.family;
+        m_window.options.setAddressFamily(c.family);
+        EXPECT_EQ(m_window.lookUp(c.host), 0u) << c.family;
         std::vector<std::string> shown;
         for (const test::FakeRow& row : m_window.rows()) {
             EXPECT_EQ(row.cells[0], "game.netlab.test ");
@@ -61,7 +96,7 @@ TEST_F(DnsLookup, DualStackNameGivesARowPerFamily)
         }
         EXPECT_EQ(shown, c.addresses) << "family setting " << c.family;
     }
-    options().setAddressFamily(0);
+    m_window.options.setAddressFamily(0);
 }
 
 struct FoundCase {
@@ -76,7 +111,7 @@ class DnsLookupFound : public DnsLookup, public testing::WithParamInterface<Foun
 TEST_P(DnsLookupFound, ReplacesTheRowsWithTheOneDnsRow)
 {
     const FoundCase& c = GetParam();
-    EXPECT_EQ(lookupHost(m_window, c.host), 0u);
+    EXPECT_EQ(m_window.lookUp(c.host), 0u);
     ASSERT_EQ(m_window.rows().size(), 1u);
     const test::FakeRow row = m_window.rows()[0];
     EXPECT_EQ(row.cells[0], c.name);
@@ -102,7 +137,7 @@ class DnsLookupFailed : public DnsLookup, public testing::WithParamInterface<con
 
 TEST_P(DnsLookupFailed, KeepsTheRows)
 {
-    EXPECT_EQ(lookupHost(m_window, GetParam()), 11021u);
+    EXPECT_EQ(m_window.lookUp(GetParam()), 11021u);
     ASSERT_EQ(m_window.rows().size(), 2u);
     EXPECT_EQ(m_window.rows()[0].cells[0], "first.netlab.test ");
     EXPECT_EQ(m_window.rows()[1].cells[3], "9ms");
@@ -118,19 +153,12 @@ INSTANTIATE_TEST_SUITE_P(Hosts, DnsLookupFailed,
 
 TEST_F(DnsLookup, StopsPollingFirstOverTheWholeList)
 {
-    PollState& poll = pollState();
-    startPollThread(m_window);
-    poll.FirstRow = 1;
-    poll.LastRow = 1;
-    togglePolling(m_window);
-    ASSERT_TRUE(poll.running());
+    m_window.presenter.toggleRowPolling(1);
+    ASSERT_TRUE(m_window.engine.pollRunning());
 
     // Even a lookup that fails leaves polling stopped.
-    EXPECT_EQ(lookupHost(m_window, "nowhere.netlab.test"), 11021u);
-    EXPECT_FALSE(poll.running());
-    EXPECT_EQ(poll.FirstRow.load(), 0);
-    EXPECT_EQ(poll.LastRow.load(), -1);
-    stopPollThread();
+    EXPECT_EQ(m_window.lookUp("nowhere.netlab.test"), 11021u);
+    EXPECT_FALSE(m_window.engine.pollRunning());
 }
 
 }  // namespace

@@ -19,7 +19,6 @@ using test::WhoisConnection;
 using test::WhoisTestServer;
 
 constexpr char kServer[] = "127.0.0.1";
-constexpr int kSentinel = 424242;  // a last error no query sets
 
 // Time limits short enough for tests; a failing limit would still end the test.
 WhoisOptions quick()
@@ -44,7 +43,6 @@ protected:
         scenario.hosts.push_back({"203.0.113.10", {"game.netlab.test", "alias.netlab.test"}});
         scenario.hosts.push_back({"2001:db8::10", {"edge.v6.example.net"}});
         netlab::lab().setScenario(scenario);
-        setLastError(kSentinel);
     }
 
     WhoisOutcome query(std::string_view host, const WhoisOptions& options = quick(),
@@ -125,7 +123,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WhoisQuery, NameWithoutDotSetsNoErrorNumber)
 {
     EXPECT_EQ(query("localhost").error, 0);
-    EXPECT_EQ(lastError(), kSentinel);
 }
 
 struct ReplyCase {
@@ -178,7 +175,6 @@ TEST_F(WhoisQuery, SilentServerFailsAfterTheReplyWaitWithoutAnErrorNumber)
     EXPECT_EQ(outcome.failure, WhoisFailure::NoReply);
     EXPECT_EQ(outcome.bytes, -1);
     EXPECT_TRUE(m_reply.empty());
-    EXPECT_EQ(lastError(), kSentinel);
     EXPECT_NE(whoisFailureText(outcome, "example.com", kServer, options)
                   .find("no reply from 127.0.0.1 within"),
               std::string::npos);
@@ -224,7 +220,6 @@ TEST_F(WhoisQuery, ConnectionResetBeforeAnyDataFailsWithThatError)
     const WhoisOutcome outcome = query("example.com");
     EXPECT_EQ(outcome.failure, WhoisFailure::Receive);
     EXPECT_EQ(outcome.error, ECONNRESET);
-    EXPECT_EQ(lastError(), ECONNRESET);
     EXPECT_TRUE(m_reply.empty());
 }
 
@@ -305,7 +300,6 @@ TEST_F(WhoisQuery, RefusedConnectionKeepsItsErrorAcrossTheClose)
     const WhoisOutcome outcome = query("example.com");
     EXPECT_EQ(outcome.failure, WhoisFailure::Connect);
     EXPECT_EQ(outcome.error, ECONNREFUSED);
-    EXPECT_EQ(lastError(), ECONNREFUSED);
     EXPECT_EQ(whoisFailureText(outcome, "example.com", kServer),
               "Who is failed: the WHOIS server 127.0.0.1 refused the connection (port 43)");
 }
@@ -320,7 +314,6 @@ TEST_F(WhoisQuery, UnansweredConnectionEndsAtTheConnectLimit)
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     EXPECT_EQ(outcome.failure, WhoisFailure::Connect);
     EXPECT_EQ(outcome.error, ETIMEDOUT);
-    EXPECT_EQ(lastError(), ETIMEDOUT);
 }
 
 TEST_F(WhoisQuery, UnknownServerNameFailsWithTheResolversError)
@@ -328,7 +321,6 @@ TEST_F(WhoisQuery, UnknownServerNameFailsWithTheResolversError)
     const WhoisOutcome outcome = query("example.com", quick(), "nowhere.netlab.test");
     EXPECT_EQ(outcome.failure, WhoisFailure::ServerUnresolved);
     EXPECT_NE(outcome.error, 0);
-    EXPECT_EQ(lastError(), outcome.error);
     EXPECT_EQ(whoisFailureText(outcome, "example.com", "nowhere.netlab.test"),
               "Who is failed: the WHOIS server nowhere.netlab.test could not be found");
 }

@@ -3,24 +3,18 @@
 // (wrong sequence or data, another sender) and ICMP errors quoting another program's packets,
 // sent ahead of the real answer. Ping, Traceroute and polling must never take one for theirs: a
 // silent destination times out, an answering one gives its own answer after its own delay.
-#include "commands/HostCommand.h"
 #include "probes/Traceroute.h"
 
 #include "EchoBackendTest.h"
-#include "shared/CommandIds.h"
+#include "results/Columns.h"
+#include "shared/CancelSignal.h"
 #include "shared/Options.h"
-#include "poll/PollEngine.h"
-#include "results/PollStatistics.h"
-#include "poll/PollState.h"
-#include "support/FakeWindowPort.h"
+#include "support/CoreWindow.h"
 
 #include <arpa/inet.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -82,16 +76,10 @@ protected:
         EchoFamilyTest::SetUp();
         if (IsSkipped())
             return;
-        options().resetToDefaults();
-        options().set(OptionId::MaxTimeout, kTimeoutMs);
-        options().set(OptionId::PingRetries, 2);
-        options().set(OptionId::PingBuff, 32);
-        options().set(OptionId::PingPause, 10);
-    }
-    void TearDown() override
-    {
-        options().resetToDefaults();
-        EchoFamilyTest::TearDown();
+        settings.set(OptionId::MaxTimeout, kTimeoutMs);
+        settings.set(OptionId::PingRetries, 2);
+        settings.set(OptionId::PingBuff, 32);
+        settings.set(OptionId::PingPause, 10);
     }
 
     // Every forgery, against a silent and against an answering destination.
@@ -109,15 +97,18 @@ protected:
             }
         }
     }
+
+    Options settings;  // what the user set: every window of the test starts with it
 };
 TARVELIN_INSTANTIATE_FOR_BOTH_FAMILIES(ForgedAnswerTest);
 
 TEST_P(ForgedAnswerTest, PingTakesOnlyItsOwnAnswer)
 {
     forEachCase(true, [&](bool answers) {
-        FakeWindowPort window;
+        CoreWindow window(seams());
+        window.options = settings;
         window.setHostBoxText(at(kTarget));
-        RunHostCommand(window, cmd::kPing);
+        ASSERT_TRUE(window.finish(window.presenter.ping()));
         if (answers) {
             ASSERT_EQ(window.rows().size(), 1u);
             EXPECT_EQ(window.rows()[0].cells[1], at(kTarget) + " ");
@@ -132,61 +123,31 @@ TEST_P(ForgedAnswerTest, PingTakesOnlyItsOwnAnswer)
     });
 }
 
-// The trace's sink: hops and the completion, as plain data.
-class TraceRecorder final : public TraceSink {
-public:
-    void deliverHop(const HopReport& hop) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_hops.push_back(hop);
-    }
-    void postCompletion(uint16_t code) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_code = code;
-        m_ended.notify_all();
-    }
-    std::optional<uint16_t> waitForCompletion()
-    {
-        std::unique_lock lock(m_mutex);
-        m_ended.wait_for(lock, 60s, [this] { return m_code.has_value(); });
-        return m_code;
-    }
-    std::vector<HopReport> hops()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_hops;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_ended;
-    std::vector<HopReport> m_hops;
-    std::optional<uint16_t> m_code;
-};
-
 TEST_P(ForgedAnswerTest, TracerouteNeitherEndsNorAddsAHopOnAForgery)
 {
     // Trace echoes carry no data, so the forgeries told apart only by data do not apply.
     forEachCase(false, [&](bool answers) {
-        TraceRecorder recorder;
-        auto trace = startTrace(recorder, at(kTarget), 1, 5, 0, kTimeoutMs, 1, kTraceNoReverseLookup);
-        ASSERT_NE(trace, nullptr);
-        const auto code = recorder.waitForCompletion();
-        trace.reset();
-        ASSERT_TRUE(code.has_value());
-        const std::vector<HopReport> hops = recorder.hops();
+        TraceParams params;
+        params.firstHop = 1;
+        params.maxHops = 5;
+        params.timeoutMs = kTimeoutMs;
+        params.attempts = 1;
+        params.reverseLookups = false;
+        CancelSignal never;
+        std::vector<HopReport> hops;
+        const uint16_t code =
+            traceRoute(context(), at(kTarget), params, never, [&](const HopReport& hop) { hops.push_back(hop); });
         ASSERT_GE(hops.size(), 2u);
         EXPECT_EQ(hops[0].address.text(), at(kHop1));
         EXPECT_EQ(hops[1].address.text(), at(kHop2));
         if (answers) {
-            EXPECT_EQ(*code, 0) << "the destination was reached";
+            EXPECT_EQ(code, 0) << "the destination was reached";
             ASSERT_EQ(hops.size(), 3u);
             EXPECT_EQ(hops[2].address.text(), at(kTarget));
             EXPECT_EQ(hops[2].status, 0u);
             EXPECT_GE(hops[2].roundTripTime, uint32_t(kDelayMs));
         } else {
-            EXPECT_EQ(*code, 11020) << "Maximum hops exceeded: nothing past hop 2 answered";
+            EXPECT_EQ(code, 11020) << "Maximum hops exceeded: nothing past hop 2 answered";
             ASSERT_EQ(hops.size(), 5u);
             for (size_t i = 2; i < hops.size(); ++i) {
                 EXPECT_EQ(hops[i].address.text(), v6() ? "::" : "0.0.0.0") << "hop " << i + 1;
@@ -198,25 +159,22 @@ TEST_P(ForgedAnswerTest, TracerouteNeitherEndsNorAddsAHopOnAForgery)
 
 TEST_P(ForgedAnswerTest, PollingCountsOnlyItsOwnAnswers)
 {
-    // The poll thread lives per test here; its echoes use this test's backend.
-    pollState().Mode.store(PollState::kIdle);
-    FakeWindowPort window;
-    startPollThread(window);
+    // One window for the test; its polls' echoes use this test's backend.
+    CoreWindow window(seams());
+    window.options = settings;
     forEachCase(true, [&](bool answers) {
         window.results().clear();
         window.addResultRow("forged \t" + at(kTarget) + " \t \t1ms", 0);
-        pollState().FirstRow.store(0);
-        pollState().LastRow.store(0);
-        pollState().CurrentRow.store(0);
-        togglePolling(window);
-        ASSERT_TRUE(pollState().running());
+        window.presenter.toggleRowPolling(0);
+        ASSERT_TRUE(window.engine.pollRunning());
         uint32_t received = 0, sent = 0;
         const auto end = Clock::now() + 30s;
         while (sent < 3 && Clock::now() < end) {
             std::this_thread::sleep_for(10ms);
             sent = window.results().row(0)->counts.sent;
         }
-        togglePolling(window);
+        window.presenter.toggleRowPolling(0);
+        EXPECT_FALSE(window.engine.pollRunning());
         received = window.results().row(0)->counts.received;
         sent = window.results().row(0)->counts.sent;
         ASSERT_GE(sent, 3u);
@@ -228,7 +186,6 @@ TEST_P(ForgedAnswerTest, PollingCountsOnlyItsOwnAnswers)
             EXPECT_EQ(window.cell(0, column::kLoss), "100%");
         }
     });
-    stopPollThread();
 }
 
 }  // namespace

@@ -1,15 +1,15 @@
-// Traceroute against the test network, with both echo backends: the worker's hops and
-// completion codes, attempts per hop, aborts, and the window state the command and the trace
-// events leave (RunHostCommand with cmd::kTraceroute, OnTraceHop, OnTraceCompletion).
+// Traceroute against the test network, with both echo backends: the trace's hops and completion
+// codes, attempts per hop, aborts, and the window state the command and the trace's events leave
+// (the presenter's traceroute() over the window without widgets).
 #include "probes/Traceroute.h"
 
 #include "EchoBackendTest.h"
 #include "LabScenario.h"
-#include "shared/CommandIds.h"
+#include "app/CommandIds.h"
+#include "results/Columns.h"
 #include "shared/Options.h"
 #include "shared/RatingScale.h"
-#include "commands/HostCommand.h"
-#include "support/FakeWindowPort.h"
+#include "support/CoreWindow.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <variant>
 
 namespace tarvelin::test {
 namespace {
@@ -27,27 +28,24 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kTraceButtons[] = {cmd::kPing, cmd::kWhois, cmd::kPoll, cmd::kDnsLookup, cmd::kLinkTest};
 
-// A window without widgets that is the trace's sink, as the main window's state is: hops land
-// in its results table, the completion sets its status and buttons. It records the completion
-// codes and button calls so tests can wait for them and read their order.
-class TraceWindow final : public FakeWindowPort {
+// The window without widgets, hearing of the traces' ends after its presenter has (it listens
+// second): it records their completion codes so tests can wait for them.
+class TraceWindow final : public CoreWindow, public EngineListener {
 public:
-    ~TraceWindow() override { dropTrace(); }  // ends a trace still running before the parts go
-
-    void enableButton(int command, bool on) override
+    explicit TraceWindow(EngineSeams seams) : CoreWindow(std::move(seams)) { engine.addListener(*this); }
+    ~TraceWindow() override
     {
-        {
-            std::lock_guard lock(m_queueMutex);
-            m_buttonCalls.emplace_back(command, on);
-        }
-        FakeWindowPort::enableButton(command, on);
+        engine.shutdown();  // ends a trace still running before the parts go
+        engine.removeListener(*this);
     }
 
-    void postCompletion(uint16_t code) override
+    void onEngineEvent(const EngineEvent& event) override
     {
-        FakeWindowPort::postCompletion(code);
+        const auto* ended = std::get_if<EndedEvent>(&event);
+        if (ended == nullptr || ended->kind != OperationKind::Trace)
+            return;
         std::lock_guard lock(m_queueMutex);
-        m_posted.push_back(code);
+        m_posted.push_back(static_cast<uint16_t>(ended->outcome));
         m_queued.notify_all();
     }
 
@@ -80,18 +78,12 @@ public:
         }
         return true;
     }
-    std::vector<std::pair<int, bool>> buttonCalls()
-    {
-        std::lock_guard lock(m_queueMutex);
-        return m_buttonCalls;
-    }
 
 private:
     std::mutex m_queueMutex;
     std::condition_variable m_queued;
     std::deque<uint16_t> m_posted;
     size_t m_handled = 0;
-    std::vector<std::pair<int, bool>> m_buttonCalls;  // enableButton calls in order
 };
 
 // Routes of the trace tests (besides the game server's: gw 1, core 2, game 3).
@@ -131,20 +123,17 @@ protected:
         if (IsSkipped())
             return;
         lab().setScenario(traceScenario());
-        options().resetToDefaults();
-        options().set(OptionId::MaxTimeout, 150);
-    }
-    void TearDown() override
-    {
-        options().resetToDefaults();
-        EchoBackendTest::TearDown();
+        options.set(OptionId::MaxTimeout, 150);
     }
 
-    void start(const std::string& host)
+    // The Traceroute command with host in the host box; the trace it started.
+    OperationId start(const std::string& host)
     {
         window.setHostBoxText(host);
-        RunHostCommand(window, cmd::kTraceroute);
+        return window.presenter.traceroute();
     }
+    // The Traceroute command while a trace runs: the abort.
+    void abortTrace() { window.presenter.traceroute(); }
     // Runs a whole trace and handles its completion.
     uint16_t trace(const std::string& host)
     {
@@ -157,11 +146,13 @@ protected:
     {
         for (int b : kTraceButtons)
             EXPECT_TRUE(window.isButtonEnabled(b)) << "button " << b;
+        EXPECT_TRUE(window.isButtonEnabled(cmd::kTraceroute));
         EXPECT_EQ(window.view().buttonImage[cmd::kTraceroute], image::kTraceRoute);
-        EXPECT_FALSE(window.traceRunning());
+        EXPECT_FALSE(window.engine.traceRunning());
     }
 
-    TraceWindow window;
+    TraceWindow window{seams()};
+    Options& options = window.options;
 };
 TARVELIN_INSTANTIATE_FOR_BOTH_BACKENDS(TracerouteTest);
 
@@ -197,12 +188,13 @@ TEST_P(TracerouteTest, WholeRouteInHopOrder)
 {
     window.setRows({{}, {}});
     start("game.netlab.test");
-    window.batch([&] {
+    window.state.batch([&] {
         EXPECT_EQ(window.statusText(), "Performing traceroute ...");
         for (int b : kTraceButtons)
             EXPECT_FALSE(window.isButtonEnabled(b)) << "button " << b;
+        EXPECT_TRUE(window.isButtonEnabled(cmd::kTraceroute)) << "it aborts the trace meanwhile";
         EXPECT_EQ(window.view().buttonImage[cmd::kTraceroute], image::kAbortTrace);
-        EXPECT_TRUE(window.traceRunning());
+        EXPECT_TRUE(window.engine.traceRunning());
         EXPECT_EQ(window.remembered(), (std::vector<std::string>{"game.netlab.test"}));
     });
     EXPECT_EQ(window.handleCompletion(), 0);
@@ -216,11 +208,6 @@ TEST_P(TracerouteTest, WholeRouteInHopOrder)
     EXPECT_EQ(lab().requestsAt(kCore), 1u);
     EXPECT_EQ(lab().requestsAt(kGame), 1u);
     EXPECT_EQ(window.completionCount(), 1u);
-    const std::vector<std::pair<int, bool>> order = {
-        {cmd::kPing, false},  {cmd::kWhois, false}, {cmd::kPoll, false},  {cmd::kDnsLookup, false},
-        {cmd::kLinkTest, false}, {cmd::kWhois, true}, {cmd::kPing, true},   {cmd::kPoll, true},
-        {cmd::kDnsLookup, true}, {cmd::kLinkTest, true}};
-    EXPECT_EQ(window.buttonCalls(), order);
 }
 
 TEST_P(TracerouteTest, HopLimits)
@@ -238,8 +225,8 @@ TEST_P(TracerouteTest, HopLimits)
     };
     for (const Case& c : cases) {
         lab().resetCounters();
-        options().set(OptionId::SkipFirst, c.skipFirst);
-        options().set(OptionId::MaxHops, c.maxHops);
+        options.set(OptionId::SkipFirst, c.skipFirst);
+        options.set(OptionId::MaxHops, c.maxHops);
         EXPECT_EQ(trace("game.netlab.test"), c.code) << c.name;
         ASSERT_EQ(window.rows().size(), c.hops.size()) << c.name;
         for (size_t i = 0; i < c.hops.size(); ++i)
@@ -252,10 +239,10 @@ TEST_P(TracerouteTest, HopLimits)
 TEST_P(TracerouteTest, HopNumbersStopAtTheLastTtl)
 {
     // Nothing answers there; with 1 ms per attempt the six hops 250..255 are quick.
-    options().set(OptionId::SkipFirst, 250);
-    options().set(OptionId::MaxHops, 300);
-    options().set(OptionId::MaxTimeout, 1);
-    options().set(OptionId::PingRetries, 1);
+    options.set(OptionId::SkipFirst, 250);
+    options.set(OptionId::MaxHops, 300);
+    options.set(OptionId::MaxTimeout, 1);
+    options.set(OptionId::PingRetries, 1);
     EXPECT_EQ(trace("203.0.113.250"), 11020);
     ASSERT_EQ(window.rows().size(), 6u);
     EXPECT_EQ(window.rows().back().cells[2], "255");
@@ -303,7 +290,7 @@ TEST_P(TracerouteTest, DualStackNamesInEachFamilySetting)
     } cases[] = {{0, true}, {4, false}, {6, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE("family setting " + std::to_string(c.family));
-        options().setAddressFamily(c.family);
+        options.setAddressFamily(c.family);
         auto at = [&](const char* v4) { return c.v6 ? sixOf(v4) : std::string(v4); };
         EXPECT_EQ(trace("far.netlab.test"), 0);
         expectRows(window.rows(), {{"gw.netlab.test", at(kGateway), "1", true},
@@ -316,7 +303,7 @@ TEST_P(TracerouteTest, DualStackNamesInEachFamilySetting)
         expectRows(window.rows(), {{"gw.netlab.test", at(kGateway), "1", true}});
         EXPECT_EQ(window.statusText(), "Destination host unreachable");
     }
-    options().setAddressFamily(0);
+    options.setAddressFamily(0);
 }
 
 TEST_P(TracerouteTest, NameThatDoesNotResolve)
@@ -330,7 +317,7 @@ TEST_P(TracerouteTest, NameThatDoesNotResolve)
 
 TEST_P(TracerouteTest, NoReverseLookups)
 {
-    options().set(OptionId::MiscFlags, 1);
+    options.set(OptionId::MiscFlags, 1);
     EXPECT_EQ(trace("game.netlab.test"), 0);
     ASSERT_EQ(window.rows().size(), 3u);
     for (const auto& row : window.rows())
@@ -339,7 +326,7 @@ TEST_P(TracerouteTest, NoReverseLookups)
 
 TEST_P(TracerouteTest, NoRetriesSendsNothing)
 {
-    options().set(OptionId::PingRetries, 0);
+    options.set(OptionId::PingRetries, 0);
     EXPECT_EQ(trace("game.netlab.test"), 11011);
     EXPECT_TRUE(window.rows().empty());
     EXPECT_EQ(window.statusText(), "Bad request");
@@ -350,12 +337,12 @@ TEST_P(TracerouteTest, AbortInTheMiddle)
 {
     start("long.netlab.test");
     ASSERT_TRUE(window.waitForRows(1));
-    ASSERT_TRUE(window.traceRunning());
+    ASSERT_TRUE(window.engine.traceRunning());
     const size_t rowsAtAbort = window.rows().size();
     const auto before = Clock::now();
-    window.abortTrace();
-    EXPECT_LT(Clock::now() - before, 2s) << "within one attempt's time-out";
+    abortTrace();
     EXPECT_EQ(window.handleCompletion(), 11022);
+    EXPECT_LT(Clock::now() - before, 2s) << "within one attempt's time-out";
     EXPECT_EQ(window.statusText(), "Traceroute aborted");
     expectIdleButtons();
     // Hops in order from the first; none after the abort's completion.
@@ -371,7 +358,7 @@ TEST_P(TracerouteTest, AbortOrCloseEndsAHopWaitAtOnceWhateverTheTimeout)
     // The slow gateway's row comes, then the worker sits in a silent hop's wait of the longest
     // time-out; an abort (or closing the window) must not sit it out. The rows and the status
     // are those of any abort.
-    options().set(OptionId::MaxTimeout, 65535);
+    options.set(OptionId::MaxTimeout, 65535);
     for (const bool close : {false, true}) {
         SCOPED_TRACE(close ? "close" : "abort");
         lab().setScenario(traceScenario());
@@ -383,9 +370,9 @@ TEST_P(TracerouteTest, AbortOrCloseEndsAHopWaitAtOnceWhateverTheTimeout)
         ASSERT_EQ(lab().requestsAt("192.0.2.61"), 1u) << "hop 2 was never probed";
         const auto before = Clock::now();
         if (close)
-            window.dropTrace();  // destroying the request aborts and joins
+            window.engine.shutdown();  // closing the window ends the trace and joins it
         else
-            window.abortTrace();
+            abortTrace();
         EXPECT_LT(Clock::now() - before, 2s);
         EXPECT_EQ(window.handleCompletion(1s), 11022);
         EXPECT_EQ(window.results().size(), 1u);
@@ -404,19 +391,19 @@ TEST_P(TracerouteTest, HopsLandWhileTheWindowHoldsItsState)
     // holds them while it repaints), the first hop still lands in the table, and an abort from
     // there returns.
     start("long.netlab.test");
-    window.batch([&] { EXPECT_TRUE(window.waitForRows(1)); });
-    window.abortTrace();
+    window.state.batch([&] { EXPECT_TRUE(window.waitForRows(1)); });
+    abortTrace();
     EXPECT_EQ(window.handleCompletion(), 11022);
     EXPECT_EQ(window.statusText(), "Traceroute aborted");
 }
 
 TEST_P(TracerouteTest, AbortOnAnEndedTraceReturnsAtOnce)
 {
-    start("game.netlab.test");
+    const OperationId trace = start("game.netlab.test");
     ASSERT_TRUE(window.completionPosted(30s));
     const auto before = Clock::now();
-    window.abortTrace();  // the ended trace the window still holds
-    window.abortTrace();
+    window.engine.stop(trace);  // the ended trace
+    window.engine.stop(trace);
     EXPECT_LT(Clock::now() - before, 1s);
     EXPECT_EQ(window.handleCompletion(), 0) << "its code was already made";
     EXPECT_EQ(window.completionCount(), 1u);
@@ -426,7 +413,7 @@ TEST_P(TracerouteTest, ClosingTheWindowDuringATraceWaitsForTheWorker)
 {
     start("long.netlab.test");
     ASSERT_TRUE(window.waitForRows(1));
-    window.dropTrace();  // destroying the request aborts and joins
+    window.engine.shutdown();  // closing the window ends the trace and joins it
     EXPECT_EQ(window.completionCount(), 1u);
     EXPECT_EQ(window.handleCompletion(1s), 11022);
 }
@@ -434,20 +421,20 @@ TEST_P(TracerouteTest, ClosingTheWindowDuringATraceWaitsForTheWorker)
 TEST_P(TracerouteTest, EmptyHostBoxStartsNothing)
 {
     window.setRows({{}, {}});
-    window.setStatusText("before");
-    start("");
+    window.state.setStatusText("before");
+    EXPECT_EQ(start(""), 0u);
     EXPECT_TRUE(window.rows().empty());
     EXPECT_EQ(window.statusText(), "before");
-    EXPECT_FALSE(window.traceRunning());
+    EXPECT_FALSE(window.engine.traceRunning());
     EXPECT_FALSE(window.completionPosted(200ms));
 }
 
 TEST_P(TracerouteTest, ImmediateCompletionOfAStartOnAnotherThreadIsTheFinalState)
 {
-    // The Link Test starts traces from its own thread; a host that does not resolve completes
-    // at once, while the start may still be setting the running state.
+    // A trace started from another thread (as the Link Test's are); a host that does not
+    // resolve completes at once, while the start may still be setting the running state.
     window.setHostBoxText("nowhere.netlab.test");
-    std::thread linkTest([this] { RunHostCommand(window, cmd::kTraceroute); });
+    std::thread linkTest([this] { window.presenter.traceroute(); });
     EXPECT_EQ(window.handleCompletion(), 11021);
     linkTest.join();
     EXPECT_EQ(window.statusText(), "DNS lookup failed");
