@@ -446,7 +446,7 @@ OperationId Engine::whois(const std::string& host, const WhoisTarget& target)
         const bool ok = event.outcome.ok();
         publish(event);
         publish(StatusEvent{j.id, OperationKind::Whois, status(ok ? MessageId::WhoisSuccessful : MessageId::WhoisFailed)});
-        return ok ? 0 : kStatusGeneralFailure;
+        return ok ? 0u : uint32_t(kStatusGeneralFailure);
     });
     return job->id;
 }

@@ -176,7 +176,7 @@ uint32_t LinkTestRun::run()
 
     const bool yes = m_answers.verdict(verdict, m_job.cancel);
     if (!verdict.poor || !yes || cancelled())
-        return cancelled() ? kStatusCancelled : 0;
+        return cancelled() ? uint32_t(kStatusCancelled) : 0u;
 
     // Extended diagnostics: trace the route.
     progress(0, s.maxHops + kLinkTestHopEchoes);
@@ -213,7 +213,7 @@ uint32_t LinkTestRun::run()
 
     const int found = static_cast<int>(m_engine.results().size());
     if (found == 0 || cancelled())
-        return cancelled() ? kStatusCancelled : 0;  // the status keeps the trace's outcome
+        return cancelled() ? uint32_t(kStatusCancelled) : 0u;  // the status keeps the trace's outcome
 
     // Poll every hop until the last one polling probes has had its echoes; hops that never
     // answered are passed over, and a route of them alone is not polled at all.
@@ -245,7 +245,7 @@ uint32_t LinkTestRun::run()
     m_answers.results(results, m_job.cancel);
     if (!cancelled())
         say(verdictMessage);  // the dialog's own commands may have used the line
-    return cancelled() ? kStatusCancelled : 0;
+    return cancelled() ? uint32_t(kStatusCancelled) : 0u;
 }
 
 OperationId Engine::linkTest(const LinkTestRequest& request, LinkTestAnswers& answers)

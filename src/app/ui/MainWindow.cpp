@@ -9,6 +9,7 @@
 #include "app/ui/CommandBar.h"
 #include "app/ui/LinkTestUi.h"
 #include "app/ui/ModeLayout.h"
+#include "app/ui/Repainter.h"
 #include "app/ui/ResultList.h"
 #include "app/ui/RowMenu.h"
 #include "app/ui/StatusAnnouncer.h"
@@ -29,6 +30,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -40,8 +42,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <mutex>
 
 namespace tarvelin {
 
@@ -56,23 +56,9 @@ constexpr int kStartHeightUnits = 193;
 constexpr int kProgressWidthUnits = 150;
 constexpr int kProgressHeightUnits = 10;
 
-// The shortest time between two repaints of the window's state. A change after a quiet spell
-// shows at once; a stream of them (polling at full speed) is shown 10 times a second: figures
-// that change faster cannot be read anyway, and painting the list is most of what a shown
-// window costs while it polls, beside a game.
-constexpr int kRepaintMs = 100;
-
 WhoisTarget standardWhoisTarget() { return {std::string(loadString(sid::kWhoisServer)), {}}; }
 
 }  // namespace
-
-// The change notices of the state's writers reach the window through this, also while it goes:
-// once window is null they are dropped.
-struct ChangeNotice {
-    std::mutex mutex;
-    MainWindow* window = nullptr;      // guarded by mutex
-    std::atomic<bool> pending{false};  // a repaint is posted and has not started yet
-};
 
 // ---------------------------------------------------------------------------------------------
 // Start-up and end
@@ -85,36 +71,20 @@ MainWindow::MainWindow(WindowSetup setup)
       m_engine(m_setup.engine),
       m_ownDialogs(m_setup.dialogs ? nullptr : std::make_unique<LinkTestUi>(this, m_presenter, m_setup.desktop)),
       m_presenter(m_engine, m_state, m_options, m_setup.dialogs ? *m_setup.dialogs : *m_ownDialogs,
-                  m_setup.whois ? *m_setup.whois : standardWhoisTarget()),
-      m_notice(std::make_shared<ChangeNotice>())
+                  m_setup.whois ? *m_setup.whois : standardWhoisTarget())
 {
     // Cross-thread calls (the Link Test's questions) are served from here on, also after an
     // earlier window's shut-down.
     ui::startUi();
 
-    m_notice->window = this;
-    m_state.setListener([notice = m_notice] {
-        if (notice->pending.exchange(true))
-            return;  // a repaint is on its way and will see this change too
-        // Through the UI thread's own queue, whose hand-over the thread checker can follow; the
-        // window is looked up when the call runs, so a window gone by then is left alone.
-        ui::postToUi([notice] {
-            const std::lock_guard lock(notice->mutex);
-            if (MainWindow* window = notice->window)
-                window->scheduleRefresh();
+    m_repainter = new Repainter(this, [this] { paint(); });
+    m_state.setListener(m_repainter->notifier());
+    m_presenter.setCommandEndedListener([self = QPointer<MainWindow>(this)] {
+        ui::postToUi([self] {
+            if (self)
+                self->commandEnded();
         });
     });
-    m_presenter.setCommandEndedListener([notice = m_notice] {
-        ui::postToUi([notice] {
-            const std::lock_guard lock(notice->mutex);
-            if (MainWindow* window = notice->window)
-                window->commandEnded();
-        });
-    });
-    m_refreshTimer = new QTimer(this);
-    m_refreshTimer->setSingleShot(true);
-    connect(m_refreshTimer, &QTimer::timeout, this, &MainWindow::scheduleRefresh);
-    m_sinceRefresh.start();
 
     setWindowTitle(fromText(text::kMainCaption));
     setWindowIcon(art::windowIcon());
@@ -158,10 +128,6 @@ MainWindow::MainWindow(WindowSetup setup)
 
 MainWindow::~MainWindow()
 {
-    {
-        const std::lock_guard lock(m_notice->mutex);
-        m_notice->window = nullptr;
-    }
     // Release every thread that waits for this window, then end the operations before the
     // widgets go.
     ui::shutDownUi();
@@ -462,55 +428,26 @@ uint32_t MainWindow::itemValue(int row)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Repaints: the widgets follow the state, at most every kRepaintMs, and not at all while the
-// window cannot be seen (hidden or minimised behind the game): it catches up when shown.
-
-void MainWindow::scheduleRefresh()
-{
-    if (m_refreshTimer->isActive())
-        return;
-    if (!seen()) {
-        // The notice stays pending, so writers post nothing more until the window is back.
-        m_refreshWhenShown = true;
-        return;
-    }
-    const qint64 since = m_sinceRefresh.elapsed();
-    if (since >= kRepaintMs)
-        refresh();
-    else
-        m_refreshTimer->start(static_cast<int>(kRepaintMs - since));
-}
-
-bool MainWindow::seen() const { return isVisible() && !isMinimized(); }
+// Repaints: the widgets follow the state (Repainter says when)
 
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     // Also sent on the way to minimised, which is not yet being seen.
-    if (seen() && std::exchange(m_refreshWhenShown, false))
-        refreshNow();
+    m_repainter->shown();
 }
 
 void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && seen() && std::exchange(m_refreshWhenShown, false))
-        refreshNow();
+    if (event->type() == QEvent::WindowStateChange)
+        m_repainter->shown();
 }
 
-void MainWindow::refreshNow()
-{
-    m_refreshTimer->stop();
-    refresh();
-}
+void MainWindow::refreshNow() { m_repainter->repaintNow(); }
 
-void MainWindow::refresh()
+void MainWindow::paint()
 {
-    // Cleared before reading: a change from now on posts the next repaint.
-    m_notice->pending.store(false);
-    m_refreshWhenShown = false;
-    m_sinceRefresh.restart();
-
     const WindowState::View view = m_state.view();
     ResultsTable::Snapshot table = results().snapshot();
     m_model->show(std::move(table.rows), table.layout);

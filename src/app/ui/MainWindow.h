@@ -19,7 +19,6 @@
 #include "settings/SettingsStore.h"
 #include "shared/Options.h"
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QRect>
 
@@ -42,6 +41,7 @@ namespace tarvelin {
 
 class CommandBar;
 class ModeLayout;
+class Repainter;
 class ResultsModel;
 class StatusAnnouncer;
 class TimelineWindow;
@@ -136,10 +136,8 @@ private:
     void openWebSite();
     // Opens (or raises) the timeline on the row with this index, or on the whole route (-1).
     void openTimeline(long row);
-    // A change notice from any thread: a repaint is due.
-    void scheduleRefresh();
-    void refresh();
-    bool seen() const;  // shown and not minimised
+    // Brings the widgets up to date with the state and the results.
+    void paint();
     void commandEnded();
 
     WindowSetup m_setup;
@@ -169,13 +167,8 @@ private:
     bool m_closeSequenceDone = false;
     bool m_waitCursor = false;                 // the wait cursor is up for a command
 
-    // Repaints: what the widgets show of the state, and when they were last brought up to date.
-    uint64_t m_shownStatus = 0;
-    QTimer* m_refreshTimer = nullptr;
-    QElapsedTimer m_sinceRefresh;
-    bool m_refreshWhenShown = false;  // changes came while nothing of the window could be seen
-    // Set by the change notice and cleared by the repaint: one posted repaint at a time.
-    std::shared_ptr<struct ChangeNotice> m_notice;
+    Repainter* m_repainter = nullptr;          // when the widgets follow the state (a child object)
+    uint64_t m_shownStatus = 0;                // the status text's version the line shows
 };
 
 }  // namespace tarvelin
