@@ -411,19 +411,19 @@ int MainWindow::rowCount() { return static_cast<int>(results().size()); }
 
 std::string MainWindow::cell(int row, int column)
 {
-    const std::optional<ResultRow> r = row >= 0 ? results().row(size_t(row)) : std::nullopt;
+    const auto r = row >= 0 ? results().row(size_t(row)) : std::nullopt;
     return r && column >= 0 && column < column::kListCount ? cellText(*r, column) : std::string{};
 }
 
 int MainWindow::iconIndex(int row)
 {
-    const std::optional<ResultRow> r = row >= 0 ? results().row(size_t(row)) : std::nullopt;
+    const auto r = row >= 0 ? results().row(size_t(row)) : std::nullopt;
     return r ? r->icon : -1;
 }
 
 uint32_t MainWindow::itemValue(int row)
 {
-    const std::optional<ResultRow> r = row >= 0 ? results().row(size_t(row)) : std::nullopt;
+    const auto r = row >= 0 ? results().row(size_t(row)) : std::nullopt;
     return r ? r->itemValue() : 0;
 }
 
@@ -479,23 +479,9 @@ void MainWindow::paint()
 // ---------------------------------------------------------------------------------------------
 // SettingsWindow (UI thread)
 
-int MainWindow::columnWidth(int column)
-{
-    if (column == column::kListCount - 1)
-        return m_layout->lastColumnWidth();  // its own width, not the room it fills now
-    return column >= 0 && column < column::kListCount ? m_list->columnWidth(column) : 0;
-}
+int MainWindow::columnWidth(int column) { return m_layout->columnWidth(column); }
 
-void MainWindow::setColumnWidth(int column, int pixels)
-{
-    if (column < 0 || column >= column::kListCount)
-        return;
-    if (column == column::kListCount - 1)
-        m_layout->setLastColumnWidth(pixels);
-    else
-        m_list->setColumnWidth(column, std::max(0, pixels));
-    m_layout->stretchLastColumn();
-}
+void MainWindow::setColumnWidth(int column, int pixels) { m_layout->setColumnWidth(column, pixels); }
 
 PixelRect MainWindow::restoredGeometry()
 {

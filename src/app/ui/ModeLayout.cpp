@@ -125,12 +125,26 @@ QSize ModeLayout::advancedMinimumSize()
     return {width, menuHeight + toolBar->sizeHint().height() + listHeight + m_window->statusBar()->sizeHint().height()};
 }
 
-void ModeLayout::setLastColumnWidth(int pixels)
+int ModeLayout::columnWidth(int column) const
 {
-    m_lastColumnWidth = std::max(0, pixels);
-    m_stretching = true;
-    m_list->setColumnWidth(column::kListCount - 1, m_lastColumnWidth);
-    m_stretching = false;
+    if (column == column::kListCount - 1)
+        return m_lastColumnWidth;
+    return column >= 0 && column < column::kListCount ? m_list->columnWidth(column) : 0;
+}
+
+void ModeLayout::setColumnWidth(int column, int pixels)
+{
+    if (column < 0 || column >= column::kListCount)
+        return;
+    if (column == column::kListCount - 1) {
+        m_lastColumnWidth = std::max(0, pixels);
+        m_stretching = true;
+        m_list->setColumnWidth(column, m_lastColumnWidth);
+        m_stretching = false;
+    } else {
+        m_list->setColumnWidth(column, std::max(0, pixels));
+    }
+    stretchLastColumn();
 }
 
 void ModeLayout::stretchLastColumn()

@@ -30,9 +30,10 @@ public:
     QRect advancedRect() const { return m_advancedRect; }
     void setAdvancedRect(const QRect& rect) { m_advancedRect = rect; }
 
-    // The last column's own width, which the settings file keeps (it stretches beyond it).
-    int lastColumnWidth() const { return m_lastColumnWidth; }
-    void setLastColumnWidth(int pixels);
+    // A column's width as the settings file keeps it: the last column's own width, not the room
+    // it stretches into.
+    int columnWidth(int column) const;
+    void setColumnWidth(int column, int pixels);
     void stretchLastColumn();
     // The ResultList fills the body; the progress bar ends right of the web-site button.
     void layoutBody();

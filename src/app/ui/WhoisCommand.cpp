@@ -27,12 +27,12 @@ QString decodeReply(const std::string& text)
 
 }  // namespace
 
-void whoIs(QWidget* window, WindowPresenter& presenter, const Desktop& desktop, const std::string& host)
+OperationId whoIs(QWidget* window, WindowPresenter& presenter, const Desktop& desktop, const std::string& host)
 {
     const QPointer<QWidget> owner(window);
     const HostInfoShown shown = desktop.hostInfoShown;
     // The reply comes on the query's thread; the window that asked shows it, if it is still there.
-    presenter.whois(host, [owner, shown](const std::string& reply) {
+    return presenter.whois(host, [owner, shown](const std::string& reply) {
         ui::postToUi([owner, shown, text = displayLineEnds(reply)] {
             if (owner)
                 showHostInfo(owner, decodeReply(text), {}, HostInfoDialog::Width::Fixed, shown);

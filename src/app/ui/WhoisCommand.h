@@ -2,6 +2,8 @@
 // host information window over the window that asked.
 #pragma once
 
+#include "engine/EngineEvents.h"
+
 #include <string>
 
 class QWidget;
@@ -12,7 +14,8 @@ class WindowPresenter;
 struct Desktop;
 
 // Starts the query (its status texts go to the main window's status line); a non-empty reply
-// opens over window once it comes, if window is still there. An empty host does nothing.
-void whoIs(QWidget* window, WindowPresenter& presenter, const Desktop& desktop, const std::string& host);
+// opens over window once the query has ended, if window is still there. An empty host does
+// nothing. Returns the query's operation (0: none).
+OperationId whoIs(QWidget* window, WindowPresenter& presenter, const Desktop& desktop, const std::string& host);
 
 }  // namespace tarvelin
