@@ -234,15 +234,9 @@ void WindowPresenter::onEngineEvent(const EngineEvent& event)
     } else if (const auto* e = std::get_if<EndedEvent>(&event)) {
         ended(*e);
     } else if (const auto* e = std::get_if<WhoisReplyEvent>(&event)) {
-        std::function<void(const std::string&)> reply;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_whoisOutcomes[e->op] = *e;
-            if (const auto it = m_whoisReplies.find(e->op); it != m_whoisReplies.end())
-                reply = it->second;
-        }
-        if (reply && !e->reply.empty())
-            reply(e->reply);
+        // Kept for the failure's status text, and handed over once the query has ended.
+        const std::lock_guard lock(m_mutex);
+        m_whoisOutcomes[e->op] = *e;
     }
 }
 
@@ -321,19 +315,27 @@ void WindowPresenter::ended(const EndedEvent& event)
     case OperationKind::Lookup:
     case OperationKind::Whois: {
         std::function<void()> notify;
+        std::function<void(const std::string&)> reply;
+        std::string replyText;
         {
             const std::lock_guard lock(m_mutex);
             if (event.kind == OperationKind::Whois) {
-                m_whoisReplies.erase(event.op);
-                m_whoisOutcomes.erase(event.op);
+                if (auto pending = m_whoisReplies.extract(event.op); !pending.empty())
+                    reply = std::move(pending.mapped());
+                if (auto outcome = m_whoisOutcomes.extract(event.op); !outcome.empty())
+                    replyText = std::move(outcome.mapped().reply);
             }
-            if (event.op != m_busy)
-                return;
-            m_busy = 0;
-            notify = m_commandEnded;
+            if (event.op == m_busy) {
+                m_busy = 0;
+                notify = m_commandEnded;
+            }
         }
         if (notify)
             notify();
+        // The reply last: its window opens over a window that has said how the query went and
+        // takes commands again.
+        if (reply && !replyText.empty())
+            reply(replyText);
         return;
     }
     case OperationKind::Trace: {

@@ -42,7 +42,8 @@ public:
     OperationId toggleRowPolling(int row);
     // Look the host box's host up; host: the host looked up (empty: nothing happens).
     OperationId dnsLookup(std::string* host = nullptr);
-    // Who is host; onReply gets the reply (on the engine's thread) when the query did not fail.
+    // Who is host; onReply gets a non-empty reply (on the engine's thread) once the query has
+    // ended: after its status and after the command-ended listener.
     OperationId whois(const std::string& host, std::function<void(const std::string& reply)> onReply = {});
     // Start a Link Test on the host box's host, or stop the running one.
     OperationId linkTest();

@@ -4,13 +4,13 @@
 // came, never more than the reply buffer holds) and by the Who is command, whose host
 // information window must show the reply as plain text, cut at the first NUL.
 #include "WhoisTestServer.h"
-#include "support/FakeWindowPort.h"
+#include "support/CoreWindow.h"
 #include "support/GuiTestEnvironment.h"
 
 #include "shared/ui/HostInfoDialog.h"
 #include "netlab/NetLabTest.h"
 #include "probes/Whois.h"
-#include "shared/ui/BackgroundTask.h"
+#include "app/ui/Desktop.h"
 #include "app/ui/WhoisCommand.h"
 
 #include <QGuiApplication>
@@ -140,11 +140,6 @@ protected:
             return;
         netlab::lab().setScenario({});
     }
-    void TearDown() override
-    {
-        setWhoisTargetForTests(std::nullopt);
-        setHostInfoHookForTests({});
-    }
 };
 
 // The limits that bound a query with these options, and a margin for a loaded machine.
@@ -181,24 +176,24 @@ TEST_P(HostileWhois, HostInformationWindowShowsPlainTextCutAtTheFirstNul)
 {
     const HostileCase& c = GetParam();
     WhoisTestServer server(kWhoisPort, c.script);
-    setWhoisTargetForTests(WhoisTarget{"127.0.0.1", c.options});
     bool opened = false;
     QString shown;
     int blocks = 0;
     bool plainWidget = false;
-    setHostInfoHookForTests([&](HostInfoDialog& window) {
+    Desktop desktop;
+    desktop.hostInfoShown = [&](HostInfoDialog& window) {
         opened = true;
         // A plain-text editor never reads markup; its document then holds one format only.
         plainWidget = qobject_cast<QPlainTextEdit*>(window.textArea()) != nullptr;
         shown = window.textArea()->toPlainText();
         blocks = window.textArea()->document()->blockCount();
-    });
-    test::FakeWindowPort mainWindow;
+    };
+    test::CoreWindow mainWindow({}, nullptr, WhoisTarget{"127.0.0.1", c.options});
     QWidget asker;
     const auto start = Clock::now();
-    BackgroundTask task;
-    whoIs(&asker, mainWindow, task, "www.example.com");
-    ASSERT_TRUE(test::pumpUntil([&] { return !task.running(); }));
+    ASSERT_TRUE(mainWindow.finish(whoIs(&asker, mainWindow.presenter, desktop, "www.example.com")));
+    EXPECT_FALSE(mainWindow.presenter.busy());
+    test::pumpEvents();  // the reply's window, posted as the query ended
     EXPECT_LT(Clock::now() - start, bound(c.options));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     ASSERT_EQ(mainWindow.statusHistory().size(), 2u);

@@ -2,19 +2,20 @@
 // menu of the main window, against a WHOIS server of the test's own on port 43; the status line,
 // the wait cursor and the host information window with the reply.
 #include "WhoisTestServer.h"
+#include "support/CoreWindow.h"
 #include "support/ResultRows.h"
-#include "support/FakeWindowPort.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ShownList.h"
 
-#include "shared/CommandIds.h"
+#include "app/CommandIds.h"
+#include "results/Columns.h"
 #include "shared/Options.h"
 #include "shared/ui/HostInfoDialog.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/RowMenu.h"
 #include "netlab/NetLabTest.h"
-#include "shared/ui/BackgroundTask.h"
+#include "app/ui/Desktop.h"
 #include "app/ui/WhoisCommand.h"
 
 #include <QAction>
@@ -60,32 +61,25 @@ protected:
         options.idleLimit = 2s;
         setWhoisTarget(options);
     }
-    void TearDown() override
-    {
-        setWhoisTargetForTests(std::nullopt);
-        setHostInfoHookForTests({});
-        setRowMenuHookForTests({});
-    }
 
-    void setWhoisTarget(const WhoisOptions& options)
-    {
-        setWhoisTargetForTests(WhoisTarget{"127.0.0.1", options});
-    }
+    void setWhoisTarget(const WhoisOptions& options) { m_target = WhoisTarget{"127.0.0.1", options}; }
 
-    // Records the host information window instead of waiting for a user to close it.
-    void watchHostInfo(WindowPort* statusOf)
+    // Records the host information window instead of waiting for a user to close it; statusOf
+    // (when given) tells the main window's status line at that moment.
+    HostInfoShown watchHostInfo(std::function<std::string()> statusOf = {})
     {
-        setHostInfoHookForTests([this, statusOf](HostInfoDialog& window) {
+        return [this, statusOf](HostInfoDialog& window) {
             m_shown.opened = true;
             m_shown.text = window.textArea()->toPlainText();
             m_shown.blocks = window.textArea()->document()->blockCount();
             m_shown.owner = window.parentWidget();
             m_shown.waitCursorGone = QGuiApplication::overrideCursor() == nullptr;
             if (statusOf)
-                m_shown.status = statusOf->statusText();
-        });
+                m_shown.status = statusOf();
+        };
     }
 
+    WhoisTarget m_target;  // the WHOIS server of the test's own
     ShownWindow m_shown;
 };
 
@@ -98,17 +92,17 @@ protected:
         WhoisCommand::SetUp();
         if (IsSkipped())
             return;
-        options().set(OptionId::Advanced, 1);
+        m_app.setup.options.set(OptionId::Advanced, 1);
+        m_app.setup.whois = m_target;
+        m_app.setup.desktop.hostInfoShown = watchHostInfo([this] { return m_window->statusText(); });
+        // The row menu's pick is the test's to give, once the window is up.
+        m_app.setup.desktop.rowMenu = [this](QMenu& menu) { return m_rowMenu ? m_rowMenu(menu) : nullptr; };
         m_app.open();
         test::pumpEvents();
-        watchHostInfo(m_window.get());
     }
-    void TearDown() override
-    {
-        m_app.close();
-        WhoisCommand::TearDown();
-    }
+    void TearDown() override { m_app.close(); }
 
+    RowMenuPick m_rowMenu;
     test::MainWindowUnderTest m_app;
     std::unique_ptr<MainWindow>& m_window = m_app.window;
 };
@@ -119,6 +113,8 @@ TEST_F(WhoisFromMainWindow, ToolbarButtonShowsTheReplyInTheHostInformationWindow
     m_window->hostBox()->setEditText(QStringLiteral("www.example.org"));
     m_window->button(cmd::kWhois)->click();
     ASSERT_TRUE(test::pumpUntil([&] { return !m_window->commandRunning(); }));
+    // The reply's window opens once the query has ended.
+    test::pumpUntil([&] { return m_shown.opened; });
 
     EXPECT_EQ(server.queries(), std::vector<std::string>{"WHOIS example.org\r\n"});
     ASSERT_TRUE(m_shown.opened);
@@ -138,7 +134,7 @@ TEST_F(WhoisFromMainWindow, RowMenuAsksAboutTheClickedRowsHost)
     test::addShownRow(*m_window, "* Unknown Host * \t203.0.113.10 \t \t1ms", 7);
     test::selectRow(m_window->resultList(), 0);
     bool offered = false;
-    setRowMenuHookForTests([&](QMenu& menu) -> QAction* {
+    m_rowMenu = [&](QMenu& menu) -> QAction* {
         for (QAction* action : menu.actions()) {
             if (action->data().toInt() == cmd::kRowWhois) {
                 offered = action->text() == "&Who is 203.0.113.10 ?";
@@ -146,7 +142,7 @@ TEST_F(WhoisFromMainWindow, RowMenuAsksAboutTheClickedRowsHost)
             }
         }
         return nullptr;
-    });
+    };
     emit m_window->resultList()->customContextMenuRequested(QPoint(4, 4));
     ASSERT_TRUE(test::pumpUntil([&] { return m_shown.opened; }));
 
@@ -157,7 +153,7 @@ TEST_F(WhoisFromMainWindow, RowMenuAsksAboutTheClickedRowsHost)
     EXPECT_EQ(m_window->statusText(), "Query successful");
 }
 
-// Who is against the fake main window: the status texts in order, and whether a window opened.
+// Who is against the window without widgets: the status texts in order, and whether a window opened.
 struct OutcomeCase {
     const char* what;
     const char* host;
@@ -188,13 +184,14 @@ TEST_P(WhoisOutcomes, StatusLineSaysWhatHappened)
                 conn.send(reply);
         });
     }
-    test::FakeWindowPort mainWindow;
+    test::CoreWindow mainWindow({}, nullptr, m_target);
+    Desktop desktop;
+    desktop.hostInfoShown = watchHostInfo();
     QWidget asker;
-    watchHostInfo(nullptr);
 
-    BackgroundTask task;
-    whoIs(&asker, mainWindow, task, c.host);
-    ASSERT_TRUE(test::pumpUntil([&] { return !task.running(); }));
+    ASSERT_TRUE(mainWindow.finish(whoIs(&asker, mainWindow.presenter, desktop, c.host)));
+    EXPECT_FALSE(mainWindow.presenter.busy());
+    test::pumpEvents();  // the reply's window, posted as the query ended
 
     ASSERT_EQ(mainWindow.statusHistory().size(), 2u);
     EXPECT_EQ(mainWindow.statusHistory()[0], std::string("Getting information on ") + c.host + " ...");
@@ -225,11 +222,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WhoisCommand, EmptyHostDoesNothing)
 {
-    test::FakeWindowPort mainWindow;
-    watchHostInfo(nullptr);
-    BackgroundTask task;
-    whoIs(nullptr, mainWindow, task, "");
-    EXPECT_FALSE(task.running());
+    test::CoreWindow mainWindow({}, nullptr, m_target);
+    Desktop desktop;
+    desktop.hostInfoShown = watchHostInfo();
+    whoIs(nullptr, mainWindow.presenter, desktop, "");
+    EXPECT_FALSE(mainWindow.presenter.busy());
+    test::pumpEvents();
     EXPECT_TRUE(mainWindow.statusHistory().empty());
     EXPECT_FALSE(m_shown.opened);
 }

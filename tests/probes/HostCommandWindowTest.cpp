@@ -3,7 +3,8 @@
 // With TARVELIN_SCREENSHOTS set to a directory, the finished Ping and trace are saved there as
 // ping.png and trace.png.
 #include "LabScenario.h"
-#include "shared/CommandIds.h"
+#include "app/CommandIds.h"
+#include "results/Columns.h"
 #include "shared/Options.h"
 #include "app/ui/MainWindow.h"
 #include "shared/ui/UiThread.h"
@@ -11,7 +12,6 @@
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "support/ResultRows.h"
-#include "poll/PollState.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ protected:
         lab().setScenario(s);
 
         m_app.open(MainWindowUnderTest::Mode::Advanced);  // the list shows
-        options().set(OptionId::MaxTimeout, 300);
+        m_window->options().set(OptionId::MaxTimeout, 300);
         m_window->resize(760, 300);
     }
 
@@ -105,8 +105,8 @@ TEST_F(HostCommandWindow, TraceFillsTheListAndGivesTheButtonsBack)
     }
     EXPECT_EQ(m_window->buttonImage(cmd::kTraceroute), image::kTraceRoute);
     for (int b : kTraceButtons)
-        EXPECT_TRUE(m_window->isButtonEnabled(b)) << b;
-    EXPECT_FALSE(m_window->traceRunning());
+        EXPECT_TRUE(m_window->state().isButtonEnabled(b)) << b;
+    EXPECT_FALSE(m_window->engine().traceRunning());
     screenshot("trace.png");
 }
 
@@ -116,7 +116,7 @@ TEST_F(HostCommandWindow, TracerouteButtonAbortsARunningTrace)
     EXPECT_TRUE(test::runAndWait(*m_window, cmd::kTraceroute));
     ASSERT_TRUE(pumpUntil([&] { return m_window->rowCount() >= 1; }));
     for (int b : kTraceButtons)
-        EXPECT_FALSE(m_window->isButtonEnabled(b)) << b;
+        EXPECT_FALSE(m_window->state().isButtonEnabled(b)) << b;
     m_window->refreshNow();
     EXPECT_EQ(m_window->buttonImage(cmd::kTraceroute), image::kAbortTrace);
     const int rowsAtAbort = m_window->rowCount();
@@ -124,7 +124,7 @@ TEST_F(HostCommandWindow, TracerouteButtonAbortsARunningTrace)
     ASSERT_TRUE(waitForStatus("Traceroute aborted"));
     EXPECT_EQ(m_window->buttonImage(cmd::kTraceroute), image::kTraceRoute);
     for (int b : kTraceButtons)
-        EXPECT_TRUE(m_window->isButtonEnabled(b)) << b;
+        EXPECT_TRUE(m_window->state().isButtonEnabled(b)) << b;
     // A hop that arrives while the window aborts is given up: the list stays as it was.
     ASSERT_EQ(m_window->rowCount(), rowsAtAbort);
     for (int i = 0; i < rowsAtAbort; ++i)
@@ -136,7 +136,7 @@ TEST_F(HostCommandWindow, ClosingDuringATraceEndsTheWorker)
     type("long.netlab.test");
     EXPECT_TRUE(test::runAndWait(*m_window, cmd::kTraceroute));
     ASSERT_TRUE(pumpUntil([&] { return m_window->rowCount() >= 1; }));
-    ASSERT_TRUE(m_window->traceRunning());
+    ASSERT_TRUE(m_window->engine().traceRunning());
     const auto before = std::chrono::steady_clock::now();
     m_window->close();
     m_window.reset();
@@ -152,7 +152,7 @@ TEST_F(HostCommandWindow, ClosingDuringATraceEndsTheWorker)
 // meanwhile, and closing the window ends the wait at once instead of sitting out 65 s.
 TEST_F(HostCommandWindow, WindowServesWhileAPingWaitsAndClosingEndsTheWait)
 {
-    options().set(OptionId::MaxTimeout, 65535);
+    m_window->options().set(OptionId::MaxTimeout, 65535);
     type(kSilent);
     m_window->runCommand(cmd::kPing);
     ASSERT_TRUE(m_window->commandRunning());
@@ -178,13 +178,13 @@ TEST_F(HostCommandWindow, WindowServesWhileAPingWaitsAndClosingEndsTheWait)
 // Stop Poll and Abort Trace with the longest time-out take effect at once, whatever the wait.
 TEST_F(HostCommandWindow, StopPollAndAbortTraceDoNotSitOutTheTimeOut)
 {
-    options().set(OptionId::MaxTimeout, 65535);
+    m_window->options().set(OptionId::MaxTimeout, 65535);
     test::addShownRow(*m_window, std::string("silent \t") + kSilent + " \t \t1ms", 0);
     m_window->runCommand(cmd::kPoll);
     ASSERT_TRUE(pumpUntil([&] { return lab().requestsTo(kSilent) >= 1; }));
     auto before = std::chrono::steady_clock::now();
     m_window->runCommand(cmd::kPoll);
-    EXPECT_FALSE(pollState().running());
+    EXPECT_FALSE(m_window->engine().pollRunning());
     EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
 
     type("long.netlab.test");
@@ -192,8 +192,10 @@ TEST_F(HostCommandWindow, StopPollAndAbortTraceDoNotSitOutTheTimeOut)
     ASSERT_TRUE(pumpUntil([&] { return lab().requestsAt("192.0.2.61") >= 1; }));  // in a silent hop's wait
     before = std::chrono::steady_clock::now();
     EXPECT_TRUE(test::runAndWait(*m_window, cmd::kTraceroute, 20s));  // the abort
+    // The abort returns at once; the trace ends within its current wait.
+    EXPECT_TRUE(waitForStatus("Traceroute aborted"));
     EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
-    EXPECT_FALSE(m_window->traceRunning());
+    EXPECT_FALSE(m_window->engine().traceRunning());
     EXPECT_EQ(m_window->statusText(), "Traceroute aborted");
 }
 
