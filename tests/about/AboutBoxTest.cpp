@@ -179,14 +179,13 @@ INSTANTIATE_TEST_SUITE_P(Labels, LinkCursor,
                          testing::Values(CursorCase{"inherited", false}, CursorCase{"own", true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-// Captures the URLs the box hands to the desktop for the life of the guard.
+// Keeps the URLs a box hands to the desktop through opener().
 class CapturedLinks final {
 public:
-    CapturedLinks()
+    UrlOpener opener()
     {
-        setLinkOpenerForTests([this](const QUrl& url) { urls.push_back(url); });
+        return [this](const QUrl& url) { urls.push_back(url); };
     }
-    ~CapturedLinks() { setLinkOpenerForTests({}); }
     std::vector<QUrl> urls;
 };
 
@@ -201,7 +200,7 @@ class AboutLinks : public testing::TestWithParam<LinkCase> {};
 TEST_P(AboutLinks, AClickHandsTheTargetToTheDesktop)
 {
     CapturedLinks captured;
-    AboutBox box(nullptr);
+    AboutBox box(nullptr, captured.opener());
     box.show();
     auto* link = qobject_cast<NotifyLabel*>(findControl(&box, GetParam().id));
     ASSERT_NE(link, nullptr);

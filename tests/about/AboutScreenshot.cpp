@@ -17,8 +17,10 @@ int main(int argc, char** argv)
         return 2;
     }
     QTemporaryDir settingsDir;  // a fresh settings file, so the user's own is never touched
-    tarvelin::options().set(tarvelin::OptionId::Advanced, 1);
-    tarvelin::MainWindow window((settingsDir.path() + QStringLiteral("/TARVELIN.INI")).toStdString());
+    tarvelin::WindowSetup setup;
+    setup.settingsPath = (settingsDir.path() + QStringLiteral("/TARVELIN.INI")).toStdString();
+    setup.options.set(tarvelin::OptionId::Advanced, 1);
+    tarvelin::MainWindow window(std::move(setup));
     window.show();
     tarvelin::AboutBox box(&window);
     box.show();

@@ -6,9 +6,11 @@
 #include "app/ui/AboutBox.h"
 #include "shared/ui/DialogMetrics.h"
 #include "shared/ui/HostInfoDialog.h"
+#include "app/ui/Desktop.h"
 #include "app/ui/ResultsDialog.h"
 #include "settings/ui/OptionsDialog.h"
-#include "support/FakeWindowPort.h"
+#include "shared/HostList.h"
+#include "support/CoreWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,20 +68,25 @@ int main(int argc, char** argv)
     owner.show();
     bool ok = true;
     {
-        tarvelin::OptionsDialog dialog(&owner);
+        tarvelin::Options options;
+        tarvelin::OptionsDialog dialog(&owner, options);
         dialog.show();
         ok = save(dialog, out, QStringLiteral("options"), suffix) && ok;
     }
     {
-        tarvelin::test::FakeWindowPort window;
-        window.base = tarvelin::applicationDialogBase();
-        window.setHostBoxText("Atlantic (atlantic.myrefall.example)");
-        window.setRows({
-            {{"slow-core.isp.example ", "198.51.100.7 ", "5", "420ms"}, 3, 0},
-            {{"* Unknown Host * ", "192.0.2.44 ", "6", "700ms"}, 6, 0},
-            {{"edge-router-42.myisp.net ", "203.0.113.80 ", "9", "* * *"}, 7, 0},
-        });
-        tarvelin::ResultsDialog dialog(&owner, window, kReport, window.base);
+        tarvelin::test::CoreWindow window;
+        tarvelin::LinkTestResults results;
+        results.host = tarvelin::readHostBox("Atlantic (atlantic.myrefall.example)");
+        results.report = kReport;
+        results.weakHosts = {
+            tarvelin::test::rowFromCells({"slow-core.isp.example ", "198.51.100.7 ", "5", "420ms"}, 3),
+            tarvelin::test::rowFromCells({"* Unknown Host * ", "192.0.2.44 ", "6", "700ms"}, 6),
+            tarvelin::test::rowFromCells({"edge-router-42.myisp.net ", "203.0.113.80 ", "9", "* * *"}, 7),
+        };
+        const tarvelin::Desktop desktop;
+        // Without a diagnosis, as the dialog first showed.
+        tarvelin::ResultsDialog dialog(&owner, window.presenter, desktop, results, tarvelin::applicationDialogBase(),
+                                       false);
         dialog.show();
         ok = save(dialog, out, QStringLiteral("results"), suffix) && ok;
     }

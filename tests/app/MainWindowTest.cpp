@@ -1,7 +1,8 @@
 // The main window offscreen: both modes and the switch between them, the layout, the keys that
 // must close nothing, the command table's own commands, the row menu, the host information
-// window, and WindowPort calls from other threads.
-#include "shared/CommandIds.h"
+// window, and the window's state and results written from other threads.
+#include "app/CommandIds.h"
+#include "results/Columns.h"
 #include "shared/Options.h"
 #include "shared/StringTable.h"
 #include "app/ui/ColumnWidths.h"
@@ -11,7 +12,6 @@
 #include "app/ui/ResultList.h"
 #include "app/ui/RowMenu.h"
 #include "shared/ui/UiThread.h"
-#include "poll/PollState.h"
 #include "support/ResultRows.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/ShownList.h"
@@ -58,26 +58,25 @@ constexpr int kAdvancedOnlyButtons[] = {cmd::kDnsLookup, cmd::kWhois, cmd::kPing
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        options().resetToDefaults();
-    }
-    void TearDown() override
-    {
-        setRowMenuHookForTests({});
-        setHostInfoHookForTests({});
-        MainWindow::setUrlOpenerForTests({});
-    }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
     // advancedValue: the Advanced setting the window starts with (any non-zero is Advanced).
+    // The window gets the test's desktop and a settings file of the test's own.
     std::unique_ptr<MainWindow> makeWindow(uint16_t advancedValue)
     {
-        options().set(OptionId::Advanced, advancedValue);
-        auto window = std::make_unique<MainWindow>(settingsPath());
+        auto window = std::make_unique<MainWindow>(setupFor(advancedValue));
         window->show();
         pumpEvents();
         return window;
+    }
+
+    WindowSetup setupFor(uint16_t advancedValue)
+    {
+        WindowSetup setup;
+        setup.settingsPath = settingsPath();
+        setup.options.set(OptionId::Advanced, advancedValue);
+        setup.desktop = m_desktop;
+        return setup;
     }
 
     std::string settingsPath() const { return (m_dir.path() + QStringLiteral("/TARVELIN.INI")).toStdString(); }
@@ -132,6 +131,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    Desktop m_desktop;  // what the windows made by makeWindow() open, show and announce
 };
 
 // ---- Start and modes --------------------------------------------------------------------------
@@ -186,7 +186,7 @@ TEST_F(MainWindowTest, StartsInAdvancedModeForAnyNonZeroValue)
 
     // The first Advanced command switches to simple mode.
     w->runCommand(cmd::kAdvanced);
-    EXPECT_EQ(options().get(OptionId::Advanced), 0);
+    EXPECT_EQ(w->options().get(OptionId::Advanced), 0);
     expectMode(*w, false);
 }
 
@@ -198,8 +198,9 @@ TEST_F(MainWindowTest, PlaceFromTheSettingsFileComesBackToThePixel)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray("[Options]\nWidth=400\nHeight=250\nLeft=100\nTop=140\nAdvanced=") + advanced + "\n");
         file.close();
-        options().resetToDefaults();
-        MainWindow w(settingsPath());
+        WindowSetup setup;  // the options' defaults: the file alone decides
+        setup.settingsPath = settingsPath();
+        MainWindow w(std::move(setup));
         w.show();
         pumpEvents();
         const PixelRect placed = w.restoredGeometry();
@@ -215,7 +216,7 @@ TEST_F(MainWindowTest, ModeSwitchKeepsStatusTextPlaceAndAdvancedSize)
     w->resize(720, 410);
     pumpEvents();
     const QPoint place = w->pos();
-    w->setStatusText("Ping Success");
+    w->state().setStatusText("Ping Success");
 
     w->runCommand(cmd::kAdvanced);
     pumpEvents();
@@ -365,29 +366,30 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryCaptionsTooltipsAndStates)
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->accessibleName(), c.caption);
         EXPECT_EQ(b->toolTip().toStdString(), loadString(c.tooltipId));
-        EXPECT_TRUE(w->isButtonEnabled(c.command));
+        EXPECT_TRUE(w->state().isButtonEnabled(c.command));
     }
     EXPECT_EQ(w->button(cmd::kWebSite)->accessibleName(), "HomePage");
     EXPECT_EQ(w->button(cmd::kWebSite)->iconSize(), QSize(64, 28));
     EXPECT_GE(w->hostBox()->view()->minimumWidth(), w->hostBox()->view()->sizeHintForColumn(0))
         << "the drop-down list shows whole entries";
 
-    w->enableCommandButtons(false);
+    WindowState& state = w->state();
+    state.enableCommandButtons(false);
     for (int command : cmd::kCommandButtons)
-        EXPECT_FALSE(w->isButtonEnabled(command)) << command;
-    w->enableButton(cmd::kPing, true);
-    EXPECT_TRUE(w->isButtonEnabled(cmd::kPing));
+        EXPECT_FALSE(state.isButtonEnabled(command)) << command;
+    state.enableButton(cmd::kPing, true);
+    EXPECT_TRUE(state.isButtonEnabled(cmd::kPing));
     w->refreshNow();
     EXPECT_TRUE(w->button(cmd::kPing)->isEnabled());
-    w->enableCommandButtons(true);
-    EXPECT_TRUE(w->isButtonEnabled(cmd::kLinkTest));
-    EXPECT_FALSE(w->isButtonEnabled(12345));
+    state.enableCommandButtons(true);
+    EXPECT_TRUE(state.isButtonEnabled(cmd::kLinkTest));
+    EXPECT_FALSE(state.isButtonEnabled(12345));
 
-    w->setButtonImage(cmd::kTraceroute, image::kAbortTrace);
+    state.setButtonImage(cmd::kTraceroute, image::kAbortTrace);
     w->refreshNow();
     EXPECT_EQ(w->buttonImage(cmd::kTraceroute), image::kAbortTrace);
     EXPECT_EQ(w->button(cmd::kTraceroute)->accessibleName(), "Abort Trace");
-    w->setButtonImage(cmd::kTraceroute, image::kTraceRoute);
+    state.setButtonImage(cmd::kTraceroute, image::kTraceRoute);
     w->refreshNow();
     EXPECT_EQ(w->button(cmd::kTraceroute)->accessibleName(), "Trace route");
 }
@@ -395,15 +397,15 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryCaptionsTooltipsAndStates)
 TEST_F(MainWindowTest, OptionsMenuItemsStayDisabledAcrossMenuChanges)
 {
     auto w = makeWindow(1);
-    w->enableMenuItem(cmd::kAdvanced, false);
-    w->enableMenuItem(cmd::kSettings, false);
+    w->state().enableMenuItem(cmd::kAdvanced, false);
+    w->state().enableMenuItem(cmd::kSettings, false);
     w->refreshNow();
     EXPECT_FALSE(w->menuAction(cmd::kAdvanced)->isEnabled());
     EXPECT_FALSE(w->menuAction(cmd::kSettings)->isEnabled());
     w->runCommand(cmd::kAdvanced);  // as if it came from elsewhere: the new menu keeps the state
     EXPECT_FALSE(w->menuAction(cmd::kAdvanced)->isEnabled());
-    w->enableMenuItem(cmd::kAdvanced, true);
-    w->enableMenuItem(cmd::kSettings, true);
+    w->state().enableMenuItem(cmd::kAdvanced, true);
+    w->state().enableMenuItem(cmd::kSettings, true);
     w->refreshNow();
     EXPECT_TRUE(w->menuAction(cmd::kAdvanced)->isEnabled());
 }
@@ -411,7 +413,7 @@ TEST_F(MainWindowTest, OptionsMenuItemsStayDisabledAcrossMenuChanges)
 TEST_F(MainWindowTest, WebSiteCommandOpensTheGamesSite)
 {
     std::vector<QUrl> opened;
-    MainWindow::setUrlOpenerForTests([&](const QUrl& url) { opened.push_back(url); });
+    m_desktop.openUrl = [&](const QUrl& url) { opened.push_back(url); };
     auto w = makeWindow(0);
     w->button(cmd::kWebSite)->click();
     ASSERT_EQ(opened.size(), 1u);
@@ -442,11 +444,11 @@ TEST_F(MainWindowTest, CloseSequenceStopsPolling)
     auto w = makeWindow(1);
     test::addShownRow(*w, "localhost \t127.0.0.1 \t \t1ms", 0);
     w->runCommand(cmd::kPoll);
-    ASSERT_TRUE(pollState().running());
+    ASSERT_TRUE(w->engine().pollRunning());
     EXPECT_EQ(w->buttonImage(cmd::kPoll), image::kStopPoll);
     w->close();
     ASSERT_TRUE(pumpUntil([&] { return !w->isVisible(); }));
-    EXPECT_FALSE(pollState().running());
+    EXPECT_FALSE(w->engine().pollRunning());
     EXPECT_EQ(w->buttonImage(cmd::kPoll), image::kPoll);
 }
 
@@ -457,29 +459,29 @@ TEST_F(MainWindowTest, WindowGoesCleanlyWhileALinkTestAndPollingRun)
     auto w = makeWindow(1);
     w->hostBox()->setEditText("localhost");
     w->runCommand(cmd::kLinkTest);
-    pumpUntil([&] { return pollState().running(); }, std::chrono::seconds(3));
+    pumpUntil([&] { return w->engine().pollRunning(); }, std::chrono::seconds(3));
     w.reset();
     EXPECT_FALSE(ui::uiShuttingDown()) << "later windows are served again";
 }
 
-// ---- HostBox and ResultList through the port -------------------------------------------------
+// ---- HostBox and ResultList through the window's state -------------------------------------------------
 
 TEST_F(MainWindowTest, RememberHostMovesTheHostToTheTop)
 {
     auto w = makeWindow(1);
     w->appendHostEntry({"host.example", 0});
     w->appendHostEntry({"Mountain (192.0.2.10)", (65529u << 16) | 128u});
-    w->rememberHost("HOST.EXAMPLE");
+    w->state().rememberHost("HOST.EXAMPLE");
     const std::vector<HostEntry> entries = w->hostEntries();
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries[0].text, "HOST.EXAMPLE");
     EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const HostEntry& e) { return e.text == "host.example"; }), 0);
-    EXPECT_EQ(w->hostBoxText(), "HOST.EXAMPLE");
+    EXPECT_EQ(w->state().hostBoxText(), "HOST.EXAMPLE");
     w->refreshNow();
     EXPECT_EQ(w->hostBox()->currentIndex(), 0);
     EXPECT_EQ(w->hostBox()->currentText(), "HOST.EXAMPLE");
 
-    w->rememberHost("mountain (192.0.2.10)");
+    w->state().rememberHost("mountain (192.0.2.10)");
     EXPECT_EQ(w->hostEntries()[0].tag, (65529u << 16) | 128u) << "a game server stays a game server";
 }
 
@@ -499,7 +501,7 @@ TEST_F(MainWindowTest, TypedHostsLeaveTheHistoryForGoodGameServersStay)
     {
         auto w = makeWindow(0);
         for (const char* host : {"keep.example", "typo.exmaple", "last.example"})
-            w->rememberHost(host);
+            w->state().rememberHost(host);
         w->close();
     }
     size_t before = 0;
@@ -566,13 +568,14 @@ TEST_F(MainWindowTest, RowsKeepCellsIconAndValue)
 {
     auto w = makeWindow(1);
     test::addShownRow(*w, "host.example \t192.0.2.7 \t \t23ms", 0);
-    test::addShownRow(*w, "name\t\t40ms", -1);
+    test::addShownRow(*w, "name \t192.0.2.8 ", -1);  // a DNS row: name and address only
     ASSERT_EQ(w->rowCount(), 2);
     EXPECT_EQ(w->cell(0, 0), "host.example ");
     EXPECT_EQ(w->cell(0, 2), " ");
     EXPECT_EQ(w->cell(0, 3), "23ms");
     EXPECT_EQ(w->cell(0, 4), "");
-    EXPECT_EQ(w->cell(1, 1), "40ms");
+    EXPECT_EQ(w->cell(1, 1), "192.0.2.8 ");
+    EXPECT_EQ(w->cell(1, 3), "");
     EXPECT_EQ(w->iconIndex(0), 0);
     EXPECT_EQ(w->iconIndex(1), -1);
     EXPECT_EQ(w->itemValue(0), 0u);
@@ -598,7 +601,7 @@ TEST_F(MainWindowTest, RowsKeepCellsIconAndValue)
     w->results().removeIf([](const ResultRow& row) { return row.icon == 0; });
     w->refreshNow();
     ASSERT_EQ(test::shownRowCount(w->resultList()), 1);
-    EXPECT_EQ(test::shownText(w->resultList(), 0, 0), "name");
+    EXPECT_EQ(test::shownText(w->resultList(), 0, 0), "name ");
     w->results().clear();
     w->refreshNow();
     EXPECT_EQ(test::shownRowCount(w->resultList()), 0);
@@ -651,11 +654,11 @@ TEST_F(MainWindowTest, ListHearsOfChangedRowsOnly)
 TEST_F(MainWindowTest, ProgressPositionStaysWithinItsRange)
 {
     auto w = makeWindow(0);
-    w->setProgressRange(30);
-    w->setProgressPosition(12);
+    w->state().setProgressRange(30);
+    w->state().setProgressPosition(12);
     w->refreshNow();
     EXPECT_EQ(w->progressBar()->value(), 12);
-    w->setProgressPosition(31);
+    w->state().setProgressPosition(31);
     w->refreshNow();
     EXPECT_EQ(w->progressBar()->value(), 30);
 }
@@ -664,12 +667,19 @@ TEST_F(MainWindowTest, ProgressPositionStaysWithinItsRange)
 
 class RowMenuTest : public MainWindowTest {
 protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        // The windows' row menu is picked from by whatever m_pick is at the time.
+        m_desktop.rowMenu = [this](QMenu& menu) -> QAction* { return m_pick ? m_pick(menu) : nullptr; };
+    }
+
     // Opens the row menu as a right-click would; records the items and picks by command id.
     int rightClick(MainWindow& w, int pick)
     {
         m_items.clear();
         m_shown = false;
-        setRowMenuHookForTests([this, pick](QMenu& menu) -> QAction* {
+        m_pick = [this, pick](QMenu& menu) -> QAction* {
             m_shown = true;
             QAction* chosen = nullptr;
             for (QAction* a : menu.actions()) {
@@ -678,12 +688,13 @@ protected:
                     chosen = a;
             }
             return chosen;
-        });
+        };
         emit w.resultList()->customContextMenuRequested(QPoint(4, 4));
         pumpEvents();
         return w.contextRow();
     }
 
+    RowMenuPick m_pick;
     QStringList m_items;
     bool m_shown = false;
 };
@@ -732,7 +743,7 @@ TEST_F(RowMenuTest, HostsWithAmpersandOrOnlyBlanks)
     test::selectRow(w->resultList(), 1);
     QStringList seen;
     bool whoisEnabled = true;
-    setRowMenuHookForTests([&](QMenu& menu) -> QAction* {
+    m_pick = [&](QMenu& menu) -> QAction* {
         for (QAction* a : menu.actions())
             seen << a->text();
         for (QAction* a : menu.actions())
@@ -741,7 +752,7 @@ TEST_F(RowMenuTest, HostsWithAmpersandOrOnlyBlanks)
                 return a;  // a disabled item runs nothing
             }
         return nullptr;
-    });
+    };
     emit w->resultList()->customContextMenuRequested(QPoint(4, 4));
     pumpEvents();
     EXPECT_EQ(w->hostBuffer(), "");
@@ -757,16 +768,21 @@ TEST_F(RowMenuTest, PollItemPollsTheRowAndStopsWhilePolling)
     test::addShownRow(*w, "* Unknown Host * \t0.0.0.0 \t2\t0ms", 7);
     test::selectRow(w->resultList(), 1);
     EXPECT_EQ(rightClick(*w, cmd::kRowPoll), 1);
-    ASSERT_TRUE(pumpUntil([] { return pollState().running(); }));
-    EXPECT_EQ(pollState().FirstRow.load(), 1);
-    EXPECT_EQ(pollState().LastRow.load(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return w->engine().pollRunning(); }));
+    // Only row 1 is polled, a hop without a reply that is never pinged: row 0 stays unpolled.
+    pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(w->cell(0, column::kPackets), "") << "the poll takes row 1 alone";
 
     test::selectRow(w->resultList(), 0);
     rightClick(*w, cmd::kRowPoll);
     EXPECT_EQ(m_items.value(0), "&Stop Polling...");
-    ASSERT_TRUE(pumpUntil([] { return !pollState().running(); }));
-    EXPECT_EQ(pollState().FirstRow.load(), 0) << "stopping takes the whole list";
-    EXPECT_EQ(pollState().LastRow.load(), -1);
+    ASSERT_TRUE(pumpUntil([&] { return !w->engine().pollRunning(); }));
+
+    // Stopping takes the whole list back: the next Poll visits row 0 too.
+    w->runCommand(cmd::kPoll);
+    EXPECT_TRUE(pumpUntil([&] { return !w->cell(0, column::kPackets).empty(); })) << "stopping takes the whole list";
+    w->runCommand(cmd::kPoll);
+    EXPECT_FALSE(w->engine().pollRunning());
 }
 
 // ---- Host information window -----------------------------------------------------------------
@@ -776,7 +792,7 @@ TEST_F(MainWindowTest, HostInfoWindowCopiesAllAndSelectsNothing)
     auto w = makeWindow(1);
     const QString text = QStringLiteral("Domain Name: EXAMPLE.COM\r\n\tRegistrar: Example\r\n%1\r\n").arg(QString(300, 'w'));
     bool checked = false;
-    setHostInfoHookForTests([&](HostInfoDialog& d) {
+    const HostInfoShown shown = [&](HostInfoDialog& d) {
         checked = true;
         EXPECT_EQ(d.windowTitle(), "Extended Information");
         EXPECT_TRUE(d.isModal());
@@ -810,16 +826,16 @@ TEST_F(MainWindowTest, HostInfoWindowCopiesAllAndSelectsNothing)
         EXPECT_FALSE(area->textCursor().hasSelection());
         EXPECT_EQ(area->textCursor().position(), 0);
         d.closeButton()->click();
-    });
-    showHostInfo(w.get(), text);
+    };
+    showHostInfo(w.get(), text, {}, HostInfoDialog::Width::Fixed, shown);
     EXPECT_TRUE(checked);
 }
 
 TEST_F(MainWindowTest, HostInfoWindowWithoutTextIsEmpty)
 {
     QString shown = QStringLiteral("unset");
-    setHostInfoHookForTests([&](HostInfoDialog& d) { shown = d.textArea()->toPlainText(); });
-    showHostInfo(nullptr, QString());
+    showHostInfo(nullptr, QString(), {}, HostInfoDialog::Width::Fixed,
+                 [&](HostInfoDialog& d) { shown = d.textArea()->toPlainText(); });
     EXPECT_EQ(shown, QString());
 }
 
@@ -831,20 +847,21 @@ TEST_F(MainWindowTest, WorkersWriteWithoutWaitingAndTheWindowShowsIt)
     // The worker is joined before the UI thread serves anything: none of its calls may wait for
     // the window.
     std::thread worker([&] {
-        WindowPort& port = *w;
-        port.results().clear();
+        ResultsTable& results = w->results();
+        WindowState& state = w->state();
+        results.clear();
         for (int i = 0; i < 20; ++i)
-            test::addRow(port, "host" + std::to_string(i) + " \t192.0.2." + std::to_string(i) + " ", i % 8);
-        port.setStatusText("from a worker");
-        port.batch([&] {
-            port.enableButton(cmd::kPing, false);
-            port.setProgressRange(40);
+            test::addRow(results, "host" + std::to_string(i) + " \t192.0.2." + std::to_string(i) + " ", i % 8);
+        state.setStatusText("from a worker");
+        state.batch([&] {
+            state.enableButton(cmd::kPing, false);
+            state.setProgressRange(40);
         });
-        port.appendHostEntry({"worker.example", 0});
+        state.appendHostEntry({"worker.example", 0});
     });
     worker.join();
     EXPECT_EQ(w->rowCount(), 20);
-    EXPECT_FALSE(w->isButtonEnabled(cmd::kPing));
+    EXPECT_FALSE(w->state().isButtonEnabled(cmd::kPing));
 
     // The window catches up with its next frame, by itself.
     ASSERT_TRUE(pumpUntil([&] { return test::shownRowCount(w->resultList()) == 20; }));
@@ -862,8 +879,7 @@ TEST_F(MainWindowTest, WorkersWriteWithoutWaitingAndTheWindowShowsIt)
 TEST_F(MainWindowTest, HiddenWindowPaintsNothingAndCatchesUpWhenShown)
 {
     auto w = makeWindow(1);
-    WindowPort& port = *w;
-    port.results().clear();
+    w->results().clear();
     ASSERT_TRUE(pumpUntil([&] { return test::shownRowCount(w->resultList()) == 0; }));
     for (const bool minimise : {false, true}) {
         SCOPED_TRACE(minimise ? "minimised" : "hidden");
@@ -872,8 +888,8 @@ TEST_F(MainWindowTest, HiddenWindowPaintsNothingAndCatchesUpWhenShown)
         else
             w->hide();
         const int before = test::shownRowCount(w->resultList());
-        test::addRow(port, "while away " + std::to_string(before) + " \t192.0.2.1 ", 2);
-        port.setStatusText(minimise ? "minimised" : "hidden");
+        test::addRow(w->results(), "while away " + std::to_string(before) + " \t192.0.2.1 ", 2);
+        w->state().setStatusText(minimise ? "minimised" : "hidden");
         pumpUntil([] { return false; }, std::chrono::milliseconds(200));
         EXPECT_EQ(test::shownRowCount(w->resultList()), before) << "painted while it could not be seen";
 
@@ -887,14 +903,21 @@ TEST_F(MainWindowTest, HiddenWindowPaintsNothingAndCatchesUpWhenShown)
 
 TEST_F(MainWindowTest, AHopLandsWhileTheUiThreadIsBusy)
 {
+    // Loopback only: the trace's one hop is the destination.
     auto w = makeWindow(1);
-    HopReport hop;
-    hop.hopNumber = 3;
-    // The UI thread serves nothing until the worker is done (as in an abort's join).
-    std::thread worker([&] { w->deliverHop(hop); });
-    worker.join();
+    w->state().setHostBoxText("127.0.0.1");
+    const OperationId trace = w->presenter().traceroute();
+    ASSERT_NE(trace, 0u);
+    // The UI thread serves nothing until the trace is done (as in an abort's join): the hop and
+    // the trace's end must land without it.
+    ASSERT_TRUE(w->engine().wait(trace, std::chrono::seconds(30)));
     EXPECT_EQ(w->rowCount(), 1);
-    EXPECT_EQ(w->cell(0, column::kAddress), "0.0.0.0 ") << "a hop without reply";
+    EXPECT_EQ(w->cell(0, column::kAddress), "127.0.0.1 ");
+    EXPECT_EQ(w->cell(0, column::kHop), "1");
+    EXPECT_EQ(w->statusText(), "Traceroute successful");
+    ASSERT_TRUE(pumpUntil([&] { return test::shownRowCount(w->resultList()) == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return w->buttonImage(cmd::kTraceroute) == image::kTraceRoute; }));
+    EXPECT_TRUE(w->button(cmd::kPing)->isEnabled());
 }
 
 // ---- Start-up server and lamps -----------------------------------------------------------------

@@ -2,16 +2,14 @@
 // net.ipv4.ping_group_range alone decides whether Ping works, and without it Ping, Traceroute
 // and the Link Test say "ICMP general failure", through the command path and in the main window.
 #include "probes/LabScenario.h"
-#include "shared/CommandIds.h"
+#include "app/CommandIds.h"
 #include "shared/Options.h"
+#include "shared/StatusCodes.h"
 #include "shared/StringTable.h"
 #include "app/ui/MainWindow.h"
-#include "shared/ui/UiThread.h"
-#include "app/ui/LinkTestUi.h"
 #include "netlab/NetLabTest.h"
 #include "probes/EchoSocket.h"
-#include "commands/HostCommand.h"
-#include "support/FakeWindowPort.h"
+#include "support/CoreWindow.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 
@@ -114,13 +112,6 @@ protected:
         if (IsSkipped())
             return;
         lab().setScenario(probeScenario());
-        options().resetToDefaults();
-        options().set(OptionId::MaxTimeout, 300);
-    }
-    void TearDown() override
-    {
-        setEchoBackend(EchoBackend::Automatic);
-        options().resetToDefaults();
     }
 };
 
@@ -139,14 +130,15 @@ class PingAsOrdinaryUser : public OrdinaryUserTest, public ::testing::WithParamI
 TEST_P(PingAsOrdinaryUser, GroupRangeAloneDecides)
 {
     const RangeCase c = GetParam();
-    setEchoBackend(c.backend);
     GroupRange range(c.range);
-    FakeWindowPort window;
+    CoreWindow window(EngineSeams{c.backend});
+    window.options.set(OptionId::MaxTimeout, 300);
     window.setHostBoxText("game.netlab.test");
     {
         OrdinaryUser user(c.supplementary);
         ASSERT_TRUE(user.dropped()) << "could not become uid " << kUser << " without CAP_NET_RAW";
-        RunHostCommand(window, cmd::kPing);
+        // The Ping's thread starts on this thread and so runs as the same user.
+        ASSERT_TRUE(window.finish(window.presenter.ping()));
     }
     if (c.answers) {
         EXPECT_EQ(window.statusHistory(), (std::vector<std::string>{"Pinging ...", "Ping Success"}));
@@ -178,6 +170,14 @@ protected:
         OrdinaryUserTest::SetUp();
         if (IsSkipped())
             return;
+        m_app.setup.options.set(OptionId::MaxTimeout, 300);
+        // The Link Test's boxes, as the user would have seen them (on the UI thread).
+        m_app.setup.desktop.messageBox = [this](const std::string&, const std::string& text,
+                                                LinkTestDialogs::Box kind) {
+            const std::lock_guard lock(m_boxesMutex);
+            m_boxes.emplace_back(text, kind);
+            return true;
+        };
         m_app.open(test::MainWindowUnderTest::Mode::Advanced);
     }
     void TearDown() override
@@ -188,6 +188,8 @@ protected:
 
     test::MainWindowUnderTest m_app;
     std::unique_ptr<MainWindow>& m_window = m_app.window;
+    std::mutex m_boxesMutex;
+    std::vector<std::pair<std::string, LinkTestDialogs::Box>> m_boxes;
 };
 
 TEST_F(MainWindowAsOrdinaryUser, PingTracerouteAndLinkTestSayIcmpGeneralFailure)
@@ -200,36 +202,36 @@ TEST_F(MainWindowAsOrdinaryUser, PingTracerouteAndLinkTestSayIcmpGeneralFailure)
 
     // The trace's worker starts on this thread and so runs as the same user.
     EXPECT_TRUE(test::runAndWait(*m_window, cmd::kTraceroute));
-    EXPECT_TRUE(pumpUntil([&] { return !m_window->traceRunning() && m_window->isButtonEnabled(cmd::kPing); }));
+    EXPECT_TRUE(pumpUntil(
+        [&] { return !m_window->engine().traceRunning() && m_window->state().isButtonEnabled(cmd::kPing); }));
     EXPECT_EQ(m_window->statusText(), "ICMP general failure");
     EXPECT_EQ(m_window->rowCount(), 0);
 
-    m_window->setStatusText("");
+    m_window->state().setStatusText("");
     EXPECT_TRUE(test::runAndWait(*m_window, cmd::kPing));
     EXPECT_EQ(m_window->statusText(), "ICMP general failure");
     EXPECT_EQ(m_window->rowCount(), 0);
 
     // The Link Test starts with a Ping, whose outcome stays in the status line.
-    m_window->setStatusText("");
+    m_window->state().setStatusText("");
     m_window->runCommand(cmd::kLinkTest);
-    EXPECT_TRUE(pumpUntil([] { return !linkTestRunning(); })) << "the Link Test did not end";
+    EXPECT_TRUE(pumpUntil([&] { return !m_window->engine().linkTestRunning(); })) << "the Link Test did not end";
     EXPECT_EQ(m_window->statusText(), "ICMP general failure");
     EXPECT_EQ(m_window->rowCount(), 0);
 
+    {
+        const std::lock_guard lock(m_boxesMutex);
+        EXPECT_TRUE(m_boxes.empty()) << "Advanced mode keeps it to the status line";
+    }
+
     // Simple mode's player is also told in a box what to check.
     m_window->runCommand(cmd::kAdvanced);
-    ASSERT_FALSE(options().advanced());
-    std::vector<std::pair<std::string, LinkTestDialogs::Box>> boxes;  // written on the test's thread
-    std::mutex boxesMutex;
-    LinkTestUi::setMessageBoxHookForTests([&](const std::string&, const std::string& text, LinkTestDialogs::Box kind) {
-        const std::lock_guard lock(boxesMutex);
-        boxes.emplace_back(text, kind);
-        return true;
-    });
+    ASSERT_FALSE(m_window->options().advanced());
     m_window->runCommand(cmd::kLinkTest);
-    EXPECT_TRUE(pumpUntil([] { return !linkTestRunning(); })) << "the Link Test did not end";
-    LinkTestUi::setMessageBoxHookForTests(nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return !m_window->engine().linkTestRunning(); })) << "the Link Test did not end";
     EXPECT_EQ(m_window->statusText(), "ICMP general failure");
+    const std::lock_guard lock(m_boxesMutex);
+    const auto& boxes = m_boxes;
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].second, LinkTestDialogs::Box::Warning);
     EXPECT_NE(boxes[0].first.find("does not allow Tarvelin to send echo requests"), std::string::npos) << boxes[0].first;

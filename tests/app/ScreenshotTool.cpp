@@ -1,7 +1,8 @@
 // Takes the README's screenshots of the real main window, offscreen: simple mode as it starts,
 // and Advanced mode with a finished traceroute in the ResultList, at its own size and wide.
 //   app_screenshots <output directory>
-#include "shared/CommandIds.h"
+#include "app/CommandIds.h"
+#include "results/Columns.h"
 #include "shared/Options.h"
 #include "shared/RatingScale.h"
 #include "app/ui/MainWindow.h"
@@ -52,14 +53,18 @@ int main(int argc, char** argv)
 
     bool ok = true;
     {
-        tarvelin::options().set(tarvelin::OptionId::Advanced, 0);
-        tarvelin::MainWindow window(settings);
+        tarvelin::WindowSetup setup;
+        setup.settingsPath = settings;
+        setup.options.set(tarvelin::OptionId::Advanced, 0);
+        tarvelin::MainWindow window(std::move(setup));
         window.show();
         ok = save(window, out.filePath(QStringLiteral("simple") + suffix + QStringLiteral(".png"))) && ok;
     }
     {
-        tarvelin::options().set(tarvelin::OptionId::Advanced, 1);
-        tarvelin::MainWindow window(settings);
+        tarvelin::WindowSetup setup;
+        setup.settingsPath = settings;
+        setup.options.set(tarvelin::OptionId::Advanced, 1);
+        tarvelin::MainWindow window(std::move(setup));
         window.show();
         struct Hop {
             const char* name;
@@ -77,7 +82,7 @@ int main(int argc, char** argv)
                                     std::to_string(h.time) + "ms",
                                 tarvelin::ratingIcon(static_cast<uint32_t>(h.time)));
         }
-        window.setStatusText("Traceroute successful");
+        window.state().setStatusText("Traceroute successful");
         window.refreshNow();  // the picture is taken at once, before the next timed repaint
         tarvelin::test::selectRow(window.resultList(), 5);
         ok = save(window, out.filePath(QStringLiteral("advanced") + suffix + QStringLiteral(".png"))) && ok;

@@ -23,13 +23,11 @@ protected:
     void SetUp() override
     {
         m_label.setText(QStringLiteral("Ready"));
-        m_announcer = new StatusAnnouncer(&m_label);
-        g_heard.clear();
         // The announcements themselves: the accessibility events go out only through a
         // platform's bridge (the test on the real bus, tests/a11y, hears them there).
-        StatusAnnouncer::setAnnounceHookForTests([](const QString& text) { g_heard.push_back(text); });
+        m_announcer = new StatusAnnouncer(&m_label, [](const QString& text) { g_heard.push_back(text); });
+        g_heard.clear();
     }
-    void TearDown() override { StatusAnnouncer::setAnnounceHookForTests(nullptr); }
     QString accessibleName()
     {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&m_label);
