@@ -40,13 +40,11 @@ std::string createdTime(const ResultRow& row)
 // before a whole UTF-8 character.
 std::string fittedName(const ResultRow& row)
 {
+    // The DNS lookup's row shows the name as the resolver gave it, control characters and all
+    // (a cell of its own, never cut as a line).
+    if (row.kind == RowKind::Dns)
+        return validUtf8(row.hostName);
     std::string name = hostNameCell(row.hostName);
-    if (row.kind == RowKind::Dns) {
-        for (char& c : name)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-                c = ' ';
-        return row.hostName.empty() ? std::string() : name;
-    }
     const size_t line = name.size() + 2 + row.address.text().size() + 2 + hopCell(row).size() + 1 +
                         createdTime(row).size();
     if (line > kMaxCellText)

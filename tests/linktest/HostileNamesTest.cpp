@@ -4,18 +4,17 @@
 // the row menu, the status line, the host information window, the Link Test's message box, its
 // results dialog, its report and the mailto URL. Each must show the name as plain text, cut only
 // at a character boundary, and never let it change a URL's fields.
-#include "shared/CommandIds.h"
+#include "app/CommandIds.h"
+#include "results/Columns.h"
 #include "shared/Options.h"
 #include "shared/OutsideText.h"
 #include "shared/ui/HostInfoDialog.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/RowMenu.h"
-#include "linktest/LinkTest.h"
 #include "app/ui/LinkTestUi.h"
 #include "app/ui/ResultsDialog.h"
 #include "lookup/WhoisTestServer.h"
 #include "netlab/NetLabTest.h"
-#include "app/ui/WhoisCommand.h"
 #include "diagnosis/RatingNames.h"
 #include "app/ui/ResultList.h"
 #include "support/GuiTestEnvironment.h"
@@ -172,16 +171,21 @@ protected:
         if (IsSkipped())
             return;
         netlab::lab().setScenario(hostileScenario());
-        options().set(OptionId::Advanced, 1);
-        options().set(OptionId::MaxTimeout, 1000);
+        m_app.setup.options.set(OptionId::Advanced, 1);
+        m_app.setup.options.set(OptionId::MaxTimeout, 1000);
+        // Who is asks the test's own WHOIS server.
+        WhoisOptions whoisOptions;
+        whoisOptions.connectLimit = 2s;
+        whoisOptions.replyWait = 2s;
+        m_app.setup.whois = WhoisTarget{"127.0.0.1", whoisOptions};
+        hooks.install(m_app.setup.desktop);
         m_app.open();
         test::pumpEvents();
     }
-    void TearDown() override
-    {
-        test::clearWindowTestHooks();
-        m_app.close();
-    }
+    void TearDown() override { m_app.close(); }
+
+    Options& options() { return window->options(); }
+    bool linkTestRunning() { return window->engine().linkTestRunning(); }
 
     QLabel* statusLabel() const { return window->statusLine()->findChild<QLabel*>(); }
 
@@ -190,6 +194,8 @@ protected:
         window->hostBox()->setEditText(QString::fromStdString(host));
         EXPECT_TRUE(test::runAndWait(*window, command));
     }
+
+    test::WindowTestHooks hooks;  // declared before the window, which calls them
 
 private:
     test::MainWindowUnderTest m_app;
@@ -223,7 +229,7 @@ TEST_F(HostileNames, TracerouteRowsShowEveryHopsNameAsPlainText)
 {
     options().set(OptionId::MaxTimeout, 500);
     run(cmd::kTraceroute, kTarget);
-    ASSERT_TRUE(pumpUntil([&] { return !window->traceRunning(); }, 60s));
+    ASSERT_TRUE(pumpUntil([&] { return !window->engine().traceRunning(); }, 60s));
     window->refreshNow();
     const auto& names = hostileNames();
     ASSERT_EQ(test::shownRowCount(window->resultList()), int(names.size()) + 2)
@@ -242,10 +248,6 @@ TEST_F(HostileNames, TracerouteRowsShowEveryHopsNameAsPlainText)
 // information window, against a WHOIS server that echoes the hostile name back as its reply.
 TEST_F(HostileNames, RowMenuStatusLineAndHostInformationWindowShowTheNameAsPlainText)
 {
-    WhoisOptions whoisOptions;
-    whoisOptions.connectLimit = 2s;
-    whoisOptions.replyWait = 2s;
-    setWhoisTargetForTests(WhoisTarget{"127.0.0.1", whoisOptions});
     for (const HostileName& n : hostileNames()) {
         SCOPED_TRACE(n.what);
         run(cmd::kPing, n.address);
@@ -257,23 +259,23 @@ TEST_F(HostileNames, RowMenuStatusLineAndHostInformationWindowShowTheNameAsPlain
             c.send("Domain Name: " + host + "\r\n<b>Registrar</b> &amp; <a href=x>co</a>\r\n");
         });
         QString menuText;
-        setRowMenuHookForTests([&](QMenu& menu) -> QAction* {
+        hooks.rowMenu = [&](QMenu& menu) -> QAction* {
             for (QAction* action : menu.actions())
                 if (action->data().toInt() == cmd::kRowWhois) {
                     menuText = action->text();
                     return action;
                 }
             return nullptr;
-        });
+        };
         std::optional<QString> shown;
         Qt::TextFormat statusFormat = Qt::RichText;
         QString statusWhileOpen;
-        setHostInfoHookForTests([&](HostInfoDialog& info) {
+        hooks.hostInfoShown = [&](HostInfoDialog& info) {
             EXPECT_NE(qobject_cast<QPlainTextEdit*>(info.textArea()), nullptr);
             shown = info.textArea()->toPlainText();
             statusFormat = statusLabel()->textFormat();
             statusWhileOpen = statusLabel()->text();
-        });
+        };
         test::selectRow(window->resultList(), 0);
         emit window->resultList()->customContextMenuRequested(QPoint(4, 4));
         const bool hasDot = host.find('.') != std::string::npos;
@@ -301,8 +303,8 @@ TEST_F(HostileNames, RowMenuStatusLineAndHostInformationWindowShowTheNameAsPlain
                       "Who is failed: \"" + hostText + "\" has no dot, so it names no domain");
             EXPECT_TRUE(server.queries().empty());
         }
-        setRowMenuHookForTests(nullptr);
-        setHostInfoHookForTests(nullptr);
+        hooks.rowMenu = nullptr;
+        hooks.hostInfoShown = nullptr;
     }
 }
 
@@ -330,8 +332,8 @@ TEST_F(HostileNames, LinkTestBoxDialogReportAndMailShowNamesAsPlainText)
     };
     std::optional<DialogSeen> dialogSeen;
     std::optional<QUrl> mailto;
-    ResultsDialog::setMailHookForTests([&](const QUrl& url) { mailto = url; });
-    LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
+    hooks.sendMail = [&](const QUrl& url) { mailto = url; };
+    hooks.resultsShown = [&](ResultsDialog& dialog) {
         DialogSeen d;
         d.report = dialog.report();
         for (int r = 0; r < test::shownRowCount(dialog.hostList()); ++r) {
@@ -341,22 +343,22 @@ TEST_F(HostileNames, LinkTestBoxDialogReportAndMailShowNamesAsPlainText)
         d.topFormat = dialog.topSentence()->textFormat();
         d.top = dialog.topSentence()->text();
         EXPECT_EQ(dialog.hopSentence()->textFormat(), Qt::PlainText);
-        setHostInfoHookForTests([&](HostInfoDialog& info) {
+        hooks.hostInfoShown = [&](HostInfoDialog& info) {
             EXPECT_NE(qobject_cast<QPlainTextEdit*>(info.textArea()), nullptr);
             d.reportShown = info.textArea()->toPlainText();
             info.closeButton()->click();
-        });
+        };
         dialog.viewReportButton()->click();
-        setHostInfoHookForTests(nullptr);
+        hooks.hostInfoShown = nullptr;
         dialog.mailButton()->click();
         dialogSeen = d;
         dialog.okButton()->click();
-    });
+    };
 
     window->hostBox()->setEditText(QString::fromLatin1(kTarget));
     window->runCommand(cmd::kLinkTest);
     ASSERT_TRUE(linkTestRunning());
-    ASSERT_TRUE(pumpUntil([] { return !linkTestRunning(); }, 240s)) << "the Link Test did not end";
+    ASSERT_TRUE(pumpUntil([&] { return !linkTestRunning(); }, 240s)) << "the Link Test did not end";
 
     // The verdict names the destination by its reverse name.
     ASSERT_TRUE(box.has_value()) << window->statusText();

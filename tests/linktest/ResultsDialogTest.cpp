@@ -1,4 +1,4 @@
-// The results dialog and the message box, driven offscreen over a window of plain data: the
+// The results dialog and the message box, driven offscreen over results of plain data: the
 // weak hosts listed, the host and hop sentences, the mailto URL handed on, the keys and buttons
 // that end the dialog, and the box shown by the UI thread at another thread's request.
 #include "shared/StringTable.h"
@@ -6,10 +6,14 @@
 #include "shared/ui/UiThread.h"
 #include "diagnosis/DiagnosticReport.h"
 #include "diagnosis/MailTo.h"
+#include "app/ui/Desktop.h"
 #include "app/ui/LinkTestUi.h"
 #include "app/ui/ResultsDialog.h"
-#include "support/FakeWindowPort.h"
+#include "shared/CancelSignal.h"
+#include "shared/HostList.h"
+#include "support/CoreWindow.h"
 #include "support/GuiTestEnvironment.h"
+#include "PolledRows.h"
 
 #include <gtest/gtest.h>
 
@@ -48,30 +52,33 @@ class ResultsDialogTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        window.setHostBoxText("Atlantic (atlantic.myrefall.example)");
-        window.setRows({
-            {{"slow-core.isp.example ", "198.51.100.7 ", "5", "420ms"}, 3, 0},
-            {{"* Unknown Host * ", "192.0.2.44 ", "6", "700ms"}, 6, 0},
-        });
-    }
-    void TearDown() override
-    {
-        ResultsDialog::setMailHookForTests(nullptr);
-        setHostInfoHookForTests(nullptr);
+        // The Link Test tests the host the host box held, and hands over the weak hosts it kept.
+        results.host = readHostBox("Atlantic (atlantic.myrefall.example)");
+        results.weakHosts = {
+            test::rowFromCells({"slow-core.isp.example ", "198.51.100.7 ", "5", "420ms"}, 3, 0),
+            test::rowFromCells({"* Unknown Host * ", "192.0.2.44 ", "6", "700ms"}, 6, 0),
+        };
     }
 
-    std::unique_ptr<ResultsDialog> open(const std::string& report)
+    // The dialog over the results with this report; a diagnosis only when one is given.
+    std::unique_ptr<ResultsDialog> open(const std::string& report, std::optional<Diagnosis> diagnosis = {})
     {
-        auto dialog = std::make_unique<ResultsDialog>(&mainWindow, window, report, window.base);
+        results.report = report;
+        results.diagnosis = diagnosis.value_or(Diagnosis{});
+        auto dialog = std::make_unique<ResultsDialog>(&mainWindow, window.presenter, desktop, results, base,
+                                                      diagnosis.has_value());
         dialog->show();
         return dialog;
     }
 
     QMainWindow mainWindow;
-    test::FakeWindowPort window;
+    test::CoreWindow window;  // the presenter, which runs the row menu's Who is
+    Desktop desktop;          // the mail hand-off and the host information window
+    LinkTestResults results;
+    DialogBase base{8, 16};
 };
 
-TEST_F(ResultsDialogTest, ListsTheMainListsRowsWithRatingNames)
+TEST_F(ResultsDialogTest, ListsTheWeakHostsWithRatingNames)
 {
     const auto dialog = open("15|support@isp.example|" + kBody);
     QTreeWidget* list = dialog->hostList();
@@ -123,8 +130,8 @@ Diagnosis diagnosisOfTheRoute()
 TEST_F(ResultsDialogTest, FindingSentenceAboveTheListAndEachHostsFindingInAColumn)
 {
     const Diagnosis diagnosis = diagnosisOfTheRoute();
-    ResultsDialog dialog(&mainWindow, window, "15|support@isp.example|" + kBody, window.base, diagnosis);
-    dialog.show();
+    const auto shown = open("15|support@isp.example|" + kBody, diagnosis);
+    ResultsDialog& dialog = *shown;
     EXPECT_TRUE(dialog.findingSentence()->isVisible());
     EXPECT_EQ(dialog.findingSentence()->text().toStdString(), findingSentence(diagnosis));
     EXPECT_EQ(dialog.findingSentence()->textFormat(), Qt::PlainText);
@@ -150,10 +157,8 @@ TEST_F(ResultsDialogTest, WithoutADiagnosisNoFindingsShow)
 
 TEST_F(ResultsDialogTest, SmallDialogUnitsGrowTheDialogInsteadOfClippingItsTexts)
 {
-    window.base = {3, 6};  // a font much wider than its dialog units
-    auto dialog = std::make_unique<ResultsDialog>(&mainWindow, window, "15|support@isp.example|" + kBody, window.base,
-                                                  diagnosisOfTheRoute());
-    dialog->show();
+    base = {3, 6};  // a font much wider than its dialog units
+    const auto dialog = open("15|support@isp.example|" + kBody, diagnosisOfTheRoute());
     QApplication::processEvents();
     for (QPushButton* button : {dialog->viewReportButton(), dialog->mailButton(), dialog->okButton()}) {
         EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
@@ -169,7 +174,7 @@ TEST_F(ResultsDialogTest, SmallDialogUnitsGrowTheDialogInsteadOfClippingItsTexts
 
 TEST_F(ResultsDialogTest, TopSentenceNamesTheHostAsTheHostBoxHoldsIt)
 {
-    window.results().clear();  // no weak host: the list is empty, the rest works as usual
+    results.weakHosts.clear();  // no weak host: the list is empty, the rest works as usual
     const auto dialog = open("15|support@isp.example|" + kBody);
     EXPECT_EQ(dialog->hostList()->topLevelItemCount(), 0);
     const QString top = dialog->topSentence()->text();
@@ -181,7 +186,7 @@ TEST_F(ResultsDialogTest, TopSentenceNamesTheHostAsTheHostBoxHoldsIt)
 
 TEST_F(ResultsDialogTest, HostTextIsNeverReadAsMarkup)
 {
-    window.setHostBoxText("<b>bold</b>.example");
+    results.host = readHostBox("<b>bold</b>.example");
     const auto dialog = open("15|support@isp.example|" + kBody);
     EXPECT_TRUE(dialog->topSentence()->text().contains("<b>bold</b>.example"));
     EXPECT_EQ(dialog->topSentence()->textFormat(), Qt::PlainText);
@@ -218,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ResultsDialogTest, MailHandsTheSameEncodedMessageOnEveryTime)
 {
     std::vector<QUrl> urls;
-    ResultsDialog::setMailHookForTests([&](const QUrl& url) { urls.push_back(url); });
+    desktop.sendMail = [&](const QUrl& url) { urls.push_back(url); };
     const std::string report = "15|support@isp.example|" + kBody;
     const auto dialog = open(report);
 
@@ -243,7 +248,7 @@ TEST_F(ResultsDialogTest, MailHandsTheSameEncodedMessageOnEveryTime)
 TEST_F(ResultsDialogTest, MailWithoutRecipientLetsTheMailProgramAsk)
 {
     std::optional<QUrl> url;
-    ResultsDialog::setMailHookForTests([&](const QUrl& u) { url = u; });
+    desktop.sendMail = [&](const QUrl& u) { url = u; };
     const auto dialog = open("5||" + kBody);
     dialog->mailButton()->click();
     ASSERT_TRUE(url.has_value());
@@ -253,10 +258,10 @@ TEST_F(ResultsDialogTest, MailWithoutRecipientLetsTheMailProgramAsk)
 TEST_F(ResultsDialogTest, EscapeAndViewReportShowTheBodyAndKeepTheDialog)
 {
     std::vector<std::string> shown;
-    setHostInfoHookForTests([&](HostInfoDialog& view) {
+    desktop.hostInfoShown = [&](HostInfoDialog& view) {
         shown.push_back(view.textArea()->toPlainText().toStdString());
         view.closeButton()->click();
-    });
+    };
     const auto dialog = open("15|support@isp.example|" + kBody);
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_TRUE(dialog->isVisible()) << "Escape opens the report instead of closing";
@@ -286,23 +291,26 @@ bool linesFit(HostInfoDialog& view)
 // table's "% Loss" column included, within the screen; a WHOIS reply keeps the window's width.
 TEST_F(ResultsDialogTest, ReportWindowFitsTheReportsLinesAndHasItsOwnTitle)
 {
-    window.setRows({
-        {{"gw.home.example ", "192.0.2.1 ", "2", "2ms", "2ms", "0%", "15 / 15", "1ms / 3ms"}, 0, 0},
-        {{"ae-12.edge1.frankfurt.transit-provider.example ", "198.51.100.129 ", "3", "11ms", "12ms", "0%", "15 / 15",
-          "10ms / 14ms"},
-         1, 0},
-        {{"pacific.myrefall.example ", "203.0.113.80 ", "4", "96ms", "97ms", "13%", "13 / 15", "90ms / 99ms"}, 3, 0},
-    });
+    const std::vector<ResultRow> route = {
+        test::polledRowFromCells({"gw.home.example ", "192.0.2.1 ", "2", "2ms", "2ms", "0%", "15 / 15", "1ms / 3ms"}, 0, 0),
+        test::polledRowFromCells({"ae-12.edge1.frankfurt.transit-provider.example ", "198.51.100.129 ", "3", "11ms", "12ms",
+                                  "0%", "15 / 15", "10ms / 14ms"},
+                                 1, 0),
+        test::polledRowFromCells({"pacific.myrefall.example ", "203.0.113.80 ", "4", "96ms", "97ms", "13%", "13 / 15",
+                                  "90ms / 99ms"},
+                                 3, 0),
+    };
+    results.weakHosts = {route[2]};
     in_addr local{};
     inet_pton(AF_INET, "198.18.0.1", &local);
     const std::string report =
-        composeReport(window.results().rows(), 2 + 3, "below average", LocalEnd{IpAddress::fromV4(local.s_addr), "player-7.dsl.provider.example"});
+        composeReport(route, 2 + 3, "below average", LocalEnd{IpAddress::fromV4(local.s_addr), "player-7.dsl.provider.example"});
     const QString body = QString::fromStdString(std::string(parseReport(report).body));
     ASSERT_TRUE(body.contains("% Loss"));
 
     const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
     std::optional<QString> title;
-    setHostInfoHookForTests([&](HostInfoDialog& view) {
+    desktop.hostInfoShown = [&](HostInfoDialog& view) {
         title = view.windowTitle();
         EXPECT_TRUE(linesFit(view));
         EXPECT_LE(view.width(), screenWidth);
@@ -310,18 +318,17 @@ TEST_F(ResultsDialogTest, ReportWindowFitsTheReportsLinesAndHasItsOwnTitle)
         EXPECT_GT(view.closeButton()->geometry().right(), view.width() * 9 / 10);
         EXPECT_NEAR(view.copyButton()->geometry().center().x(), view.width() / 2, view.width() / 20);
         view.closeButton()->click();
-    });
+    };
     const auto dialog = open(report);
     dialog->viewReportButton()->click();
     EXPECT_EQ(title, "Link Diagnostics Report");
 
     // The same text as a WHOIS reply: the window of its own width, which these lines overrun.
-    setHostInfoHookForTests([&](HostInfoDialog& view) {
+    showHostInfo(&mainWindow, body, {}, HostInfoDialog::Width::Fixed, [&](HostInfoDialog& view) {
         title = view.windowTitle();
         EXPECT_FALSE(linesFit(view)) << "the report is too wide for the plain window, or the test proves nothing";
         view.closeButton()->click();
     });
-    showHostInfo(&mainWindow, body);
     EXPECT_EQ(title, "Extended Information");
 }
 
@@ -337,12 +344,12 @@ TEST_F(ResultsDialogTest, ReportWindowStopsAtTheScreensWidth)
 TEST_F(ResultsDialogTest, ReportWithoutHeaderIsShownWhole)
 {
     std::optional<std::string> shown;
-    setHostInfoHookForTests([&](HostInfoDialog& view) {
+    desktop.hostInfoShown = [&](HostInfoDialog& view) {
         shown = view.textArea()->toPlainText().toStdString();
         view.closeButton()->click();
-    });
+    };
     std::optional<QUrl> url;
-    ResultsDialog::setMailHookForTests([&](const QUrl& u) { url = u; });
+    desktop.sendMail = [&](const QUrl& u) { url = u; };
     const auto dialog = open("Link to x is poor.  ");
     dialog->viewReportButton()->click();
     EXPECT_EQ(shown, "Link to x is poor.  ");
@@ -380,8 +387,10 @@ class MessageBoxTest : public testing::TestWithParam<BoxCase> {};
 TEST_P(MessageBoxTest, ShownByTheUiThreadOverTheMainWindow)
 {
     QMainWindow mainWindow;
-    test::FakeWindowPort port;
-    LinkTestUi dialogs(&mainWindow, port);
+    test::CoreWindow window;
+    const Desktop desktop;  // the real boxes
+    LinkTestUi dialogs(&mainWindow, window.presenter, desktop);
+    CancelSignal giveUp;
     const std::string text = "Link to <i>host</i> is poor.  \n\nWould you like ...?";
 
     whenModal<QMessageBox>([&](QMessageBox* box) {
@@ -394,7 +403,7 @@ TEST_P(MessageBoxTest, ShownByTheUiThreadOverTheMainWindow)
         box->button(GetParam().press)->click();
     });
     auto answer = std::async(std::launch::async,
-                             [&] { return dialogs.messageBox("Link Test Results", text, GetParam().kind); });
+                             [&] { return dialogs.messageBox("Link Test Results", text, GetParam().kind, giveUp); });
     ASSERT_TRUE(pumpUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_EQ(answer.get(), GetParam().answer);
 }
@@ -409,11 +418,21 @@ INSTANTIATE_TEST_SUITE_P(
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No, false}),
     [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.label); });
 
-TEST(MessageBoxShutDown, AWaitingTestIsReleasedWhenTheUiGoes)
-{
+// The box's wait ends without the user: when the main window goes, and when the Link Test is
+// stopped (its giveUp signal).
+class MessageBoxRelease : public testing::Test {
+protected:
+    void TearDown() override { ui::startUi(); }
+
     QMainWindow mainWindow;
-    test::FakeWindowPort port;
-    LinkTestUi dialogs(&mainWindow, port);
+    test::CoreWindow window;
+    const Desktop desktop;
+    LinkTestUi dialogs{&mainWindow, window.presenter, desktop};
+    CancelSignal giveUp;
+};
+
+TEST_F(MessageBoxRelease, AWaitingTestIsReleasedWhenTheUiGoes)
+{
     std::future<bool> answer;
     std::optional<std::future_status> released;
     whenModal<QMessageBox>([&](QMessageBox* box) {
@@ -422,35 +441,62 @@ TEST(MessageBoxShutDown, AWaitingTestIsReleasedWhenTheUiGoes)
         box->close();
     });
     answer = std::async(std::launch::async, [&] {
-        return dialogs.messageBox("Link Test Results", "text", LinkTestDialogs::Box::YesNoInformation);
+        return dialogs.messageBox("Link Test Results", "text", LinkTestDialogs::Box::YesNoInformation, giveUp);
     });
     ASSERT_TRUE(pumpUntil([&] { return released.has_value(); }));
     EXPECT_EQ(*released, std::future_status::ready);
     EXPECT_FALSE(answer.get());
-    EXPECT_TRUE(dialogs.shuttingDown());
-    ui::resetUiForTests();
+
+    // With the UI gone, a later question gets No at once and shows nothing.
+    auto later = std::async(std::launch::async, [&] {
+        return dialogs.messageBox("Link Test Results", "text", LinkTestDialogs::Box::YesNoInformation, giveUp);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return later.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_FALSE(later.get());
+    pumpUntil([] { return QApplication::activeModalWidget() != nullptr; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MessageBoxRelease, AWaitingTestIsReleasedWhenItIsStopped)
+{
+    std::future<bool> answer;
+    std::optional<std::future_status> released;
+    whenModal<QMessageBox>([&](QMessageBox* box) {
+        giveUp.fire();  // Stop Test while the box is up
+        released = answer.wait_for(std::chrono::seconds(5));
+        box->close();
+    });
+    answer = std::async(std::launch::async, [&] {
+        return dialogs.messageBox("Link Test Results", "text", LinkTestDialogs::Box::YesNoInformation, giveUp);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return released.has_value(); }));
+    EXPECT_EQ(*released, std::future_status::ready);
+    EXPECT_FALSE(answer.get());
 }
 
 TEST(ShowResults, RunsModallyOnTheUiThreadWhileTheCallerWaits)
 {
     QMainWindow mainWindow;
-    test::FakeWindowPort port;
-    port.setHostBoxText("game.example");
-    port.setRows({{{"slow.example ", "203.0.113.10 ", "4"}, 4, 0}});
-    LinkTestUi dialogs(&mainWindow, port);
-
+    test::CoreWindow window;
     std::atomic<bool> shownModal{false};
     std::string seenReport;
-    LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
+    Desktop desktop;
+    desktop.resultsShown = [&](ResultsDialog& dialog) {
         shownModal = dialog.isModal() && dialog.isVisible() && dialog.parentWidget() == &mainWindow &&
                      ui::isUiThread();
         seenReport = dialog.report();
         EXPECT_EQ(dialog.hostList()->topLevelItem(0)->text(2), "poor");
         dialog.okButton()->click();
-    });
-    auto done = std::async(std::launch::async, [&] { dialogs.showResults("16|support@x.example|body", Diagnosis{}); });
+    };
+    LinkTestUi dialogs(&mainWindow, window.presenter, desktop);
+    LinkTestResults results;
+    results.host = "game.example";
+    results.report = "16|support@x.example|body";
+    results.weakHosts = {test::rowFromCells({"slow.example ", "203.0.113.10 ", "4"}, 4, 0)};
+    CancelSignal giveUp;
+
+    auto done = std::async(std::launch::async, [&] { dialogs.showResults(results, giveUp); });
     EXPECT_TRUE(pumpUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    LinkTestUi::setResultsHookForTests(nullptr);
     EXPECT_TRUE(shownModal);
     EXPECT_EQ(seenReport, "16|support@x.example|body");
 }
