@@ -156,14 +156,6 @@ std::string uniqueSuffix()
     return buf;
 }
 
-std::atomic<IniFile::SaveStepHook> g_saveStepHook{nullptr};
-
-bool reached(IniFile::SaveStep step)
-{
-    const IniFile::SaveStepHook hook = g_saveStepHook.load();
-    return hook == nullptr || hook(step);
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f'); }
 
@@ -217,8 +209,6 @@ void removeStaleTemps(const std::string& dir, const std::string& base)
 }
 
 }  // namespace
-
-void IniFile::setSaveStepHookForTests(SaveStepHook hook) { g_saveStepHook.store(hook); }
 
 bool IniFile::load(const std::string& path)
 {
@@ -342,10 +332,11 @@ std::string IniFile::text() const
     return out;
 }
 
-bool IniFile::save(const std::string& path) const
+bool IniFile::save(const std::string& path, const SaveStepHook& onStep) const
 {
     if (path.empty())
         return false;
+    const auto reached = [&onStep](SaveStep step) { return !onStep || onStep(step); };
     // Through a symbolic link the file it points to is replaced, not the link.
     std::string target = path;
     struct stat st {};

@@ -2,6 +2,7 @@
 // load once, change values, save once. Lines it does not own stay exactly as they were.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,11 +35,6 @@ public:
     // case); the other lines stay as they were. False when there was none.
     bool removeValue(std::string_view section, std::string_view key);
 
-    // Replaces the file atomically: a temporary file beside it is written, flushed to disk and
-    // renamed over it. Returns false on any failure; the old file is then untouched. A file
-    // that exists but is read-only is not replaced.
-    bool save(const std::string& path) const;
-
     // The points save() passes on its way; a crash before Renamed leaves the old file, one
     // from Renamed on the new one. Tests stop a save at each of them.
     enum class SaveStep {
@@ -51,8 +47,12 @@ public:
     };
     // Called at each step when set (tests only). Returning false fails the save there as a
     // failure of that step's own call would; from Renamed on the answer is ignored.
-    using SaveStepHook = bool (*)(SaveStep);
-    static void setSaveStepHookForTests(SaveStepHook hook);
+    using SaveStepHook = std::function<bool(SaveStep)>;
+
+    // Replaces the file atomically: a temporary file beside it is written, flushed to disk and
+    // renamed over it. Returns false on any failure; the old file is then untouched. A file
+    // that exists but is read-only is not replaced. onStep: told of each step passed.
+    bool save(const std::string& path, const SaveStepHook& onStep = {}) const;
 
     // A save leaves "." + name + ".<pid>.<n>.<stamp>.tmp" beside the file while it runs. A
     // successful save removes such files of its own user that a crashed save left and that

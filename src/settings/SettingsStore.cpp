@@ -329,7 +329,8 @@ void loadSettings(SettingsWindow& window, Options& rec, const std::string& path)
     }
 }
 
-bool saveSettings(SettingsWindow& window, const Options& options, const std::string& path)
+bool saveSettings(SettingsWindow& window, const Options& options, const std::string& path,
+                  const IniFile::SaveStepHook& onStep)
 {
     const Snapshot snapshot = takeSnapshot(window, options);
     const std::string user = userSettingsFilePath();
@@ -340,7 +341,7 @@ bool saveSettings(SettingsWindow& window, const Options& options, const std::str
     IniFile ini;
     ini.load(path);
     writeSnapshot(ini, snapshot);
-    if (ini.save(path))
+    if (ini.save(path, onStep))
         return true;
 
     // The file cannot be written (a read-only installation, a full disk): keep the settings in
@@ -353,7 +354,7 @@ bool saveSettings(SettingsWindow& window, const Options& options, const std::str
     else
         userIni = std::move(ini);  // takes the other file's own lines along, game servers too
     makeParentDirectories(user);
-    return userIni.save(user);
+    return userIni.save(user, onStep);
 }
 
 }  // namespace tarvelin

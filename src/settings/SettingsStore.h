@@ -1,6 +1,7 @@
 // The settings file TARVELIN.INI: read once at start, written once at close.
 #pragma once
 
+#include "settings/IniFile.h"
 #include "shared/DialogUnits.h"
 #include "shared/HostList.h"
 #include "shared/Options.h"
@@ -54,10 +55,11 @@ std::string executableDirectory();
 void loadSettings(SettingsWindow& window, Options& options, const std::string& path);
 
 // Writes the host history, the Options record, the window's size and place, and the column
-// widths. When path
-// cannot be written the settings go to the per-user file instead, so that a read-only
-// installation never loses them. Returns false when nothing could be written; the window is not
-// told, as the program reports nothing about its settings file.
-bool saveSettings(SettingsWindow& window, const Options& options, const std::string& path);
+// widths. When path cannot be written the settings go to the per-user file instead, so that a
+// read-only installation never loses them. Returns false when nothing could be written; the window is not
+// told, as the program reports nothing about its settings file. onStep: told of each step of
+// every file save (IniFile::save).
+bool saveSettings(SettingsWindow& window, const Options& options, const std::string& path,
+                  const IniFile::SaveStepHook& onStep = {});
 
 }  // namespace tarvelin

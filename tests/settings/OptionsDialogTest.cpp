@@ -35,13 +35,16 @@ constexpr OptionId kProbeFields[] = {OptionId::MaxTimeout, OptionId::TTL,       
 
 class OptionsDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override { options().resetToDefaults(); }
-    void TearDown() override { options().resetToDefaults(); }
+    // The record the dialogs show and store into (the main window's, in the program).
+    Options& options() { return m_options; }
+
+private:
+    Options m_options;
 };
 
 TEST_F(OptionsDialogTest, ShowsTheRecordInTabOrder)
 {
-    OptionsDialog dialog(nullptr);
+    OptionsDialog dialog(nullptr, options());
     EXPECT_EQ(dialog.windowTitle(), "Ping/Traceroute Options");
 
     QStringList shown;
@@ -75,7 +78,7 @@ TEST_F(OptionsDialogTest, AddressFamilyShownAndStored)
     } cases[] = {{0, "Automatic", 2, 6}, {6, "IPv6 only", 1, 4}, {4, "IPv4 only", 0, 0}, {7, "Automatic", 1, 4}};
     for (const Case& c : cases) {
         options().setAddressFamily(c.stored);
-        OptionsDialog dialog(nullptr);
+        OptionsDialog dialog(nullptr, options());
         EXPECT_EQ(dialog.addressFamilyBox()->currentText(), c.shown) << c.stored;
         dialog.addressFamilyBox()->setCurrentIndex(c.choose);
         dialog.okButton()->click();
@@ -93,7 +96,7 @@ TEST_F(OptionsDialogTest, LaidOutInDialogUnitsBesideTheMainWindow)
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
 
-    OptionsDialog dialog(&main);
+    OptionsDialog dialog(&main, options());
     const QFontMetrics fm(dialog.font());
     const int bw = dialog.units().width;
     const int bh = dialog.units().height;
@@ -169,7 +172,7 @@ TEST_P(OptionsDialogOk, StoresTheFieldsOrRefusesOne)
     const OkCase& c = GetParam();
     for (const auto& [id, v] : c.before)
         options().set(id, v);
-    OptionsDialog dialog(nullptr);
+    OptionsDialog dialog(nullptr, options());
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     for (const auto& [id, text] : c.typed)
@@ -288,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The user mends the refused field and presses OK again: now everything is stored.
 TEST_F(OptionsDialogTest, MendedAfterARefusalStoresEveryField)
 {
-    OptionsDialog dialog(nullptr);
+    OptionsDialog dialog(nullptr, options());
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     dialog.numberField(OptionId::PingPause)->setText("40");
@@ -310,7 +313,7 @@ TEST_F(OptionsDialogTest, SkipFirstOtherThanOneShowsChecked)
     for (uint16_t skip : {0, 2, 9}) {
         options().set(OptionId::SkipFirst, skip);
         options().set(OptionId::MiscFlags, 2);
-        OptionsDialog dialog(nullptr);
+        OptionsDialog dialog(nullptr, options());
         EXPECT_TRUE(dialog.skipFirstHopBox()->isChecked()) << skip;
         EXPECT_FALSE(dialog.reverseDnsBox()->isChecked()) << "any MiscFlags bit unchecks it";
     }
@@ -318,7 +321,7 @@ TEST_F(OptionsDialogTest, SkipFirstOtherThanOneShowsChecked)
 
 TEST_F(OptionsDialogTest, FieldsTakeDigitsOnly)
 {
-    OptionsDialog dialog(nullptr);
+    OptionsDialog dialog(nullptr, options());
     QLineEdit* ttl = dialog.numberField(OptionId::TTL);
     ttl->clear();
     QTest::keyClicks(ttl, "1a-2 +3.");
@@ -331,7 +334,7 @@ TEST_F(OptionsDialogTest, FieldsTakeDigitsOnly)
 
 TEST_F(OptionsDialogTest, EnterInAFieldIsOk)
 {
-    OptionsDialog dialog(nullptr);
+    OptionsDialog dialog(nullptr, options());
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QLineEdit* ttl = dialog.numberField(OptionId::TTL);
@@ -348,7 +351,7 @@ TEST_F(OptionsDialogTest, CancelEscapeAndCloseStoreNothing)
     options().set(OptionId::TTL, 0);
     const auto ways = {"cancel", "escape", "close"};
     for (const std::string way : ways) {
-        OptionsDialog dialog(nullptr);
+        OptionsDialog dialog(nullptr, options());
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         for (OptionId id : kNumberFields)
@@ -379,7 +382,7 @@ TEST_F(OptionsDialogTest, DISABLED_Screenshot)
     const char* folder = std::getenv("TARVELIN_SCREENSHOT_DIR");
     if (folder == nullptr)
         GTEST_SKIP() << "set TARVELIN_SCREENSHOT_DIR to write the screenshot";
-    OptionsDialog dialog(nullptr);
+    OptionsDialog dialog(nullptr, options());
     dialog.move(40, 40);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));

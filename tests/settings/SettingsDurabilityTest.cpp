@@ -1,18 +1,20 @@
 // Durability of TARVELIN.INI: a save that dies at each of its steps (a real process ending
 // there), one whose calls fail at each step, one on a full disk (a tiny tmpfs in a mount
-// namespace of the test's own), and SaveSettings on a full disk. The old file stays whole.
+// namespace of the test's own), and the whole settings' save on a full disk and dying. The old
+// file stays whole.
 #include "settings/IniFile.h"
 #include "settings/SettingsStore.h"
 
 #include "TempDir.h"
 #include "shared/Options.h"
-#include "support/FakeWindowPort.h"
+#include "support/FakeSettingsWindow.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,33 +54,30 @@ constexpr const char* kBase = "TARVELIN.INI";
 constexpr int kDiedAtStep = 86;    // exit status of a child that died where it was told to
 constexpr int kSaveReturned = 87;  // exit status of a child whose save ran to its end
 
-// What the hook does: die at one step, fail at another, and note every step passed.
-std::atomic<int> g_dieAt{-1};
-std::atomic<int> g_failAt{-1};
-std::vector<Step> g_passed;
-
-bool stepHook(Step step)
-{
-    g_passed.push_back(step);
-    if (static_cast<int>(step) == g_dieAt.load())
-        ::_exit(kDiedAtStep);  // nothing unwound: the temporary file stays as a crash leaves it
-    return static_cast<int>(step) != g_failAt.load();
-}
-
-// Sets the hook for one test and takes it away after.
+// What a save is told at each step (onStep(), handed to save()): die at one step, fail at
+// another, and note every step passed.
 class StepHook final {
 public:
-    StepHook()
-    {
-        g_dieAt = -1;
-        g_failAt = -1;
-        g_passed.clear();
-        IniFile::setSaveStepHookForTests(&stepHook);
-    }
+    StepHook() = default;
     StepHook(const StepHook&) = delete;
     StepHook& operator=(const StepHook&) = delete;
-    ~StepHook() { IniFile::setSaveStepHookForTests(nullptr); }
-    bool passed(Step step) const { return std::find(g_passed.begin(), g_passed.end(), step) != g_passed.end(); }
+
+    IniFile::SaveStepHook onStep()
+    {
+        return [this](Step step) {
+            m_passed.push_back(step);
+            if (dieAt && step == *dieAt)
+                ::_exit(kDiedAtStep);  // nothing unwound: the temporary file stays as a crash leaves it
+            return !failAt || step != *failAt;
+        };
+    }
+    bool passed(Step step) const { return std::find(m_passed.begin(), m_passed.end(), step) != m_passed.end(); }
+
+    std::optional<Step> dieAt;
+    std::optional<Step> failAt;
+
+private:
+    std::vector<Step> m_passed;
 };
 
 // An INI text of exactly `bytes` bytes (at least 32) whose [Mark] Which= names it.
@@ -165,8 +164,8 @@ TEST_P(SaveDiesAt, LeavesTheOldFileOrTheNewOneWholeAndNextSavesWork)
     StepHook hook;
 
     const int status = inChild([&] {
-        g_dieAt = static_cast<int>(c.step);
-        iniFrom(newText).save(path);
+        hook.dieAt = c.step;
+        iniFrom(newText).save(path, hook.onStep());
     });
     ASSERT_EQ(status, kDiedAtStep) << "the save did not die at " << stepName(c.step);
 
@@ -209,8 +208,8 @@ TEST(SaveOfANewFileDies, LeavesNoFileOrAWholeOne)
         const std::string text = iniText("new", 5000);
         StepHook hook;
         ASSERT_EQ(inChild([&] {
-                      g_dieAt = static_cast<int>(step);
-                      iniFrom(text).save(path);
+                      hook.dieAt = step;
+                      iniFrom(text).save(path, hook.onStep());
                   }),
                   kDiedAtStep);
         if (step == Step::Renamed)
@@ -232,8 +231,8 @@ TEST_P(SaveFailsAt, ReportsFailureKeepsTheOldFileAndLeavesNothing)
     writeFile(path, oldText);
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     StepHook hook;
-    g_failAt = static_cast<int>(GetParam());
-    EXPECT_FALSE(iniFrom(iniText("new", 7000)).save(path));
+    hook.failAt = GetParam();
+    EXPECT_FALSE(iniFrom(iniText("new", 7000)).save(path, hook.onStep()));
     EXPECT_EQ(readFile(path), oldText);
     EXPECT_TRUE(temporariesIn(dir.path()).empty());
     struct stat st {};
@@ -256,8 +255,8 @@ TEST(SaveTemporaryFile, IsPrivateUntilItHasTheOldFilesMode)
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
     StepHook hook;
     ASSERT_EQ(inChild([&] {
-                  g_dieAt = static_cast<int>(Step::TempCreated);
-                  iniFrom(iniText("new", 100)).save(path);
+                  hook.dieAt = Step::TempCreated;
+                  iniFrom(iniText("new", 100)).save(path, hook.onStep());
               }),
               kDiedAtStep);
     const std::vector<std::string> left = temporariesIn(dir.path());
@@ -267,8 +266,8 @@ TEST(SaveTemporaryFile, IsPrivateUntilItHasTheOldFilesMode)
     EXPECT_EQ(st.st_mode & 077, 0u);
 
     ASSERT_EQ(inChild([&] {
-                  g_dieAt = static_cast<int>(Step::Synced);
-                  iniFrom(iniText("new", 100)).save(path);
+                  hook.dieAt = Step::Synced;
+                  iniFrom(iniText("new", 100)).save(path, hook.onStep());
               }),
               kDiedAtStep);
     for (const std::string& name : temporariesIn(dir.path())) {
@@ -446,7 +445,7 @@ TEST_P(SaveOnFullDisk, FailsWithTheOldFileWholeAndNothingLeftBehind)
         disk.useUpInodes(mountPoint + "/inode");
 
     StepHook hook;
-    const bool saved = fresh.save(path);
+    const bool saved = fresh.save(path, hook.onStep());
     EXPECT_EQ(saved, c.saves);
     EXPECT_EQ(hook.passed(Step::TempCreated), !c.noInodes) << "the disk did not fill where intended";
     EXPECT_EQ(hook.passed(Step::PartWritten), c.startsWriting) << "the disk did not fill where intended";
@@ -485,11 +484,7 @@ struct StoreCase {
 };
 void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.name; }
 
-class SaveSettingsOnFullDisk : public ::testing::TestWithParam<StoreCase> {
-protected:
-    void SetUp() override { options().resetToDefaults(); }
-    void TearDown() override { options().resetToDefaults(); }
-};
+class SaveSettingsOnFullDisk : public ::testing::TestWithParam<StoreCase> {};
 
 TEST_P(SaveSettingsOnFullDisk, FallsBackOrFailsAndNeverHarmsAFile)
 {
@@ -512,11 +507,11 @@ TEST_P(SaveSettingsOnFullDisk, FallsBackOrFailsAndNeverHarmsAFile)
         writeFile(user, oldUser);
     disk.fill(mountPoint + "/filler", 0);
 
-    FakeWindowPort window;
+    FakeSettingsWindow window;
     window.entries = {{"192.0.2.7", 0}, {"192.0.2.33", 0}};
     window.geometry = PixelRect{40, 30, 660, 400};
-    options().set(OptionId::TTL, 33);
-    EXPECT_EQ(saveSettings(window, path), c.saved);
+    window.options.set(OptionId::TTL, 33);
+    EXPECT_EQ(saveSettings(window, window.options, path), c.saved);
 
     EXPECT_EQ(readFile(path), oldPath);
     EXPECT_TRUE(temporariesIn(std::filesystem::path(path).parent_path()).empty());
@@ -528,10 +523,9 @@ TEST_P(SaveSettingsOnFullDisk, FallsBackOrFailsAndNeverHarmsAFile)
         return;
     }
     // The settings are in the per-user file, and load back from it.
-    FakeWindowPort again;
-    options().resetToDefaults();
-    loadSettings(again, user);
-    EXPECT_EQ(options().get(OptionId::TTL), 33);
+    FakeSettingsWindow again;
+    loadSettings(again, again.options, user);
+    EXPECT_EQ(again.options.get(OptionId::TTL), 33);
     ASSERT_GE(again.entries.size(), 2u);
     EXPECT_EQ(again.entries[again.entries.size() - 2].text, "192.0.2.7");
     EXPECT_EQ(again.entries.back().text, "192.0.2.33");
@@ -542,6 +536,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveSettingsOnFullDisk,
                                            StoreCase{"per_user_file_on_the_same_disk", true, false, false},
                                            StoreCase{"the_per_user_file_itself", true, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The whole settings, a save that dies ----
+
+// A close that dies while the settings are written leaves the old settings, one that dies after
+// the rename the new ones; either reads back whole.
+TEST(SaveSettingsDies, LeavesTheOldSettingsOrTheNewOnesWhole)
+{
+    for (const auto& [step, replaced] : {std::pair{Step::PartWritten, false}, std::pair{Step::Renamed, true}}) {
+        SCOPED_TRACE(stepName(step));
+        TempDir dir;
+        ScopedEnv xdg("XDG_CONFIG_HOME", dir.file("config"));  // never the user's own file
+        const std::string path = dir.file(kBase);
+        writeFile(path, "[Options]\nTTL=7\n");
+        FakeSettingsWindow window;
+        window.options.set(OptionId::TTL, 33);
+        StepHook hook;
+        ASSERT_EQ(inChild([&] {
+                      hook.dieAt = step;
+                      saveSettings(window, window.options, path, hook.onStep());
+                  }),
+                  kDiedAtStep);
+        FakeSettingsWindow again;
+        loadSettings(again, again.options, path);
+        EXPECT_EQ(again.options.get(OptionId::TTL), replaced ? 33 : 7);
+    }
+}
 
 }  // namespace
 }  // namespace tarvelin::test

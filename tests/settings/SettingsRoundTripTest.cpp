@@ -1,6 +1,7 @@
 // The settings survive a restart of the real main window, offscreen: mode, size, place, typed
 // hosts, probe settings and column widths written by the close and read by the next start.
-#include "shared/CommandIds.h"
+#include "app/CommandIds.h"
+#include "results/Columns.h"
 #include "shared/Options.h"
 #include "app/ui/MainWindow.h"
 #include "settings/ui/OptionsDialog.h"
@@ -19,8 +20,13 @@ namespace {
 
 class SettingsRoundTrip : public ::testing::Test {
 protected:
-    void SetUp() override { options().resetToDefaults(); }
-    void TearDown() override { options().resetToDefaults(); }
+    // A window over the settings file at path, with the options' defaults until it reads it.
+    static WindowSetup over(const std::string& path)
+    {
+        WindowSetup setup;
+        setup.settingsPath = path;
+        return setup;
+    }
 
     static std::vector<std::string> typedHosts(MainWindow& window)
     {
@@ -40,21 +46,21 @@ TEST_F(SettingsRoundTrip, EverythingComesBackAfterARestart)
     int column0 = 0;
     size_t entriesAtStart = 0;
     {
-        MainWindow window(path);
+        MainWindow window(over(path));
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         entriesAtStart = window.hostEntries().size();
         window.runCommand(cmd::kAdvanced);
-        ASSERT_TRUE(options().advanced());
+        ASSERT_TRUE(window.options().advanced());
         window.resize(720, 480);
         window.move(window.pos() + QPoint(13, 7));
         QApplication::processEvents();
 
-        window.rememberHost("192.0.2.7");
-        window.rememberHost("host.example");
-        window.rememberHost(window.hostEntries().back().text);  // a game server used: never saved
+        window.state().rememberHost("192.0.2.7");
+        window.state().rememberHost("host.example");
+        window.state().rememberHost(window.hostEntries().back().text);  // a game server used: never saved
 
-        OptionsDialog settings(&window);
+        OptionsDialog settings(&window, window.options());
         settings.numberField(OptionId::TTL)->setText("33");
         settings.numberField(OptionId::MaxTimeout)->setText("900");
         settings.reverseDnsBox()->setChecked(false);
@@ -68,18 +74,18 @@ TEST_F(SettingsRoundTrip, EverythingComesBackAfterARestart)
     }
     ASSERT_FALSE(test::readFile(path).empty());
 
-    options().resetToDefaults();
-    MainWindow window(path);
+    MainWindow window(over(path));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     EXPECT_EQ(window.hostEntries().size(), entriesAtStart + 2);
     EXPECT_EQ(typedHosts(window), (std::vector<std::string>{"host.example", "192.0.2.7"}));
-    EXPECT_TRUE(options().advanced());
-    EXPECT_EQ(options().ttl(), 33);
-    EXPECT_EQ(options().maxTimeout(), 900);
-    EXPECT_EQ(options().miscFlags(), 1);
-    EXPECT_EQ(options().skipFirst(), 2);
+    const Options& options = window.options();
+    EXPECT_TRUE(options.advanced());
+    EXPECT_EQ(options.ttl(), 33);
+    EXPECT_EQ(options.maxTimeout(), 900);
+    EXPECT_EQ(options.miscFlags(), 1);
+    EXPECT_EQ(options.skipFirst(), 2);
 
     // Sizes travel in dialog units and may lose up to one unit's worth of pixels.
     const DialogBase base = window.dialogBase();
@@ -97,7 +103,7 @@ TEST_F(SettingsRoundTrip, SimpleModeKeepsTheAdvancedSizeForTheWayBack)
     const std::string path = dir.file("TARVELIN.INI");
     QSize advancedSize;
     {
-        MainWindow window(path);
+        MainWindow window(over(path));
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.runCommand(cmd::kAdvanced);
@@ -107,21 +113,19 @@ TEST_F(SettingsRoundTrip, SimpleModeKeepsTheAdvancedSizeForTheWayBack)
         window.close();
     }
     {
-        options().resetToDefaults();
-        MainWindow window(path);
+        MainWindow window(over(path));
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        ASSERT_TRUE(options().advanced());
+        ASSERT_TRUE(window.options().advanced());
         window.runCommand(cmd::kAdvanced);  // simple mode: the window shrinks
         QApplication::processEvents();
-        ASSERT_FALSE(options().advanced());
+        ASSERT_FALSE(window.options().advanced());
         window.close();
     }
-    options().resetToDefaults();
-    MainWindow window(path);
+    MainWindow window(over(path));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_FALSE(options().advanced());
+    EXPECT_FALSE(window.options().advanced());
     window.runCommand(cmd::kAdvanced);
     QApplication::processEvents();
     const DialogBase base = window.dialogBase();

@@ -4,7 +4,8 @@
 
 #include "TempDir.h"
 #include "shared/Options.h"
-#include "support/FakeWindowPort.h"
+#include "engine/LinkTestRun.h"
+#include "support/FakeSettingsWindow.h"
 
 #include <csignal>
 #include <optional>
@@ -26,7 +27,7 @@ void PrintTo(const PixelRect& r, std::ostream* os)
 
 namespace {
 
-using test::FakeWindowPort;
+using test::FakeSettingsWindow;
 using test::ScopedEnv;
 using test::TempDir;
 using test::readFile;
@@ -60,11 +61,7 @@ std::string binaryJunk()
     return s;
 }
 
-class SettingsTest : public ::testing::Test {
-protected:
-    void SetUp() override { options().resetToDefaults(); }
-    void TearDown() override { options().resetToDefaults(); }
-};
+class SettingsTest : public ::testing::Test {};
 
 struct LoadCase {
     const char* name;
@@ -84,10 +81,10 @@ TEST_P(SettingsLoad, FillsHostBoxOptionsPlacementAndColumns)
     const std::string path = dir.file("TARVELIN.INI");
     if (c.file)
         writeFile(path, *c.file);
-    FakeWindowPort window;
+    FakeSettingsWindow window;
     window.geometry = kUntouched;
 
-    loadSettings(window, path);
+    loadSettings(window, window.options, path);
 
     std::vector<HostEntry> expected = kBuiltIn;
     expected.insert(expected.end(), c.added.begin(), c.added.end());
@@ -101,7 +98,7 @@ TEST_P(SettingsLoad, FillsHostBoxOptionsPlacementAndColumns)
         for (const auto& [changedId, value] : c.changed)
             if (changedId == id)
                 want = value;
-        EXPECT_EQ(options().get(id), want) << optionKey(id);
+        EXPECT_EQ(window.options.get(id), want) << optionKey(id);
     }
 
     EXPECT_EQ(window.geometry, c.geometry.value_or(kUntouched));
@@ -218,13 +215,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A window as the user left it: Advanced mode, two typed hosts among the game servers.
-void fillWindow(FakeWindowPort& window)
+void fillWindow(FakeSettingsWindow& window)
 {
     window.entries = kBuiltIn;
     window.entries.insert(window.entries.begin(), HostEntry{"192.0.2.33", 0});
     window.entries.insert(window.entries.begin(), HostEntry{"192.0.2.7", 0});
     window.geometry = PixelRect{40, 30, 660, 400};
-    options().set(OptionId::Advanced, 1);
+    window.options.set(OptionId::Advanced, 1);
 }
 
 const std::string kDefaultOptionLines =
@@ -238,9 +235,9 @@ TEST_F(SettingsSave, NewFileHoldsHostsOptionsColumnsInThisOrder)
 {
     TempDir dir;
     const std::string path = dir.file("TARVELIN.INI");
-    FakeWindowPort window;
+    FakeSettingsWindow window;
     fillWindow(window);
-    ASSERT_TRUE(saveSettings(window, path));
+    ASSERT_TRUE(saveSettings(window, window.options, path));
     EXPECT_EQ(readFile(path), "[Hosts]\n0=192.0.2.7\n1=192.0.2.33\n[Options]\n" + kDefaultOptionLines +
                                   "Width=330\nHeight=200\nLeft=40\nTop=30\nAdvanced=1\n" + kDefaultColumns);
 }
@@ -249,11 +246,11 @@ TEST_F(SettingsSave, WithoutTypedHostsThereIsNoHostsSection)
 {
     TempDir dir;
     const std::string path = dir.file("TARVELIN.INI");
-    FakeWindowPort window;
+    FakeSettingsWindow window;
     window.entries = kBuiltIn;
     window.entries.push_back({"", 0});  // an empty entry is never written: "0=" would read as missing
     window.geometry = PixelRect{0, 0, 100, 100};
-    ASSERT_TRUE(saveSettings(window, path));
+    ASSERT_TRUE(saveSettings(window, window.options, path));
     EXPECT_EQ(readFile(path), "[Options]\n" + kDefaultOptionLines + "Left=0\nTop=0\nAdvanced=0\n" + kDefaultColumns);
 }
 
@@ -261,7 +258,7 @@ TEST_F(SettingsSave, AddressFamilyKeyOnlyWhenAFamilyIsChosen)
 {
     TempDir dir;
     const std::string path = dir.file("TARVELIN.INI");
-    FakeWindowPort window;
+    FakeSettingsWindow window;
     window.entries = kBuiltIn;
     window.geometry = PixelRect{0, 0, 100, 100};
     const std::string automatic = "[Options]\n" + kDefaultOptionLines + "Left=0\nTop=0\nAdvanced=0\n" + kDefaultColumns;
@@ -270,21 +267,22 @@ TEST_F(SettingsSave, AddressFamilyKeyOnlyWhenAFamilyIsChosen)
         const char* line;  // the key's line in [Options]; none for automatic
     } cases[] = {{6, "AddressFamily=6\n"}, {4, "AddressFamily=4\n"}, {0, nullptr}};
     for (const Case& c : cases) {
-        options().setAddressFamily(c.family);
-        ASSERT_TRUE(saveSettings(window, path));
+        window.options.setAddressFamily(c.family);
+        ASSERT_TRUE(saveSettings(window, window.options, path));
         std::string expected = automatic;
         if (c.line)
             expected.insert(expected.find("[Columns]"), c.line);
         EXPECT_EQ(readFile(path), expected) << "family " << c.family << ": a save back to automatic drops the key";
-        options().setAddressFamily(9);
-        FakeWindowPort again;
-        loadSettings(again, path);
-        EXPECT_EQ(options().addressFamily(), c.family);
+        FakeSettingsWindow again;
+        again.options.setAddressFamily(9);
+        loadSettings(again, again.options, path);
+        EXPECT_EQ(again.options.addressFamily(), c.family);
     }
     writeFile(path, "[Options]\nAddressFamily=5\n");
-    FakeWindowPort odd;
-    loadSettings(odd, path);
-    EXPECT_EQ(options().addressFamily(), 0) << "anything but 4 or 6 is automatic";
+    FakeSettingsWindow odd;
+    odd.options.setAddressFamily(6);
+    loadSettings(odd, odd.options, path);
+    EXPECT_EQ(odd.options.addressFamily(), 0) << "anything but 4 or 6 is automatic";
 }
 
 TEST_F(SettingsSave, KeepsCommentsUnknownSectionsKeysAndGameServers)
@@ -294,10 +292,10 @@ TEST_F(SettingsSave, KeepsCommentsUnknownSectionsKeysAndGameServers)
     writeFile(path,
               "; written by hand\n[GameServers]\n0=Mountain (192.0.2.10),-7\n\n[Mine]\nfoo=bar\n"
               "[options]\nttl=9\nExtra=1\n\n[Hosts]\n0=old.example\n5=stale.example\n");
-    FakeWindowPort window;
-    loadSettings(window, path);
+    FakeSettingsWindow window;
+    loadSettings(window, window.options, path);
     window.entries.insert(window.entries.begin(), HostEntry{"new.example", 0});
-    ASSERT_TRUE(saveSettings(window, path));
+    ASSERT_TRUE(saveSettings(window, window.options, path));
     EXPECT_EQ(readFile(path),
               "; written by hand\n[GameServers]\n0=Mountain (192.0.2.10),-7\n\n[Mine]\nfoo=bar\n"
               "[options]\nttl=9\nExtra=1\nMaxTimeout=1500\nPingBuff=0\nPingPause=0\nPingRetries=3\nMaxHops=20\n"
@@ -310,16 +308,16 @@ TEST_F(SettingsSave, ElevenTypedHostsGiveTheTenTopmost)
 {
     TempDir dir;
     const std::string path = dir.file("TARVELIN.INI");
-    FakeWindowPort window;
+    FakeSettingsWindow window;
     for (int i = 0; i < 11; ++i) {
         window.entries.push_back({"host" + std::to_string(i) + ".example", 0});
         if (i % 4 == 0)
             window.entries.push_back(kBuiltIn[static_cast<size_t>(i / 4)]);  // game servers in between
     }
-    ASSERT_TRUE(saveSettings(window, path));
+    ASSERT_TRUE(saveSettings(window, window.options, path));
 
-    FakeWindowPort again;
-    loadSettings(again, path);
+    FakeSettingsWindow again;
+    loadSettings(again, again.options, path);
     std::vector<HostEntry> expected = kBuiltIn;
     for (int i = 0; i < 10; ++i)
         expected.push_back({"host" + std::to_string(i) + ".example", 0});
@@ -332,11 +330,11 @@ TEST_F(SettingsSave, SimpleModeKeepsTheAdvancedSizeOfTheFile)
     TempDir dir;
     const std::string path = dir.file("TARVELIN.INI");
     writeFile(path, "[Options]\nWidth=330\nHeight=200\nLeft=40\nTop=30\nAdvanced=1\n");
-    FakeWindowPort window;
-    loadSettings(window, path);
-    options().set(OptionId::Advanced, 0);
+    FakeSettingsWindow window;
+    loadSettings(window, window.options, path);
+    window.options.set(OptionId::Advanced, 0);
     window.geometry = PixelRect{-5, 12, 300, 90};  // the shrunk simple-mode window, moved
-    ASSERT_TRUE(saveSettings(window, path));
+    ASSERT_TRUE(saveSettings(window, window.options, path));
     EXPECT_EQ(readFile(path), "[Options]\nWidth=330\nHeight=200\nLeft=65531\nTop=12\nAdvanced=0\n" +
                                   kDefaultOptionLines + kDefaultColumns);
 }
@@ -345,7 +343,8 @@ TEST_F(SettingsSave, DuringALinkTestWritesTheUsersOwnValues)
 {
     TempDir dir;
     const std::string path = dir.file("TARVELIN.INI");
-    Options& rec = options();
+    FakeSettingsWindow window;
+    Options& rec = window.options;
     rec.set(OptionId::MaxTimeout, 900);
     rec.set(OptionId::TTL, 99);
     rec.set(OptionId::PingBuff, 32);
@@ -354,47 +353,50 @@ TEST_F(SettingsSave, DuringALinkTestWritesTheUsersOwnValues)
     rec.set(OptionId::MaxHops, 12);
     rec.set(OptionId::SkipFirst, 1);
     rec.set(OptionId::MiscFlags, 1);
-    rec.lendProbeSettings({1500, 64, 56, 0, 3, 30, 2, 0});
-    FakeWindowPort window;
-    ASSERT_TRUE(saveSettings(window, path));
-    EXPECT_EQ(rec.pingBuff(), 56) << "the Link Test keeps its values while it runs";
-    rec.restoreProbeSettings();
+    const Options users = rec;
+    // A Link Test runs with values of its own, which differ from the user's in every field but
+    // the family; the user's record is never changed for it.
+    const ProbeSettings linkTest = linkTestProbeSettings(rec.probeSettings().family);
+    const ProbeSettings own = rec.probeSettings();
+    EXPECT_NE(linkTest.dataSize, own.dataSize);
+    EXPECT_NE(linkTest.maxHops, own.maxHops);
+    EXPECT_NE(linkTest.firstHop, own.firstHop);
+    ASSERT_TRUE(saveSettings(window, window.options, path));
+    EXPECT_EQ(rec, users) << "the user's record stays as the user set it";
 
-    rec.resetToDefaults();
-    FakeWindowPort again;
-    loadSettings(again, path);
+    FakeSettingsWindow again;
+    loadSettings(again, again.options, path);
     const std::pair<OptionId, uint16_t> expected[] = {
         {OptionId::MaxTimeout, 900}, {OptionId::TTL, 99},    {OptionId::PingBuff, 32},  {OptionId::PingPause, 250},
         {OptionId::PingRetries, 5},  {OptionId::MaxHops, 12}, {OptionId::SkipFirst, 1}, {OptionId::MiscFlags, 1}};
     for (const auto& [id, value] : expected)
-        EXPECT_EQ(rec.get(id), value) << optionKey(id);
+        EXPECT_EQ(again.options.get(id), value) << optionKey(id);
 }
 
 TEST_F(SettingsSave, WhatIsSavedLoadsBack)
 {
     TempDir dir;
     const std::string path = dir.file("TARVELIN.INI");
-    FakeWindowPort window;
+    FakeSettingsWindow window;
     window.base = DialogBase{7, 15};
     fillWindow(window);
     window.entries.push_back({"Mountain (192.0.2.10)", serverTag(-7)});
     window.geometry = PixelRect{-30, -4, 700, 450};
     window.widths = {140, 70, 35, 63, 49, 42, 49, 91, 56};  // whole dialog units at base width 7
-    options().set(OptionId::TTL, 33);
-    options().set(OptionId::SkipFirst, 2);
-    ASSERT_TRUE(saveSettings(window, path));
+    window.options.set(OptionId::TTL, 33);
+    window.options.set(OptionId::SkipFirst, 2);
+    ASSERT_TRUE(saveSettings(window, window.options, path));
 
-    options().resetToDefaults();
-    FakeWindowPort again;
+    FakeSettingsWindow again;
     again.base = window.base;
-    loadSettings(again, path);
+    loadSettings(again, again.options, path);
     std::vector<HostEntry> expected = kBuiltIn;
     expected.push_back({"192.0.2.7", 0});
     expected.push_back({"192.0.2.33", 0});  // the hand-made game server lives only in the window
     EXPECT_EQ(again.entries, expected);
-    EXPECT_EQ(options().ttl(), 33);
-    EXPECT_EQ(options().skipFirst(), 2);
-    EXPECT_TRUE(options().advanced());
+    EXPECT_EQ(again.options.ttl(), 33);
+    EXPECT_EQ(again.options.skipFirst(), 2);
+    EXPECT_TRUE(again.options.advanced());
     // Sizes go through dialog units and may lose a unit's worth of pixels; the place is exact.
     EXPECT_EQ(again.geometry, (PixelRect{-30, -4, 700 * 4 / 7 * 7 / 4, 450 * 8 / 15 * 15 / 8}));
     EXPECT_EQ(again.widths, window.widths);
@@ -410,7 +412,7 @@ TEST_F(SettingsSave, FailedWriteLeavesTheOldFileIntact)
     ASSERT_EQ(path, dir.path() + "/tarvelin/TARVELIN.INI");
     const std::string old = "[Options]\nTTL=7\n";
     writeFile(path, old);
-    FakeWindowPort window;
+    FakeSettingsWindow window;
     fillWindow(window);
 
     struct rlimit saved {};
@@ -419,7 +421,7 @@ TEST_F(SettingsSave, FailedWriteLeavesTheOldFileIntact)
     struct rlimit small = saved;
     small.rlim_cur = 32;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = saveSettings(window, path);
+    const bool written = saveSettings(window, window.options, path);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -434,9 +436,9 @@ TEST_F(SettingsSave, UnwritablePlaceFallsBackToThePerUserFile)
     TempDir config;
     ScopedEnv xdg("XDG_CONFIG_HOME", config.path());
     writeFile(dir.file("plain"), "not a directory");
-    FakeWindowPort window;
+    FakeSettingsWindow window;
     fillWindow(window);
-    ASSERT_TRUE(saveSettings(window, dir.file("plain/TARVELIN.INI")));
+    ASSERT_TRUE(saveSettings(window, window.options, dir.file("plain/TARVELIN.INI")));
     const std::string user = config.path() + "/tarvelin/TARVELIN.INI";
     EXPECT_NE(readFile(user).find("[Hosts]\n0=192.0.2.7\n1=192.0.2.33\n[Options]\n"), std::string::npos);
     struct stat st {};
@@ -452,9 +454,9 @@ TEST_F(SettingsSave, FirstSaveToThePerUserFileMakesItsDirectory)
     writeFile(programDir.file("plain"), "x");
     const std::string path = settingsFilePathIn(programDir.file("plain"));  // nowhere beside the program
     ASSERT_EQ(path, config.path() + "/fresh/tarvelin/TARVELIN.INI");
-    FakeWindowPort window;
+    FakeSettingsWindow window;
     fillWindow(window);
-    ASSERT_TRUE(saveSettings(window, path));
+    ASSERT_TRUE(saveSettings(window, window.options, path));
     EXPECT_NE(readFile(path).find("0=192.0.2.7"), std::string::npos);
 }
 
@@ -472,13 +474,13 @@ TEST_F(SettingsSave, ReadOnlyFileBesideTheProgramMovesToThePerUserFile)
     // First run: the handed-out file is read, the save lands in the per-user file with it.
     const std::string first = settingsFilePathIn(programDir.path());
     EXPECT_EQ(first, beside);
-    FakeWindowPort window;
-    loadSettings(window, first);
+    FakeSettingsWindow window;
+    loadSettings(window, window.options, first);
     ASSERT_EQ(window.entries.size(), 4u);
     window.entries.insert(window.entries.begin(), HostEntry{"192.0.2.7", 0});
     window.geometry = PixelRect{10, 10, 100, 100};
-    options().set(OptionId::TTL, 50);
-    const bool saved = saveSettings(window, first);
+    window.options.set(OptionId::TTL, 50);
+    const bool saved = saveSettings(window, window.options, first);
     const std::string second = settingsFilePathIn(programDir.path());
     const std::string besideAfter = readFile(beside);
     test::makeWritable(programDir.path());
@@ -488,10 +490,9 @@ TEST_F(SettingsSave, ReadOnlyFileBesideTheProgramMovesToThePerUserFile)
     const std::string user = config.path() + "/tarvelin/TARVELIN.INI";
     EXPECT_EQ(second, user) << "the next start reads what was saved";
 
-    options().resetToDefaults();
-    FakeWindowPort next;
-    loadSettings(next, second);
-    EXPECT_EQ(options().ttl(), 50);
+    FakeSettingsWindow next;
+    loadSettings(next, next.options, second);
+    EXPECT_EQ(next.options.ttl(), 50);
     ASSERT_EQ(next.entries.size(), 5u);
     EXPECT_EQ(next.entries[3], (HostEntry{"Mountain (192.0.2.10)", serverTag(-7)}));
     EXPECT_EQ(next.entries[4], (HostEntry{"192.0.2.7", 0}));
