@@ -2,7 +2,7 @@
 // text table's alignment, CSV as RFC 4180 reads it back, JSON through a real parser, and the
 // Link Test's console text.
 #include "report/Csv.h"
-#include "report/HeadlessLinkTest.h"
+#include "console/LinkTestVerb.h"
 #include "console/ReportFormat.h"
 #include "results/CellText.h"
 
@@ -261,14 +261,14 @@ TEST(ReportFormat, FormatNamesAndLocalTime)
 
 TEST(ReportFormat, LinkTestTextGivesGradeVerdictWeakHostsAndTheReport)
 {
-    HeadlessLinkTestResult result;
+    ConsoleLinkTestResult result;
     result.graded = true;
     result.rating = 4;
     result.ratingName = "poor";
     result.verdict = "Link to slow.netlab.test is poor.";
     result.host = "slow.netlab.test";
     EXPECT_EQ(formatLinkTestResult(result), "Grade: poor (4)\nLink to slow.netlab.test is poor.\n");
-    EXPECT_EQ(headlessLinkTestOutcome(result).exitCode, exitcode::kNoAnswer);
+    EXPECT_EQ(consoleLinkTestOutcome(result).exitCode, exitcode::kNoAnswer);
 
     result.extendedRun = true;
     ResultRow weak = makeHopRow("core.netlab.test", *IpAddress::parse("198.51.100.7"), 3, 460);
@@ -285,7 +285,7 @@ TEST(ReportFormat, LinkTestTextGivesGradeVerdictWeakHostsAndTheReport)
     EXPECT_EQ(text.find('\r'), std::string::npos);
 
     result.rating = 2;
-    EXPECT_EQ(headlessLinkTestOutcome(result).exitCode, exitcode::kDone);
+    EXPECT_EQ(consoleLinkTestOutcome(result).exitCode, exitcode::kDone);
 }
 
 // Host names come from outside: on a terminal a control character in one could move the cursor
@@ -302,7 +302,7 @@ TEST(ReportFormat, TerminalTextHasNoControlCharactersFromHostNames)
     r.hops[0] = makeHopRow(hostile, *IpAddress::parse("192.0.2.1"), 1, 1);
     const std::string text = formatReportText(r);
 
-    HeadlessLinkTestResult result;
+    ConsoleLinkTestResult result;
     result.graded = true;
     result.ratingName = "poor";
     result.verdict = "Link to " + hostile + " is poor.";

@@ -36,15 +36,12 @@ constexpr OptionId kProbeFields[] = {OptionId::MaxTimeout, OptionId::TTL,       
 class OptionsDialogTest : public ::testing::Test {
 protected:
     // The record the dialogs show and store into (the main window's, in the program).
-    Options& options() { return m_options; }
-
-private:
     Options m_options;
 };
 
 TEST_F(OptionsDialogTest, ShowsTheRecordInTabOrder)
 {
-    OptionsDialog dialog(nullptr, options());
+    OptionsDialog dialog(nullptr, m_options);
     EXPECT_EQ(dialog.windowTitle(), "Ping/Traceroute Options");
 
     QStringList shown;
@@ -77,14 +74,14 @@ TEST_F(OptionsDialogTest, AddressFamilyShownAndStored)
         uint16_t afterOk;
     } cases[] = {{0, "Automatic", 2, 6}, {6, "IPv6 only", 1, 4}, {4, "IPv4 only", 0, 0}, {7, "Automatic", 1, 4}};
     for (const Case& c : cases) {
-        options().setAddressFamily(c.stored);
-        OptionsDialog dialog(nullptr, options());
+        m_options.setAddressFamily(c.stored);
+        OptionsDialog dialog(nullptr, m_options);
         EXPECT_EQ(dialog.addressFamilyBox()->currentText(), c.shown) << c.stored;
         dialog.addressFamilyBox()->setCurrentIndex(c.choose);
         dialog.okButton()->click();
-        EXPECT_EQ(options().addressFamily(), c.afterOk) << c.stored;
+        EXPECT_EQ(m_options.addressFamily(), c.afterOk) << c.stored;
     }
-    options().setAddressFamily(0);
+    m_options.setAddressFamily(0);
 }
 
 TEST_F(OptionsDialogTest, LaidOutInDialogUnitsBesideTheMainWindow)
@@ -96,7 +93,7 @@ TEST_F(OptionsDialogTest, LaidOutInDialogUnitsBesideTheMainWindow)
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
 
-    OptionsDialog dialog(&main, options());
+    OptionsDialog dialog(&main, m_options);
     const QFontMetrics fm(dialog.font());
     const int bw = dialog.units().width;
     const int bh = dialog.units().height;
@@ -171,8 +168,8 @@ TEST_P(OptionsDialogOk, StoresTheFieldsOrRefusesOne)
 {
     const OkCase& c = GetParam();
     for (const auto& [id, v] : c.before)
-        options().set(id, v);
-    OptionsDialog dialog(nullptr, options());
+        m_options.set(id, v);
+    OptionsDialog dialog(nullptr, m_options);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     for (const auto& [id, text] : c.typed)
@@ -208,7 +205,7 @@ TEST_P(OptionsDialogOk, StoresTheFieldsOrRefusesOne)
         for (const auto& [changed, v] : want)
             if (changed == id)
                 expected = v;
-        EXPECT_EQ(options().get(id), expected) << optionKey(id);
+        EXPECT_EQ(m_options.get(id), expected) << optionKey(id);
     }
 }
 
@@ -291,29 +288,29 @@ INSTANTIATE_TEST_SUITE_P(
 // The user mends the refused field and presses OK again: now everything is stored.
 TEST_F(OptionsDialogTest, MendedAfterARefusalStoresEveryField)
 {
-    OptionsDialog dialog(nullptr, options());
+    OptionsDialog dialog(nullptr, m_options);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     dialog.numberField(OptionId::PingPause)->setText("40");
     dialog.numberField(OptionId::MaxHops)->setText("99999");
     ASSERT_TRUE(pressOk(dialog).has_value());
-    EXPECT_EQ(options().pingPause(), 0);
-    EXPECT_EQ(options().maxHops(), 20);
+    EXPECT_EQ(m_options.pingPause(), 0);
+    EXPECT_EQ(m_options.maxHops(), 20);
 
     QTest::keyClicks(dialog.focusWidget(), "30");  // typed over the selected text
     EXPECT_EQ(dialog.numberField(OptionId::MaxHops)->text(), "30");
     EXPECT_FALSE(pressOk(dialog).has_value());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(options().pingPause(), 40);
-    EXPECT_EQ(options().maxHops(), 30);
+    EXPECT_EQ(m_options.pingPause(), 40);
+    EXPECT_EQ(m_options.maxHops(), 30);
 }
 
 TEST_F(OptionsDialogTest, SkipFirstOtherThanOneShowsChecked)
 {
     for (uint16_t skip : {0, 2, 9}) {
-        options().set(OptionId::SkipFirst, skip);
-        options().set(OptionId::MiscFlags, 2);
-        OptionsDialog dialog(nullptr, options());
+        m_options.set(OptionId::SkipFirst, skip);
+        m_options.set(OptionId::MiscFlags, 2);
+        OptionsDialog dialog(nullptr, m_options);
         EXPECT_TRUE(dialog.skipFirstHopBox()->isChecked()) << skip;
         EXPECT_FALSE(dialog.reverseDnsBox()->isChecked()) << "any MiscFlags bit unchecks it";
     }
@@ -321,7 +318,7 @@ TEST_F(OptionsDialogTest, SkipFirstOtherThanOneShowsChecked)
 
 TEST_F(OptionsDialogTest, FieldsTakeDigitsOnly)
 {
-    OptionsDialog dialog(nullptr, options());
+    OptionsDialog dialog(nullptr, m_options);
     QLineEdit* ttl = dialog.numberField(OptionId::TTL);
     ttl->clear();
     QTest::keyClicks(ttl, "1a-2 +3.");
@@ -334,24 +331,24 @@ TEST_F(OptionsDialogTest, FieldsTakeDigitsOnly)
 
 TEST_F(OptionsDialogTest, EnterInAFieldIsOk)
 {
-    OptionsDialog dialog(nullptr, options());
+    OptionsDialog dialog(nullptr, m_options);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QLineEdit* ttl = dialog.numberField(OptionId::TTL);
     ttl->setText("33");
     QTest::keyClick(ttl, Qt::Key_Return);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(options().ttl(), 33);
+    EXPECT_EQ(m_options.ttl(), 33);
 }
 
 // Every way out but OK leaves the record as it was.
 TEST_F(OptionsDialogTest, CancelEscapeAndCloseStoreNothing)
 {
-    options().set(OptionId::SkipFirst, 0);
-    options().set(OptionId::TTL, 0);
+    m_options.set(OptionId::SkipFirst, 0);
+    m_options.set(OptionId::TTL, 0);
     const auto ways = {"cancel", "escape", "close"};
     for (const std::string way : ways) {
-        OptionsDialog dialog(nullptr, options());
+        OptionsDialog dialog(nullptr, m_options);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         for (OptionId id : kNumberFields)
@@ -368,7 +365,7 @@ TEST_F(OptionsDialogTest, CancelEscapeAndCloseStoreNothing)
         EXPECT_FALSE(dialog.isVisible()) << way;
         for (OptionId id : kProbeFields) {
             const uint16_t want = id == OptionId::SkipFirst || id == OptionId::TTL ? 0 : Options::defaultValue(id);
-            EXPECT_EQ(options().get(id), want) << way << " " << optionKey(id);
+            EXPECT_EQ(m_options.get(id), want) << way << " " << optionKey(id);
         }
     }
 }
@@ -382,7 +379,7 @@ TEST_F(OptionsDialogTest, DISABLED_Screenshot)
     const char* folder = std::getenv("TARVELIN_SCREENSHOT_DIR");
     if (folder == nullptr)
         GTEST_SKIP() << "set TARVELIN_SCREENSHOT_DIR to write the screenshot";
-    OptionsDialog dialog(nullptr, options());
+    OptionsDialog dialog(nullptr, m_options);
     dialog.move(40, 40);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
