@@ -57,11 +57,16 @@ protected:
     void TearDown() override { m_app.close(); }
 
     void type(const char* host) { m_window->hostBox()->setEditText(QString::fromUtf8(host)); }
-    bool waitForStatus(const std::string& text)
+    // Serves the UI thread until the trace has ended and the window has taken in its end (its
+    // status comes a moment before it).
+    bool waitForTraceEnd()
     {
-        const bool seen = pumpUntil([&] { return m_window->statusText() == text; });
+        const bool ended = pumpUntil([&] {
+            return !m_window->engine().traceRunning() &&
+                   m_window->state().buttonImage(cmd::kTraceroute) != image::kAbortTrace;
+        });
         m_window->refreshNow();
-        return seen;
+        return ended;
     }
     void screenshot(const char* file)
     {
@@ -96,7 +101,8 @@ TEST_F(HostCommandWindow, TraceFillsTheListAndGivesTheButtonsBack)
 {
     type("game.netlab.test");
     EXPECT_TRUE(test::runAndWait(*m_window, cmd::kTraceroute));
-    ASSERT_TRUE(waitForStatus("Traceroute successful"));
+    ASSERT_TRUE(waitForTraceEnd());
+    EXPECT_EQ(m_window->statusText(), "Traceroute successful");
     ASSERT_EQ(m_window->rowCount(), 3);
     const char* names[] = {"gw.netlab.test ", "core.netlab.test ", "game.netlab.test "};
     for (int i = 0; i < 3; ++i) {
@@ -121,7 +127,8 @@ TEST_F(HostCommandWindow, TracerouteButtonAbortsARunningTrace)
     EXPECT_EQ(m_window->buttonImage(cmd::kTraceroute), image::kAbortTrace);
     const int rowsAtAbort = m_window->rowCount();
     EXPECT_TRUE(test::runAndWait(*m_window, cmd::kTraceroute));
-    ASSERT_TRUE(waitForStatus("Traceroute aborted"));
+    ASSERT_TRUE(waitForTraceEnd());
+    EXPECT_EQ(m_window->statusText(), "Traceroute aborted");
     EXPECT_EQ(m_window->buttonImage(cmd::kTraceroute), image::kTraceRoute);
     for (int b : kTraceButtons)
         EXPECT_TRUE(m_window->state().isButtonEnabled(b)) << b;
@@ -193,7 +200,7 @@ TEST_F(HostCommandWindow, StopPollAndAbortTraceDoNotSitOutTheTimeOut)
     before = std::chrono::steady_clock::now();
     EXPECT_TRUE(test::runAndWait(*m_window, cmd::kTraceroute, 20s));  // the abort
     // The abort returns at once; the trace ends within its current wait.
-    EXPECT_TRUE(waitForStatus("Traceroute aborted"));
+    EXPECT_TRUE(waitForTraceEnd());
     EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
     EXPECT_FALSE(m_window->engine().traceRunning());
     EXPECT_EQ(m_window->statusText(), "Traceroute aborted");
