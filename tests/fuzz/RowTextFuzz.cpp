@@ -1,12 +1,12 @@
-// Fuzz target: the row-text split (SplitRowText) and the UTF-8-safe cut (CutText). The first two
-// input bytes choose the cut's byte limit, the rest is the text.
+// Fuzz target: the UTF-8-safe cut (cutText) and the cells of the rows made from a name from
+// outside (makePingRow, makeHopRow, makeDnsRow). The first two input bytes choose the cut's byte
+// limit, the rest is the text (and the rows' name).
 #include "FuzzCheck.h"
-#include "shared/CommandIds.h"
+#include "results/CellText.h"
 #include "shared/OutsideText.h"
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -15,7 +15,7 @@ using namespace tarvelin;
 bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
-bool validUtf8(std::string_view s)
+bool wellFormedUtf8(std::string_view s)
 {
     for (size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
@@ -54,8 +54,8 @@ void checkCut(std::string_view text, size_t maxBytes)
     // The cut falls before a character's first byte: nothing of a character is left half.
     FUZZ_CHECK(cut.empty() || !continuation(text[cut.size()]));
     // Only the bytes of the one character that does not fit are dropped.
-    if (validUtf8(text)) {
-        FUZZ_CHECK(validUtf8(cut));
+    if (wellFormedUtf8(text)) {
+        FUZZ_CHECK(wellFormedUtf8(cut));
         FUZZ_CHECK(cut.size() + 3 >= maxBytes);
     }
 }
@@ -71,24 +71,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     checkCut(text, maxBytes);
     checkCut(text, kMaxCellText);
 
-    // Tab runs separate fields; each field is its text cut to kMaxCellText; at most the
-    // ResultList's columns are filled.
-    const auto fields = splitRowText(text);
-    std::vector<std::string_view> expected;
-    for (size_t i = 0; i < text.size() && expected.size() < size_t(column::kCount);) {
-        if (text[i] == '\t') {
-            ++i;
-            continue;
+    // Every cell of a row made from the name fits a cell and is valid UTF-8 whatever the name
+    // was. The name's cell of a Ping or hop row holds no control character (a tab or line break
+    // would split the row's line); the DNS lookup's row shows the resolver's name as it is.
+    const IpAddress v4 = *IpAddress::parse("198.51.100.7");
+    const IpAddress v6 = *IpAddress::parse("2001:db8::7");
+    const ResultRow rows[] = {
+        makePingRow(text, v4, 23),
+        makePingRow(text, v6, 99999),
+        makeHopRow(text, v4, 255, 4294967295u),
+        makeHopRow(text, IpAddress::fromV4(0), 3, 0),
+        makeDnsRow(text, v6),
+    };
+    for (const ResultRow& row : rows) {
+        for (int c = 0; c < column::kListCount; ++c) {
+            const std::string cell = cellText(row, c);
+            FUZZ_CHECK(cell.size() <= kMaxCellText);
+            FUZZ_CHECK(wellFormedUtf8(cell));
         }
-        const size_t end = std::min(text.find('\t', i), text.size());
-        expected.push_back(text.substr(i, end - i));
-        i = end;
-    }
-    FUZZ_CHECK(fields.size() == expected.size());
-    for (size_t i = 0; i < fields.size(); ++i) {
-        FUZZ_CHECK(fields[i] == cutText(expected[i]));
-        FUZZ_CHECK(fields[i].size() <= kMaxCellText);
-        FUZZ_CHECK(fields[i].find('\t') == std::string::npos);
+        if (row.kind != RowKind::Dns) {
+            const std::string name = cellText(row, column::kHostName);
+            for (const char ch : name)
+                FUZZ_CHECK(static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7f);
+            // And the row is still one line of at most 259 bytes.
+            const size_t line = name.size() + 1 + cellText(row, column::kAddress).size() + 1 +
+                                cellText(row, column::kHop).size() + 1 + cellText(row, column::kPingTime).size();
+            FUZZ_CHECK(line <= kMaxCellText);
+        }
     }
     return 0;
 }
