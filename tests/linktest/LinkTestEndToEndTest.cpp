@@ -1,21 +1,19 @@
 // The whole Link Test in the real main window over the emulated route: the verdict in both modes,
 // the offer of extended diagnostics, the trace, the hop poll, the report, the results dialog and
 // the mail hand-off; the bounded end on silent routes and on a host that never answers; the
-// user's settings restored after every run; the window closing while a test runs.
-#include "shared/CommandIds.h"
+// user's settings untouched by every run, the Link Test's own in its echoes; the window closing
+// while a test runs.
+#include "app/CommandIds.h"
+#include "results/Columns.h"
 #include "shared/Options.h"
 #include "shared/ui/HostInfoDialog.h"
 #include "app/ui/MainWindow.h"
 #include "app/ui/RowMenu.h"
 #include "shared/ui/UiThread.h"
 #include "diagnosis/DiagnosticReport.h"
-#include "linktest/LinkTest.h"
-#include "app/ui/LinkTestUi.h"
 #include "app/ui/ResultsDialog.h"
-#include "poll/PollState.h"
 #include "lookup/WhoisTestServer.h"
 #include "netlab/NetLabTest.h"
-#include "app/ui/WhoisCommand.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 #include "UserProbeSettings.h"
@@ -38,12 +36,14 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <functional>
 #include <optional>
+#include <thread>
 
 namespace tarvelin {
 namespace {
@@ -53,7 +53,6 @@ using netlab::router;
 using netlab::silentHost;
 using netlab::silentRouter;
 using test::kUserSettings;
-using test::probeSettings;
 using test::pumpUntil;
 
 // Answers in about 20 ms: rated excellent.
@@ -124,16 +123,12 @@ netlab::Scenario scenario()
     return s;
 }
 
-// The Link Test's own probe settings, in force while it runs.
-constexpr ProbeSettings kLinkTestSettings = {1500, 64, 56, 0, 3, 30, 2, 0};
-
 struct BoxSeen {
     std::string caption;
     std::string text;
     LinkTestDialogs::Box kind;
     // The state while the box is up, in the middle of the test.
-    ProbeSettings settings{};
-    ProbeSettings userValues{};
+    ProbeSettings userSettings{};
     bool linkTestButton = true;
     bool list = true;
     bool hostBox = true;
@@ -149,16 +144,15 @@ protected:
         if (IsSkipped())
             return;
         netlab::lab().setScenario(scenario());
-        m_app.open();
-        test::setProbeSettings(kUserSettings);
-
-        LinkTestUi::setMessageBoxHookForTests([this](const std::string& caption, const std::string& text,
-                                                     LinkTestDialogs::Box kind) {
+        // Who is from the results dialog's row menu asks a WHOIS server of the test's own.
+        WhoisOptions whoisOptions;
+        whoisOptions.port = 4343;
+        m_app.setup.whois = WhoisTarget{"127.0.0.1", whoisOptions};
+        hooks.messageBox = [this](const std::string& caption, const std::string& text, LinkTestDialogs::Box kind) {
             BoxSeen seen{caption, text, kind};
-            seen.settings = probeSettings();
-            for (int i = 0; i < kProbeOptionCount; ++i)
-                seen.userValues[size_t(i)] = options().userValue(static_cast<OptionId>(i));
-            seen.linkTestButton = window->isButtonEnabled(cmd::kLinkTest);
+            // The user's record as it stands mid-test (nothing on the UI thread writes it now).
+            seen.userSettings = window->options().probeSettings();
+            seen.linkTestButton = window->state().isButtonEnabled(cmd::kLinkTest);
             // What the window shows with its next frame (this runs on the Link Test's thread).
             const WindowState::View view = window->state().view();
             seen.list = view.resultListEnabled;
@@ -168,14 +162,30 @@ protected:
                 seen.settingsItem = view.menuItemEnabled.count(cmd::kSettings) == 0 || view.menuItemEnabled.at(cmd::kSettings);
             const std::lock_guard lock(m_mutex);
             boxes.push_back(seen);
-            return answer;
-        });
+            return answer.load();
+        };
+        open();
     }
-    void TearDown() override
+    void TearDown() override { m_app.close(); }
+
+    // Builds the window with the test's seams and puts the user's settings in place.
+    void open()
     {
-        test::clearWindowTestHooks();
-        m_app.close();
+        hooks.install(m_app.setup.desktop);
+        m_app.open();
+        test::setProbeSettings(options(), kUserSettings);
     }
+    // The screenshots want the real boxes: the window again, without the box seam.
+    void reopenWithRealBoxes()
+    {
+        m_app.close();
+        hooks.messageBox = nullptr;
+        m_app.setup.desktop = {};
+        open();
+    }
+
+    Options& options() { return window->options(); }
+    bool linkTestRunning() { return window->engine().linkTestRunning(); }
 
     void setAdvanced(bool on)
     {
@@ -190,7 +200,7 @@ protected:
         window->hostBox()->setEditText(QString::fromUtf8(hostName));
         window->runCommand(cmd::kLinkTest);
         // No check that it is running yet: a name that fails to resolve can end it before this line.
-        ASSERT_TRUE(pumpUntil([] { return !linkTestRunning(); }, std::chrono::seconds(240)))
+        ASSERT_TRUE(pumpUntil([&] { return !linkTestRunning(); }, std::chrono::seconds(240)))
             << "the Link Test did not end";
         expectRestored();
     }
@@ -202,12 +212,12 @@ protected:
         setAdvanced(true);
         answer = true;
         std::optional<std::string> report;
-        LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
+        hooks.resultsShown = [&](ResultsDialog& dialog) {
             report = dialog.report();
             dialog.okButton()->click();
-        });
+        };
         runLinkTest(host);
-        LinkTestUi::setResultsHookForTests(nullptr);
+        hooks.resultsShown = nullptr;
         return report;
     }
 
@@ -225,29 +235,28 @@ protected:
     void runLinkTestSavingReport(const char* host, const QString& file,
                                  const std::function<void(ResultsDialog&)>& atResults = {})
     {
-        setHostInfoHookForTests([&](HostInfoDialog& view) {
+        hooks.hostInfoShown = [&](HostInfoDialog& view) {
             view.grab().save(file);
             view.closeButton()->click();
-        });
-        LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
+        };
+        hooks.resultsShown = [&](ResultsDialog& dialog) {
             if (atResults)
                 atResults(dialog);
             dialog.viewReportButton()->click();
             dialog.okButton()->click();
-        });
+        };
         runLinkTest(host);
     }
 
-    // After every test: the user's settings, enabled controls and menu items.
+    // After every test: the user's settings as they were, enabled controls and menu items.
     void expectRestored()
     {
         window->refreshNow();
-        EXPECT_EQ(probeSettings(), kUserSettings);
-        EXPECT_FALSE(options().probeSettingsLent());
-        // Simple mode hides all buttons but the Link Test's, and a hidden button reads disabled.
+        EXPECT_EQ(options().probeSettings(), kUserSettings);
+        // Simple mode hides all buttons but the Link Test's.
         for (int command : cmd::kCommandButtons) {
             if (options().advanced() || command == cmd::kLinkTest) {
-                EXPECT_TRUE(window->isButtonEnabled(command)) << command;
+                EXPECT_TRUE(window->button(command)->isEnabled()) << command;
             }
         }
         EXPECT_TRUE(window->resultList()->isEnabled());
@@ -264,13 +273,15 @@ protected:
         return boxes;
     }
 
+    test::WindowTestHooks hooks;  // declared before the window, which calls them
+
 private:
     test::MainWindowUnderTest m_app;
 
 protected:
     std::unique_ptr<MainWindow>& window = m_app.window;
     std::vector<BoxSeen> boxes;
-    bool answer = false;
+    std::atomic<bool> answer{false};
 
 private:
     std::mutex m_mutex;
@@ -286,9 +297,9 @@ TEST_F(LinkTestEndToEnd, FastServerInSimpleModeGetsAnOkBoxWithoutQuestion)
     EXPECT_EQ(seen[0].caption, "Link Test Results");
     EXPECT_EQ(seen[0].text, "Link to fast.netlab.test is excellent.  \n");
     EXPECT_EQ(seen[0].kind, LinkTestDialogs::Box::Ok);
-    // Meanwhile the Link Test's settings were in force, the user's kept for a save.
-    EXPECT_EQ(seen[0].settings, kLinkTestSettings);
-    EXPECT_EQ(seen[0].userValues, kUserSettings);
+    // Meanwhile the user's settings stayed as they were; the echoes had the Link Test's own: the
+    // row is named by a reverse lookup, which the user's settings have off.
+    EXPECT_EQ(seen[0].userSettings, kUserSettings);
     EXPECT_TRUE(seen[0].linkTestButton) << "the button offers Stop Test throughout";
     EXPECT_FALSE(seen[0].list);
     EXPECT_FALSE(seen[0].hostBox);
@@ -296,6 +307,7 @@ TEST_F(LinkTestEndToEnd, FastServerInSimpleModeGetsAnOkBoxWithoutQuestion)
 
     EXPECT_EQ(window->statusText(), "Link to fast.netlab.test is excellent.  ");
     ASSERT_EQ(window->rowCount(), 1) << "the basic test's row stays";
+    EXPECT_EQ(window->cell(0, 0), "fast.netlab.test ") << "named by the Link Test's reverse lookup";
     const std::string packets = window->cell(0, 6);  // "received / sent": at least 30 sent
     ASSERT_NE(packets.find(" / "), std::string::npos) << packets;
     EXPECT_GE(std::stoi(packets.substr(packets.find(" / ") + 3)), 30) << packets;
@@ -344,25 +356,22 @@ TEST_F(LinkTestEndToEnd, YesTracesPollsEveryHopReportsAndListsTheWeakHosts)
     }();
 
     std::optional<QUrl> mailto;
-    ResultsDialog::setMailHookForTests([&](const QUrl& url) { mailto = url; });
+    hooks.sendMail = [&](const QUrl& url) { mailto = url; };
     std::vector<std::string> infoTexts;  // what the host information window showed
-    setHostInfoHookForTests([&](HostInfoDialog& view) {
+    hooks.hostInfoShown = [&](HostInfoDialog& view) {
         infoTexts.push_back(view.textArea()->toPlainText().toStdString());
         view.closeButton()->click();
-    });
-    // Who is from the dialog's row menu asks a WHOIS server of the test's own (started when the
+    };
+    // Who is from the dialog's row menu asks the WHOIS server of the test's own (started when the
     // dialog is up, as the server gives up after 30 s without a connection).
     std::vector<std::string> whoisQueries;
-    WhoisOptions whoisOptions;
-    whoisOptions.port = 4343;
-    setWhoisTargetForTests(WhoisTarget{"127.0.0.1", whoisOptions});
     std::vector<std::string> menuItems;
-    setRowMenuHookForTests([&](QMenu& menu) -> QAction* {
+    hooks.rowMenu = [&](QMenu& menu) -> QAction* {
         for (QAction* item : menu.actions())
             if (!item->isSeparator())
                 menuItems.push_back(item->text().toStdString());
         return menu.actions().isEmpty() ? nullptr : menu.actions().constFirst();
-    });
+    };
     struct DialogSeen {
         std::string report;
         std::vector<std::array<std::string, 3>> rows;
@@ -373,7 +382,7 @@ TEST_F(LinkTestEndToEnd, YesTracesPollsEveryHopReportsAndListsTheWeakHosts)
         std::vector<std::string> findings;  // the Finding column
     };
     std::optional<DialogSeen> dialogSeen;
-    LinkTestUi::setResultsHookForTests([&](ResultsDialog& dialog) {
+    hooks.resultsShown = [&](ResultsDialog& dialog) {
         DialogSeen d;
         d.report = dialog.report();
         for (int r = 0; r < dialog.hostList()->topLevelItemCount(); ++r) {
@@ -399,7 +408,7 @@ TEST_F(LinkTestEndToEnd, YesTracesPollsEveryHopReportsAndListsTheWeakHosts)
         dialog.viewReportButton()->click();
         dialog.mailButton()->click();
         dialog.okButton()->click();
-    });
+    };
 
     runLinkTest(kSlowHost);
 
@@ -607,9 +616,9 @@ TEST_P(LinkTestStop, EndsWithinASecondAndGivesEverythingBack)
     ASSERT_TRUE(linkTestRunning());
     const auto reached = [&] {
         if (GetParam().pressDuringTrace)
-            return window->traceRunning() && window->rowCount() >= 2;
+            return window->engine().traceRunning() && window->rowCount() >= 2;
         if (GetParam().afterTrace)
-            return seenBoxes().size() == 1u && !window->traceRunning() && pollState().running() &&
+            return seenBoxes().size() == 1u && !window->engine().traceRunning() && window->engine().pollRunning() &&
                    window->rowCount() > 1;
         return window->rowCount() == 1 && window->cell(0, 6).find("/ 3") != std::string::npos;
     };
@@ -622,15 +631,23 @@ TEST_P(LinkTestStop, EndsWithinASecondAndGivesEverythingBack)
     EXPECT_EQ(button->text(), "Stop Test");
     EXPECT_TRUE(button->isEnabled());
     EXPECT_FALSE(window->hostBox()->isEnabled());
-    EXPECT_NE(probeSettings(), kUserSettings);
+    // The user's settings are never lent; the echoes so far had the Link Test's: the basic
+    // test's row is named by a reverse lookup, and a trace starts at hop 2 (the user's at 1).
+    EXPECT_EQ(options().probeSettings(), kUserSettings);
+    EXPECT_EQ(window->cell(0, 0).rfind(GetParam().pressDuringTrace || GetParam().afterTrace ? "r2.netlab.test "
+                                                                                             : "slow.netlab.test ",
+                                       0),
+              0u)
+        << window->cell(0, 0);
+    EXPECT_EQ(netlab::lab().requestsAt("192.0.2.1"), 0u) << "hop 1 is never probed";
 
     const auto start = std::chrono::steady_clock::now();
     button->click();
-    ASSERT_TRUE(pumpUntil([] { return !linkTestRunning(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(pumpUntil([&] { return !linkTestRunning(); }, std::chrono::seconds(10)));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     expectRestored();
-    EXPECT_FALSE(window->traceRunning());
-    EXPECT_FALSE(pollState().running());
+    EXPECT_FALSE(window->engine().traceRunning());
+    EXPECT_FALSE(window->engine().pollRunning());
     EXPECT_EQ(window->buttonImage(cmd::kLinkTest), image::kLinkTest);
     EXPECT_EQ(button->text(), "Link test");
     EXPECT_EQ(window->statusText(), "Link Test stopped");
@@ -647,17 +664,27 @@ TEST_F(LinkTestEndToEnd, ClosingTheWindowEndsARunningTestCleanly)
     window->hostBox()->setEditText(kSlowHost);
     window->runCommand(cmd::kLinkTest);
     ASSERT_TRUE(linkTestRunning());
-    LinkTestUi other(window.get(), *window);
-    EXPECT_FALSE(startLinkTest(*window, other)) << "one Link Test at a time";
+    class NoAnswers final : public LinkTestAnswers {
+        void cannotStart(const ::tarvelin::LinkTestFailure&, const CancelSignal&) override {}
+        bool verdict(const LinkTestVerdict&, const CancelSignal&) override { return false; }
+        void results(const LinkTestResults&, const CancelSignal&) override {}
+    } other;
+    LinkTestRequest request;
+    request.host = kFastHost;
+    EXPECT_EQ(window->engine().linkTest(request, other), 0u) << "one Link Test at a time";
     ASSERT_TRUE(pumpUntil([&] { return window->rowCount() == 1 && window->cell(0, 6).find("/ 3") != std::string::npos; },
                           std::chrono::seconds(30)));
+
+    // The user's settings are the user's while the test runs: nothing to give back at the end.
+    EXPECT_EQ(options().probeSettings(), kUserSettings);
 
     const auto start = std::chrono::steady_clock::now();
     window.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_FALSE(linkTestRunning());
-    EXPECT_EQ(probeSettings(), kUserSettings);
-    EXPECT_FALSE(options().probeSettingsLent());
+    // Nothing of the test goes on.
+    const uint32_t sent = netlab::lab().requestsAt(kSlowAddress);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(netlab::lab().requestsAt(kSlowAddress), sent);
 }
 
 // The screenshots of the documentation: the question box, the results dialog and the report,
@@ -671,14 +698,13 @@ TEST_F(LinkTestEndToEnd, DISABLED_Screenshots)
     if (!folder)
         GTEST_SKIP() << "set TARVELIN_SCREENSHOT_DIR to write the screenshots";
     const QDir dir = *folder;
+    reopenWithRealBoxes();
     setAdvanced(false);
-    LinkTestUi::setMessageBoxHookForTests(nullptr);  // the real box this time
 
     test::whenModal<QMessageBox>([dir](QMessageBox* box) {
         box->grab().save(dir.filePath("verdict.png"));
         box->button(QMessageBox::Yes)->click();
     });
-    ResultsDialog::setMailHookForTests([](const QUrl&) {});
     runLinkTestSavingReport(kMixedHost, dir.filePath("report.png"), [&](ResultsDialog& dialog) {
         dialog.hostList()->topLevelItem(0)->setSelected(true);
         dialog.grab().save(dir.filePath("results.png"));
@@ -706,7 +732,7 @@ TEST_F(LinkTestEndToEnd, DISABLED_Ipv6Screenshots)
     ASSERT_TRUE(pumpUntil([&] { return window->statusText() == "Traceroute successful"; }, std::chrono::seconds(60)));
     window->refreshNow();
     window->grab().save(dir.filePath("trace-ipv6.png"));
-    options().set(OptionId::MiscFlags, kUserSettings[size_t(OptionId::MiscFlags)]);
+    options().set(OptionId::MiscFlags, kUserSettings.reverseLookups ? 0 : kNoReverseLookups);
 
     answer = true;
     runLinkTestSavingReport(kSixHost, dir.filePath("report-ipv6.png"));
@@ -722,8 +748,8 @@ TEST_F(LinkTestEndToEnd, DISABLED_StopAndFailureScreenshots)
     if (!folder)
         GTEST_SKIP() << "set TARVELIN_SCREENSHOT_DIR to write the screenshots";
     const QDir dir = *folder;
+    reopenWithRealBoxes();
     setAdvanced(false);
-    LinkTestUi::setMessageBoxHookForTests(nullptr);  // the real box this time
 
     test::whenModal<QMessageBox>([dir](QMessageBox* box) {
         box->grab().save(dir.filePath("linktest-failure.png"));
@@ -738,7 +764,7 @@ TEST_F(LinkTestEndToEnd, DISABLED_StopAndFailureScreenshots)
     window->refreshNow();
     window->grab().save(dir.filePath("stop-test.png"));
     window->button(cmd::kLinkTest)->click();
-    ASSERT_TRUE(pumpUntil([] { return !linkTestRunning(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(pumpUntil([&] { return !linkTestRunning(); }, std::chrono::seconds(10)));
 }
 
 }  // namespace

@@ -1,361 +1,438 @@
-// The Link Test's sequence over a scripted window: the rows that Ping and Traceroute would leave,
-// the packet counts that polling would write, a trace that ends or never does. No probe is sent;
-// this covers the paths the emulated route cannot reach quickly: bounded waits running out, a
-// route that ends on silent hops, the close of the program, a window that throws.
-#include "shared/CommandIds.h"
-#include "shared/Options.h"
+// The Link Test's sequence over the engine and the window's presenter (no widgets), on the
+// emulated route: the verdict's box and status per rating and mode, the extended diagnostics
+// (the weak hosts kept in route order, the report, the diagnosis), a route that ends on silent
+// hops, a trace that finds nothing, the bounded waits running out, Stop Test at each long wait,
+// the program closing, and dialogs that throw. A resolver of the test's own stands in where the
+// route cannot: a name that stops resolving, a reverse lookup that never answers.
+#include "app/CommandIds.h"
 #include "diagnosis/DiagnosticReport.h"
-#include "linktest/LinkTest.h"
-#include "poll/PollState.h"
-#include "support/FakeWindowPort.h"
+#include "engine/Engine.h"
+#include "netlab/NetLab.h"
+#include "netlab/NetLabTest.h"
+#include "probes/NameService.h"
+#include "results/Columns.h"
+#include "shared/CancelSignal.h"
+#include "shared/Options.h"
+#include "support/CoreWindow.h"
 #include "UserProbeSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace tarvelin {
 namespace {
 
 using namespace std::chrono_literals;
-
+using Clock = std::chrono::steady_clock;
+using netlab::host;
+using netlab::router;
+using netlab::silentRouter;
 using test::kUserSettings;
-using test::probeSettings;
 
-test::FakeRow row(const std::string& name, const std::string& address, const std::string& packets, int icon)
+// Servers rated by their delay alone (score = average time): 2 average, 3 below average,
+// 6 extremely poor; quiet answers the Ping and no echo after it (7, no reply).
+constexpr const char* kFast = "fast.netlab.test";
+constexpr const char* kAverage = "average.netlab.test";
+constexpr const char* kBelow = "below.netlab.test";
+constexpr const char* kPoor = "poor.netlab.test";
+constexpr const char* kQuiet = "quiet.netlab.test";
+// Below average, behind a route of every kind of hop (see scenario()).
+constexpr const char* kRoute = "route.netlab.test";
+constexpr const char* kRouteGateway = "192.0.2.112";  // hop 2, the first one traced
+// Below average, behind silent hops only; the trace ends on them.
+constexpr const char* kDark = "dark.netlab.test";
+// Below average; a name the resolver of the test forgets after the Ping.
+constexpr const char* kGone = "gone.netlab.test";
+
+netlab::Scenario scenario()
 {
-    return {{name, address, "", "", "", "", packets, ""}, icon, 0};
+    netlab::Scenario s;
+    s.routes.push_back({host("203.0.113.101", kFast, 2), {}});
+    s.routes.push_back({host("203.0.113.102", kAverage, 300), {}});
+    s.routes.push_back({host("203.0.113.103", kBelow, 400), {}});
+    s.routes.push_back({host("203.0.113.106", kPoor, 700), {}});
+    std::vector<uint32_t> afterThePing;
+    for (uint32_t n = 2; n <= 60; ++n)
+        afterThePing.push_back(n);
+    s.routes.push_back({host("203.0.113.107", kQuiet, 5, netlab::Loss::of(afterThePing)), {}});
+
+    // Hop 1 is never probed (the Link Test starts at hop 2). Then a good gateway, an average hop,
+    // a below-average one, an extremely poor one and a silent one; the next router answers with a
+    // parameter problem, which ends the trace there: five rows, the last one silent.
+    netlab::Node wall = router("192.0.2.118", "wall.netlab.test", 1);
+    wall.answer = netlab::Answer::parameterProblem();
+    s.routes.push_back({host("203.0.113.110", kRoute, 400),
+                        {router("192.0.2.111", "first.netlab.test", 1), router(kRouteGateway, "gw.netlab.test", 1),
+                         router("198.51.100.113", "avg.netlab.test", 300),
+                         router("198.51.100.114", "weak.netlab.test", 400),
+                         router("198.51.100.115", "bad.netlab.test", 700), silentRouter("192.0.2.117"), wall}});
+
+    netlab::Node darkWall = router("192.0.2.124", "", 1);
+    darkWall.answer = netlab::Answer::parameterProblem();
+    s.routes.push_back({host("203.0.113.120", kDark, 400),
+                        {router("192.0.2.121", "", 1), silentRouter("192.0.2.122"), silentRouter("192.0.2.123"),
+                         darkWall}});
+
+    s.routes.push_back({host("203.0.113.130", kGone, 400), {router("192.0.2.131", "", 1)}});
+    return s;
 }
 
-// Stands in for the main window: Ping and Traceroute find an empty HostBox and so probe nothing,
-// and the list takes the rows the script gives for each clearing instead (the host box is read
-// right after the list is emptied).
-class ScriptedWindow final : public test::FakeWindowPort {
+// The system's resolver (the lab's hosts file), but for a name that resolves only once and an
+// address whose reverse lookup never answers: its wait ends only when the lookup is called off.
+class ScriptedNames final : public NameService {
 public:
-    std::string hostBoxText() override
+    NameLookupAnswer lookupName(std::string_view name, AddressFamily family, const CancelSignal* cancel) override
     {
-        std::vector<ResultRow> next;
-        {
-            std::lock_guard l(m_script);
-            if (clearings < scripts.size())
-                for (const test::FakeRow& r : scripts[clearings])
-                    next.push_back(test::rowFromCells(r.cells, r.icon, r.value));
-            ++clearings;
-            if (countsStall.load() || clearings >= stallFromClearing)
-                for (ResultRow& r : next)
-                    r.counts = {};
+        if (name == onceOnly && m_lookedUp.exchange(true))
+            return {};
+        return systemNameService().lookupName(name, family, cancel);
+    }
+    AddressLookupAnswer lookupAddress(const IpAddress& address, const CancelSignal* cancel) override
+    {
+        if (address.text() != neverAnswers)
+            return systemNameService().lookupAddress(address, cancel);
+        hanging = true;
+        while (cancel != nullptr && !cancel->waitFor(20ms)) {
         }
-        results().assign(std::move(next));
-        return {};
-    }
-    bool traceRunning() override { return traceNeverEnds.load(); }
-    ResultsTable& results() override
-    {
-        if (throwOnRead.load())
-            throw std::runtime_error("the window went wrong");
-        return FakeWindowPort::results();
+        hanging = false;
+        return {std::nullopt, true};
     }
 
-    std::mutex m_script;
-    std::vector<std::vector<test::FakeRow>> scripts;  // rows after the 1st, 2nd, ... clearing
-    size_t clearings = 0;
-    size_t stallFromClearing = SIZE_MAX;  // counts stop moving from this clearing on
-    std::atomic<bool> traceNeverEnds{false};
-    std::atomic<bool> countsStall{false};
-    std::atomic<bool> throwOnRead{false};
+    // Set before the Link Test starts.
+    std::string onceOnly;
+    std::string neverAnswers;
+    std::atomic<bool> hanging{false};
+
+private:
+    std::atomic<bool> m_lookedUp{false};
 };
 
-class ScriptedDialogs final : public LinkTestDialogs {
+// Waits for a condition with a generous bound; only there to keep a broken engine from hanging.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds bound = 30s)
+{
+    const auto deadline = Clock::now() + bound;
+    while (!condition()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// The user's answers for a Link Test the engine runs directly: yes to the extended diagnostics.
+class Answers final : public LinkTestAnswers {
 public:
-    bool messageBox(const std::string& caption, const std::string& text, Box kind) override
+    void cannotStart(const LinkTestFailure&, const CancelSignal&) override { ++failures; }
+    bool verdict(const LinkTestVerdict& v, const CancelSignal&) override
     {
-        std::lock_guard lock(mutex);
-        boxes.push_back({caption, text, kind});
-        return answer;
+        const std::lock_guard lock(mutex);
+        verdicts.push_back(v);
+        return true;
     }
-    void showResults(const std::string& report, const Diagnosis& diagnosis) override
+    void results(const LinkTestResults& shown, const CancelSignal&) override
     {
-        std::lock_guard lock(mutex);
-        results = report;
-        resultsDiagnosis = diagnosis;
-        maxHopsDuringResults = options().maxHops();
-        rowsDuringResults = window->rows();
+        const std::lock_guard lock(mutex);
+        resultsShown = shown;
     }
-    struct Box_ {
-        std::string caption;
-        std::string text;
-        Box kind;
-    };
+
     std::mutex mutex;
-    std::vector<Box_> boxes;
-    std::optional<std::string> results;
-    std::optional<Diagnosis> resultsDiagnosis;
-    uint16_t maxHopsDuringResults = 0;
-    std::vector<test::FakeRow> rowsDuringResults;
-    bool answer = true;
-    ScriptedWindow* window = nullptr;
+    std::vector<LinkTestVerdict> verdicts;
+    std::optional<LinkTestResults> resultsShown;
+    std::atomic<int> failures{0};
 };
 
-class LinkTestSequence : public testing::Test {
+// A window without widgets over the engine, with the user's settings in its Options record.
+struct SequenceWindow {
+    explicit SequenceWindow(bool advanced, LinkTestDialogs* dialogs = nullptr)
+        : window(EngineSeams{EchoBackend::Automatic, &names, {}}, dialogs)
+    {
+        test::setProbeSettings(window.options, kUserSettings);
+        window.options.set(OptionId::Advanced, advanced ? 1 : 0);
+    }
+
+    // Stop Test's button or the Link Test command, as the window runs it.
+    OperationId pressLinkTest(const std::string& hostBox)
+    {
+        window.setHostBoxText(hostBox);
+        return window.presenter.linkTest();
+    }
+
+    ScriptedNames names;  // before the window: its engine resolves through it
+    test::CoreWindow window;
+};
+
+// After every Link Test: the user's settings as they were, the controls and menu items given
+// back, no poll left running.
+void expectRestored(test::CoreWindow& window)
+{
+    EXPECT_EQ(window.options.probeSettings(), kUserSettings) << "the user's settings are never changed";
+    for (int command : cmd::kCommandButtons)
+        EXPECT_TRUE(window.isButtonEnabled(command)) << command;
+    const WindowState::View view = window.view();
+    EXPECT_TRUE(view.resultListEnabled);
+    EXPECT_TRUE(view.hostBoxEnabled);
+    EXPECT_TRUE(view.menuItemEnabled.at(cmd::kAdvanced));
+    if (window.options.advanced())
+        EXPECT_TRUE(view.menuItemEnabled.at(cmd::kSettings));
+    else
+        EXPECT_EQ(view.menuItemEnabled.count(cmd::kSettings), 0u) << "simple mode leaves Settings... alone";
+    EXPECT_FALSE(window.engine.pollRunning()) << "polling the test started is stopped";
+    EXPECT_FALSE(window.engine.traceRunning());
+}
+
+class LinkTestSequence : public netlab::LabTest {
 protected:
     void SetUp() override
     {
-        options().resetToDefaults();
-        test::setProbeSettings(kUserSettings);
-        options().set(OptionId::Advanced, 1);
-        pollState().Mode.store(PollState::kIdle);
-        dialogs.window = &window;
-        setLinkTestWaitLimitForTests(400ms);
+        netlab::LabTest::SetUp();
+        if (IsSkipped())
+            return;
+        netlab::lab().setScenario(scenario());
     }
-    void TearDown() override
+
+    // Runs a Link Test on host in the engine directly; wait limit 0: the real bounds.
+    OperationId runEngineTest(SequenceWindow& w, const std::string& hostName, std::chrono::milliseconds waitLimit)
     {
-        endLinkTest();
-        setLinkTestWaitLimitForTests(0ms);
-        options().resetToDefaults();
-        pollState().Mode.store(PollState::kIdle);
+        LinkTestRequest request;
+        request.host = hostName;
+        request.waitLimit = waitLimit;
+        const OperationId op = w.window.engine.linkTest(request, answers);
+        EXPECT_NE(op, 0u);
+        EXPECT_TRUE(w.window.finish(op, 180s)) << "the Link Test did not end";
+        expectRestored(w.window);
+        return op;
     }
 
-    void run()
-    {
-        ASSERT_TRUE(startLinkTest(window, dialogs));
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (linkTestRunning() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(5ms);
-        ASSERT_FALSE(linkTestRunning()) << "the Link Test did not end";
-        expectRestored();
-    }
-
-    void expectRestored()
-    {
-        EXPECT_EQ(probeSettings(), kUserSettings);
-        EXPECT_FALSE(options().probeSettingsLent());
-        for (int command : cmd::kCommandButtons)
-            EXPECT_TRUE(window.isButtonEnabled(command)) << command;
-        EXPECT_TRUE(window.view().resultListEnabled);
-        const WindowState::View view = window.view();
-        EXPECT_TRUE(view.hostBoxEnabled);
-        EXPECT_TRUE(view.menuItemEnabled.at(cmd::kAdvanced));
-        if (options().advanced())
-            EXPECT_TRUE(view.menuItemEnabled.at(cmd::kSettings));
-        else
-            EXPECT_EQ(view.menuItemEnabled.count(cmd::kSettings), 0u) << "simple mode leaves Settings... alone";
-        EXPECT_FALSE(pollState().running()) << "polling the test started is stopped";
-    }
-
-    // The basic test's row of a host rated `icon`, polled 30 times.
-    void basicRow(int icon) { window.scripts.push_back({row("game.example ", "127.0.0.1 ", "30 / 30", icon)}); }
-
-    ScriptedWindow window;
-    ScriptedDialogs dialogs;
+    Answers answers;
 };
+
+// ---- The verdict ---------------------------------------------------------------------------
 
 struct VerdictCase {
     const char* label;
-    int icon;
+    const char* host;
     bool advanced;
     std::optional<LinkTestDialogs::Box> box;
     const char* verdict;
 };
 
-class VerdictTest : public LinkTestSequence, public testing::WithParamInterface<VerdictCase> {};
-
-TEST_P(VerdictTest, BoxAndStatusLine)
+// Each server rated once, in both modes where it matters; No to the extended diagnostics. The
+// cases run at once (each its own window and engine): the slowest takes 45 s of lost echoes.
+TEST_F(LinkTestSequence, VerdictBoxAndStatusLinePerRatingAndMode)
 {
-    options().set(OptionId::Advanced, GetParam().advanced ? 1 : 0);
-    basicRow(GetParam().icon);
-    dialogs.answer = false;
-    run();
-    EXPECT_EQ(window.statusText(), GetParam().verdict);
-    ASSERT_EQ(dialogs.boxes.size(), GetParam().box ? 1u : 0u);
-    if (GetParam().box) {
-        EXPECT_EQ(dialogs.boxes[0].caption, "Link Test Results");
-        EXPECT_EQ(dialogs.boxes[0].kind, *GetParam().box);
-        const std::string text = dialogs.boxes[0].text;
-        EXPECT_EQ(text.rfind(std::string(GetParam().verdict) + "\n", 0), 0u) << text;
-        const bool asks = *GetParam().box == LinkTestDialogs::Box::YesNoInformation;
-        EXPECT_EQ(text.find("\n\nThere are many reasons") != std::string::npos, asks) << text;
-        if (!asks) {
-            EXPECT_EQ(text, std::string(GetParam().verdict) + "\n");
-        }
+    const VerdictCase cases[] = {
+        {"AverageInSimpleModeGetsOk", kAverage, false, LinkTestDialogs::Box::Ok,
+         "Link to average.netlab.test is average.  "},
+        {"AverageInAdvancedModeGetsNoBox", kAverage, true, std::nullopt, "Link to average.netlab.test is average.  "},
+        {"BelowAverageAsks", kBelow, true, LinkTestDialogs::Box::YesNoInformation,
+         "Link to below.netlab.test is below average.  "},
+        {"ExtremelyPoorAsks", kPoor, false, LinkTestDialogs::Box::YesNoInformation,
+         "Link to poor.netlab.test is extremely poor.  "},
+        {"NoReplyAsks", kQuiet, true, LinkTestDialogs::Box::YesNoInformation,
+         "Link to quiet.netlab.test is unreachable (no reply).  "},
+    };
+    std::vector<std::unique_ptr<SequenceWindow>> windows;
+    std::vector<OperationId> ops;
+    for (const VerdictCase& c : cases) {
+        windows.push_back(std::make_unique<SequenceWindow>(c.advanced));
+        windows.back()->window.dialogs.answer = false;
+        ops.push_back(windows.back()->pressLinkTest(c.host));
+        EXPECT_NE(ops.back(), 0u) << c.label;
     }
-    EXPECT_EQ(window.rows().size(), 1u);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const VerdictCase& c = cases[i];
+        SCOPED_TRACE(c.label);
+        test::CoreWindow& window = windows[i]->window;
+        ASSERT_TRUE(window.finish(ops[i], 120s)) << "the Link Test did not end";
+        expectRestored(window);
+        EXPECT_EQ(window.statusText(), c.verdict);
+        const std::vector<test::ScriptedDialogs::BoxShown>& boxes = window.dialogs.boxes;
+        ASSERT_EQ(boxes.size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(boxes[0].caption, "Link Test Results");
+            EXPECT_EQ(boxes[0].kind, *c.box);
+            const std::string& text = boxes[0].text;
+            EXPECT_EQ(text.rfind(std::string(c.verdict) + "\n", 0), 0u) << text;
+            const bool asks = *c.box == LinkTestDialogs::Box::YesNoInformation;
+            EXPECT_EQ(text.find("\n\nThere are many reasons") != std::string::npos, asks) << text;
+            if (!asks) {
+                EXPECT_EQ(text, std::string(c.verdict) + "\n");
+            }
+        }
+        EXPECT_FALSE(window.dialogs.results.has_value());
+        // The basic test's row stays, named by the Link Test's reverse lookup (the user's
+        // settings have them off) and polled 30 times.
+        ASSERT_EQ(window.rowCount(), 1);
+        EXPECT_EQ(window.cell(0, column::kHostName), std::string(c.host) + " ");
+        EXPECT_EQ(window.results().row(0)->counts.sent, 30u);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ratings, VerdictTest,
-    testing::Values(
-        VerdictCase{"AverageInSimpleModeGetsOk", 2, false, LinkTestDialogs::Box::Ok, "Link to game.example is average.  "},
-        VerdictCase{"AverageInAdvancedModeGetsNoBox", 2, true, std::nullopt, "Link to game.example is average.  "},
-        VerdictCase{"BelowAverageAsks", 3, true, LinkTestDialogs::Box::YesNoInformation,
-                    "Link to game.example is below average.  "},
-        VerdictCase{"ExtremelyPoorAsks", 6, false, LinkTestDialogs::Box::YesNoInformation,
-                    "Link to game.example is extremely poor.  "},
-        VerdictCase{"NoReplyAsks", 7, true, LinkTestDialogs::Box::YesNoInformation,
-                    "Link to game.example is unreachable (no reply).  "}),
-    [](const testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.label); });
+// ---- The extended diagnostics ---------------------------------------------------------------
 
+// Yes to the extended diagnostics over a route of every kind of hop: the hop poll waits for the
+// last hop it probes (not for the silent one after it), the report counts the hops from the
+// first one traced, the diagnosis covers the whole route, and the list keeps the hosts rated
+// below average or worse (3 to 6) in route order.
 TEST_F(LinkTestSequence, ExtendedDiagnosticsWaitOnTheLastProbedRowAndKeepTheWeakHosts)
 {
-    basicRow(3);
-    // The trace: a good hop, a weak one, the server, and a silent hop at the end whose counts
-    // never move (the engine passes over it).
-    window.scripts.push_back({row("gw.example ", "192.0.2.1 ", "15 / 15", 0),
-                              row("core.example ", "198.51.100.7 ", "15 / 15", 4),
-                              row("game.example ", "203.0.113.10 ", "14 / 15", 5),
-                              row("* Unknown Host * ", "0.0.0.0 ", "", 7)});
-    setLinkTestWaitLimitForTests(10s);  // anything that waited on the silent row would fail
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    SequenceWindow w(false);
+    runEngineTest(w, kRoute, 0ms);
+    test::CoreWindow& window = w.window;
 
-    ASSERT_TRUE(dialogs.results.has_value()) << window.statusText();
-    const ReportParts parts = parseReport(*dialogs.results);
-    EXPECT_EQ(parts.hopFigure, 2 + 4);
-    EXPECT_NE(dialogs.results->find("rating of below average,"), std::string::npos);
-    EXPECT_NE(dialogs.results->find("to * Unknown Host * (0.0.0.0):\r\n"), std::string::npos);
-    EXPECT_EQ(dialogs.maxHopsDuringResults, 4) << "MaxHops holds the hop count meanwhile";
-    ASSERT_TRUE(dialogs.resultsDiagnosis.has_value());
-    EXPECT_EQ(dialogs.resultsDiagnosis->hops.size(), 4u) << "the diagnosis is of the whole route, before the weeding";
-    EXPECT_NE(dialogs.results->find("\r\nFinding: "), std::string::npos);
-    ASSERT_EQ(dialogs.rowsDuringResults.size(), 2u);
-    EXPECT_EQ(dialogs.rowsDuringResults[0].cells[0], "core.example ");
-    EXPECT_EQ(dialogs.rowsDuringResults[1].cells[0], "game.example ");
-    EXPECT_EQ(window.view().progressMaximum, 4 + 15);
-    EXPECT_EQ(window.statusText(), "Link to game.example is below average.  ")
+    ASSERT_EQ(answers.verdicts.size(), 1u);
+    EXPECT_EQ(answers.verdicts[0].rating, 3);
+    EXPECT_TRUE(answers.verdicts[0].poor);
+    ASSERT_TRUE(answers.resultsShown.has_value()) << window.statusText();
+    const LinkTestResults& results = *answers.resultsShown;
+    EXPECT_EQ(results.host, kRoute);
+    const ReportParts parts = parseReport(results.report);
+    EXPECT_EQ(parts.hopFigure, 2 + 5) << "the first hop traced and the five hops found";
+    EXPECT_NE(results.report.find("rating of below average,"), std::string::npos);
+    EXPECT_NE(results.report.find("to * Unknown Host * (0.0.0.0):\r\n"), std::string::npos)
+        << "the route ends at its last row";
+    EXPECT_NE(results.report.find("\r\nFinding: "), std::string::npos);
+    EXPECT_EQ(results.diagnosis.hops.size(), 5u) << "the diagnosis is of the whole route, before the weeding";
+
+    // Average (2), silent (7) and good hops go; below average (3) and extremely poor (6) stay.
+    std::vector<std::string> kept;
+    for (const ResultRow& row : results.weakHosts)
+        kept.push_back(cellText(row, column::kHostName));
+    EXPECT_EQ(kept, (std::vector<std::string>{"weak.netlab.test ", "bad.netlab.test "}));
+    std::vector<int> ratings;
+    for (const ResultRow& row : results.weakHosts)
+        ratings.push_back(row.icon);
+    EXPECT_EQ(ratings, (std::vector<int>{3, 6}));
+    EXPECT_EQ(window.rowCount(), 2) << "the list holds the weak hosts too";
+
+    // Every hop that answers was polled 15 times, the silent one never, hop 1 never probed.
+    EXPECT_EQ(netlab::lab().requestsAt("198.51.100.115"), 1u + 15u) << "traced once, polled 15 times";
+    EXPECT_EQ(netlab::lab().requestsAt("192.0.2.117"), 3u) << "the silent hop: traced, never polled";
+    EXPECT_EQ(netlab::lab().requestsAt("192.0.2.111"), 0u) << "the Link Test's trace starts at hop 2";
+    EXPECT_EQ(window.view().progressMaximum, 5 + 15);
+    EXPECT_EQ(window.statusText(), "Link to route.netlab.test is below average.  ")
         << "the verdict, not the halted poll, is the last word";
 }
 
-// One hop of the route rated as the case says, between a good gateway and a poor server: the
-// results list keeps it only when it is weak (3 to 6).
-struct FilterCase {
-    const char* label;
-    int rating;
-    bool kept;
-};
-
-class ResultsFilterTest : public LinkTestSequence, public testing::WithParamInterface<FilterCase> {};
-
-TEST_P(ResultsFilterTest, ListKeepsTheWeakHostsInRouteOrder)
-{
-    basicRow(4);
-    window.scripts.push_back({row("gw.example ", "192.0.2.1 ", "15 / 15", 0),
-                              row("hop.example ", "198.51.100.7 ", "15 / 15", GetParam().rating),
-                              row("game.example ", "203.0.113.10 ", "15 / 15", 4)});
-    run();
-    ASSERT_TRUE(dialogs.results.has_value()) << window.statusText();
-    std::vector<std::string> kept;
-    for (const test::FakeRow& r : dialogs.rowsDuringResults)
-        kept.push_back(r.cells[0]);
-    if (GetParam().kept)
-        EXPECT_EQ(kept, (std::vector<std::string>{"hop.example ", "game.example "}));
-    else
-        EXPECT_EQ(kept, (std::vector<std::string>{"game.example "}));
-}
-
-INSTANTIATE_TEST_SUITE_P(Ratings, ResultsFilterTest,
-                         testing::Values(FilterCase{"AverageGoes", 2, false}, FilterCase{"BelowAverageStays", 3, true},
-                                         FilterCase{"ExtremelyPoorStays", 6, true}, FilterCase{"NoReplyGoes", 7, false}),
-                         [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.label); });
-
 TEST_F(LinkTestSequence, RouteOfSilentHopsIsNotPolled)
 {
-    basicRow(4);
-    window.scripts.push_back({row("* Unknown Host * ", "0.0.0.0 ", "", 7), row("* Unknown Host * ", "0.0.0.0 ", "", 7)});
-    window.countsStall = false;
-    run();
-    ASSERT_TRUE(dialogs.results.has_value()) << window.statusText();
-    EXPECT_EQ(parseReport(*dialogs.results).hopFigure, 4);
-    EXPECT_TRUE(dialogs.rowsDuringResults.empty());
+    SequenceWindow w(false);
+    runEngineTest(w, kDark, 0ms);
+    ASSERT_TRUE(answers.resultsShown.has_value()) << w.window.statusText();
+    EXPECT_EQ(parseReport(answers.resultsShown->report).hopFigure, 2 + 2);
+    EXPECT_TRUE(answers.resultsShown->weakHosts.empty());
+    EXPECT_EQ(netlab::lab().requestsAt("192.0.2.122"), 3u) << "traced, never polled";
+    EXPECT_EQ(netlab::lab().requestsAt("192.0.2.123"), 3u) << "traced, never polled";
 }
 
+// The trace finds nothing (the name no longer resolves): the test ends with the trace's outcome.
 TEST_F(LinkTestSequence, TraceWithoutRowsEndsTheTestWithItsOutcome)
 {
-    basicRow(5);
-    // The second clearing (the trace) leaves nothing: a trace that failed to start, or a host
-    // that no longer resolves.
-    run();
-    EXPECT_FALSE(dialogs.results.has_value());
-    EXPECT_EQ(window.rows().size(), 0u);
+    SequenceWindow w(false);
+    w.names.onceOnly = kGone;
+    runEngineTest(w, kGone, 0ms);
+    EXPECT_EQ(answers.verdicts.size(), 1u);
+    EXPECT_FALSE(answers.resultsShown.has_value());
+    EXPECT_EQ(w.window.rowCount(), 0);
+    EXPECT_EQ(w.window.statusText(), "DNS lookup failed");
 }
 
-TEST_F(LinkTestSequence, BasicPollThatNeverCountsEndsBounded)
+// ---- Bounded waits ---------------------------------------------------------------------------
+
+// The waits run out: the basic poll of an average server past 400 ms; the trace, whose reverse
+// lookup of hop 2 never answers; the hop poll, which needs 15 rounds of 1.4 s. The 16 s limit
+// lets the basic poll of a below-average server (30 echoes of 400 ms) end in time.
+struct BoundCase {
+    const char* label;
+    const char* host;
+    std::chrono::milliseconds limit;
+    bool hangingReverseLookup;
+    const char* status;
+};
+
+class BoundedWait : public LinkTestSequence, public testing::WithParamInterface<BoundCase> {};
+
+TEST_P(BoundedWait, EndsWithItsReason)
 {
-    basicRow(0);
-    window.countsStall = true;
-    run();
-    EXPECT_EQ(window.statusText(), "Link Test stopped: polling did not end in time.");
-    EXPECT_TRUE(dialogs.boxes.empty());
+    SequenceWindow w(false);
+    if (GetParam().hangingReverseLookup)
+        w.names.neverAnswers = kRouteGateway;
+    runEngineTest(w, GetParam().host, GetParam().limit);
+    EXPECT_EQ(w.window.statusText(), GetParam().status);
+    EXPECT_FALSE(answers.resultsShown.has_value());
+    EXPECT_FALSE(w.names.hanging.load()) << "the hanging lookup was called off";
 }
 
-TEST_F(LinkTestSequence, TraceThatNeverEndsEndsBounded)
+INSTANTIATE_TEST_SUITE_P(
+    Waits, BoundedWait,
+    testing::Values(BoundCase{"BasicPoll", kAverage, 400ms, false, "Link Test stopped: polling did not end in time."},
+                    BoundCase{"Trace", kRoute, 16s, true, "Link Test stopped: the traceroute did not end in time."},
+                    BoundCase{"HopPoll", kRoute, 16s, false, "Link Test stopped: polling did not end in time."}),
+    [](const testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.label); });
+
+// ---- Stop Test, the program closing, dialogs that throw -----------------------------------
+
+// The program closes while the basic poll waits: the test ends at once and says nothing more.
+TEST_F(LinkTestSequence, ShutdownEndsAWaitAtOnce)
 {
-    basicRow(4);
-    window.scripts.push_back({row("gw.example ", "192.0.2.1 ", "15 / 15", 0)});
-    window.traceNeverEnds = true;
-    run();
-    EXPECT_EQ(window.statusText(), "Link Test stopped: the traceroute did not end in time.");
-    EXPECT_FALSE(dialogs.results.has_value());
+    SequenceWindow w(true);
+    const OperationId op = w.pressLinkTest(kAverage);
+    ASSERT_NE(op, 0u);
+    LinkTestRequest request;
+    request.host = kFast;
+    EXPECT_EQ(w.window.engine.linkTest(request, answers), 0u) << "one Link Test at a time";
+    ASSERT_TRUE(waitUntil([&] { return netlab::lab().requestsAt("203.0.113.102") >= 3; }));
+    const auto start = Clock::now();
+    w.window.engine.shutdown();
+    EXPECT_LT(Clock::now() - start, 2s);
+    EXPECT_FALSE(w.window.engine.linkTestRunning());
+    EXPECT_FALSE(w.window.engine.pollRunning());
+    EXPECT_EQ(w.window.options.probeSettings(), kUserSettings);
+    const std::vector<std::string> said = w.window.statusHistory();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(w.window.statusHistory(), said) << "nothing is said after the shutdown";
+    for (const std::string& s : said)
+        EXPECT_NE(s, "Link Test stopped") << "closing is no stop";
 }
 
-TEST_F(LinkTestSequence, HopPollThatNeverCountsEndsBounded)
-{
-    basicRow(4);
-    window.scripts.push_back({row("gw.example ", "192.0.2.1 ", "15 / 15", 0)});
-    window.stallFromClearing = 2;  // the trace's rows never count
-    run();
-    EXPECT_EQ(window.statusText(), "Link Test stopped: polling did not end in time.");
-    EXPECT_FALSE(dialogs.results.has_value());
-}
-
-TEST_F(LinkTestSequence, EndLinkTestEndsAWaitAtOnce)
-{
-    setLinkTestWaitLimitForTests(0ms);  // the real bound: 30 echoes of 1.5 s and more
-    basicRow(0);
-    window.countsStall = true;
-    ASSERT_TRUE(startLinkTest(window, dialogs));
-    EXPECT_FALSE(startLinkTest(window, dialogs)) << "one Link Test at a time";
-    std::this_thread::sleep_for(100ms);
-    const auto start = std::chrono::steady_clock::now();
-    endLinkTest();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-    EXPECT_FALSE(linkTestRunning());
-    EXPECT_TRUE(linkTestCancelRequested());
-    EXPECT_EQ(probeSettings(), kUserSettings);
-}
-
-// Stop Test at each long wait of the test: the wait ends at once, everything comes back and the
-// StatusLine says so.
+// Stop Test at each long wait: the wait ends at once, everything comes back and the StatusLine
+// says so.
 struct StopCase {
     const char* label;
-    bool traceNeverEnds;
-    size_t stallFromClearing;  // counts stop moving from this clearing on
-    size_t clearingsBeforeStop;  // 1: the basic test's poll, 2: the trace or the hops' poll
+    bool hangingReverseLookup;  // the trace never ends
+    int rowsBeforeStop;         // 1: the basic poll; more: the hops' poll
     bool pollingBeforeStop;
+    const char* firstRow;       // its Host Name cell meanwhile
 };
 
 class StopTest : public LinkTestSequence, public testing::WithParamInterface<StopCase> {};
 
 TEST_P(StopTest, EndsAtOnceAndGivesEverythingBack)
 {
-    setLinkTestWaitLimitForTests(0ms);  // the real bounds, far beyond the test's patience
-    basicRow(4);
-    window.scripts.push_back({row("gw.example ", "192.0.2.1 ", "15 / 15", 0)});
-    window.traceNeverEnds = GetParam().traceNeverEnds;
-    window.stallFromClearing = GetParam().stallFromClearing;
-    ASSERT_TRUE(startLinkTest(window, dialogs));
+    SequenceWindow w(true);
+    test::CoreWindow& window = w.window;
+    if (GetParam().hangingReverseLookup)
+        w.names.neverAnswers = kRouteGateway;
+    const OperationId op = w.pressLinkTest(kRoute);
+    ASSERT_NE(op, 0u);
     const auto reached = [&] {
-        std::lock_guard l(window.m_script);
-        return window.clearings >= GetParam().clearingsBeforeStop && pollState().running() == GetParam().pollingBeforeStop;
+        if (GetParam().hangingReverseLookup)
+            return w.names.hanging.load() && window.engine.traceRunning();
+        return window.engine.pollRunning() == GetParam().pollingBeforeStop &&
+               window.rowCount() >= GetParam().rowsBeforeStop && window.results().row(0) &&
+               window.results().row(0)->counts.sent >= 1;
     };
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!reached() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(5ms);
-    ASSERT_TRUE(reached());
+    ASSERT_TRUE(waitUntil(reached, 60s)) << window.statusText();
 
     // Meanwhile the test's own button offers Stop Test; the other commands are off.
     WindowState::View view = window.view();
@@ -363,34 +440,46 @@ TEST_P(StopTest, EndsAtOnceAndGivesEverythingBack)
     EXPECT_TRUE(window.isButtonEnabled(cmd::kLinkTest));
     for (int command : {cmd::kPing, cmd::kTraceroute, cmd::kPoll, cmd::kDnsLookup, cmd::kWhois})
         EXPECT_FALSE(window.isButtonEnabled(command)) << command;
-    EXPECT_NE(probeSettings(), kUserSettings) << "the test's own settings are lent";
+    // The user's settings stay as they are; the echoes have the Link Test's own: the rows are
+    // named by reverse lookups, and the trace starts at hop 2.
+    EXPECT_EQ(window.options.probeSettings(), kUserSettings);
+    EXPECT_EQ(window.cell(0, column::kHostName), GetParam().firstRow);
+    EXPECT_EQ(netlab::lab().requestsAt("192.0.2.111"), 0u);
 
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(stopLinkTest());
-    while (linkTestRunning() && std::chrono::steady_clock::now() < start + 10s)
-        std::this_thread::sleep_for(5ms);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-    ASSERT_FALSE(linkTestRunning());
-    expectRestored();
+    const auto start = Clock::now();
+    EXPECT_EQ(window.presenter.linkTest(), op) << "the button stops the running test";
+    ASSERT_TRUE(window.finish(op, 10s));
+    EXPECT_LT(Clock::now() - start, 1s);
+    expectRestored(window);
     view = window.view();
     EXPECT_EQ(view.buttonImage.at(cmd::kLinkTest), image::kLinkTest);
+    EXPECT_NE(window.state.buttonImage(cmd::kTraceroute), image::kAbortTrace);
     EXPECT_EQ(window.statusText(), "Link Test stopped");
-    EXPECT_FALSE(dialogs.results.has_value());
-    EXPECT_FALSE(stopLinkTest()) << "nothing left to stop";
+    EXPECT_FALSE(window.dialogs.results.has_value());
+    EXPECT_FALSE(window.engine.running(op)) << "nothing left to stop";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Waits, StopTest,
-    testing::Values(StopCase{"BasicPoll", false, 1, 1, true}, StopCase{"Trace", true, SIZE_MAX, 2, false},
-                    StopCase{"HopPoll", false, 2, 2, true}),
-    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Waits, StopTest,
+                         testing::Values(StopCase{"BasicPoll", false, 1, true, "route.netlab.test "},
+                                         StopCase{"Trace", true, 0, false, ""},  // hop 2 is not named yet
+                                         StopCase{"HopPoll", false, 2, true, "gw.netlab.test "}),
+                         [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.label); });
 
-TEST_F(LinkTestSequence, AWindowThatThrowsStillGetsEverythingBack)
+// The window's dialogs throw: the test still ends, gives everything back and says so.
+TEST_F(LinkTestSequence, DialogsThatThrowStillGetEverythingBack)
 {
-    basicRow(0);
-    window.throwOnRead = true;
-    run();
-    EXPECT_EQ(window.statusText(), "Link Test stopped after an internal error.");
+    class ThrowingDialogs final : public test::ScriptedDialogs {
+    public:
+        bool messageBox(const std::string&, const std::string&, Box, const CancelSignal&) override
+        {
+            throw std::runtime_error("the window went wrong");
+        }
+    } dialogs;
+    SequenceWindow w(false, &dialogs);  // simple mode: a good verdict gets its box
+    const OperationId op = w.pressLinkTest(kFast);
+    ASSERT_TRUE(w.window.finish(op, 60s));
+    expectRestored(w.window);
+    EXPECT_EQ(w.window.statusText(), "Link Test stopped after an internal error.");
 }
 
 }  // namespace
