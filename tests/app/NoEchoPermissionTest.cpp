@@ -131,7 +131,9 @@ TEST_P(PingAsOrdinaryUser, GroupRangeAloneDecides)
 {
     const RangeCase c = GetParam();
     GroupRange range(c.range);
-    CoreWindow window(EngineSeams{c.backend});
+    EngineSeams seams;
+    seams.backend = c.backend;
+    CoreWindow window(seams);
     window.options.set(OptionId::MaxTimeout, 300);
     window.setHostBoxText("game.netlab.test");
     {
