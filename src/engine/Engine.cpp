@@ -226,8 +226,10 @@ bool Engine::pollRunning() const
 
 bool Engine::traceRunning() const
 {
+    // Until its end has been told (as for the Link Test): a front end that finds no trace
+    // running has heard its EndedEvent.
     const std::lock_guard lock(m_jobsMutex);
-    return m_trace && !m_trace->ended;
+    return m_trace && !m_trace->finished;
 }
 
 bool Engine::linkTestRunning() const

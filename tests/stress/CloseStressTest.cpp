@@ -66,7 +66,16 @@ struct Settings {
 ProbeSettings userSettings(int cycle)
 {
     return {uint16_t(900 + cycle), uint16_t(60 + cycle % 4), uint16_t(cycle % 3 * 16), uint16_t(cycle % 3),
-            uint16_t(1 + cycle % 3), uint16_t(20 + cycle % 5), uint16_t(1 + cycle % 2), uint16_t(cycle % 2)};
+            uint16_t(1 + cycle % 3), uint16_t(20 + cycle % 5), uint16_t(1 + cycle % 2), cycle % 2 == 0,
+            AddressFamily::Automatic};
+}
+
+// The settings file's value of probe option i (in OptionId order) for these settings.
+uint16_t optionValue(const ProbeSettings& s, int i)
+{
+    Options options;
+    setProbeSettings(options, s);
+    return options.get(static_cast<OptionId>(i));
 }
 
 std::vector<std::string> typedHosts(MainWindow& window)
@@ -86,16 +95,16 @@ protected:
         if (IsSkipped())
             return;
         // The Link Test's verdict box (simple mode): answered at once, or held open until the
-        // close cancels the test, as a box the user leaves standing.
-        LinkTestUi::setMessageBoxHookForTests([this](const std::string&, const std::string&, LinkTestDialogs::Box) {
+        // close, which shuts the UI down first, as a box the user leaves standing.
+        hooks.messageBox = [this](const std::string&, const std::string&, LinkTestDialogs::Box) {
             if (!m_holdBox.load())
                 return true;
             m_boxHeld = true;
             const auto end = std::chrono::steady_clock::now() + 60s;
-            while (!linkTestCancelRequested() && !ui::uiShuttingDown() && std::chrono::steady_clock::now() < end)
+            while (!ui::uiShuttingDown() && std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(1ms);
             return false;
-        });
+        };
     }
 
     uint32_t sent(int row)
@@ -107,16 +116,16 @@ protected:
     // Puts the cycle's settings in place and starts the activity; then waits for the moment.
     void startAndReachMoment(Activity activity, int cycle, int moment, bool advanced)
     {
-        window->rememberHost("typed-" + std::to_string(cycle) + ".netlab.test");
-        setProbeSettings(userSettings(cycle));
+        rememberHost("typed-" + std::to_string(cycle) + ".netlab.test");
+        setProbeSettings(options(), userSettings(cycle));
         for (int c = 0; c < column::kCount; ++c)
             window->setColumnWidth(c, 40 + 9 * c + 3 * (cycle % 7));
 
         switch (activity) {
         case Activity::Trace: {
-            window->rememberHost(kShortRoute);
+            rememberHost(kShortRoute);
             command(cmd::kTraceroute);
-            ASSERT_TRUE(window->traceRunning()) << window->statusText();
+            ASSERT_TRUE(traceRunning()) << window->statusText();
             const int rows = kShortRouteRows - (options().skipFirst() - 1);
             if (moment == 1)
                 pumpUntil([&] { return window->rowCount() >= 1 + cycle % 3; });
@@ -134,7 +143,7 @@ protected:
             for (const char* host : kPolledHosts)
                 test::addShownRow(*window, std::string("host \t") + host + " \t \t3ms", 0);
             command(cmd::kPoll);
-            ASSERT_TRUE(pollState().running());
+            ASSERT_TRUE(pollRunning());
             if (moment == 1)
                 pumpUntil([&] { return sent(0) >= 1; });
             if (moment == 2)
@@ -145,7 +154,7 @@ protected:
             }
             break;
         case Activity::LinkTest:
-            window->rememberHost(kLinkTestHost);
+            rememberHost(kLinkTestHost);
             m_holdBox = moment == 3 && !advanced;
             m_boxHeld = false;
             command(cmd::kLinkTest);
@@ -188,7 +197,7 @@ protected:
             const std::string v = ini.value(opts, optionKey(id));
             EXPECT_NE(v, "") << cycle << ": " << optionKey(id) << " missing";
             if (i < kProbeOptionCount) {
-                EXPECT_EQ(v, std::to_string(s.probe[size_t(i)])) << cycle << ": " << optionKey(id);
+                EXPECT_EQ(v, std::to_string(optionValue(s.probe, i))) << cycle << ": " << optionKey(id);
             }
         }
         EXPECT_EQ(ini.value(opts, optionKey(OptionId::Advanced)), s.advanced ? "1" : "0") << cycle;
@@ -203,7 +212,7 @@ protected:
     void expectReadBack(const Settings& s, const std::string& cycle)
     {
         EXPECT_EQ(typedHosts(*window), s.typedHosts) << cycle;
-        EXPECT_EQ(probeSettings(), s.probe) << cycle;
+        EXPECT_EQ(options().probeSettings(), s.probe) << cycle;
         EXPECT_EQ(options().advanced(), s.advanced) << cycle;
         // Widths travel in dialog units and may lose up to one unit's worth of pixels.
         const DialogBase base = window->dialogBase();
@@ -233,10 +242,9 @@ TEST_P(CloseStress, ClosingEndsTheWorkerAndKeepsEverySetting)
         const std::string name = std::string(c.name) + " cycle " + std::to_string(cycle) + " (" +
                                  (advanced ? "Advanced, " : "simple, ") + c.moments[moment] + byName[int(by)];
 
-        options().resetToDefaults();
         {
             WatchedStep step(watchdog, "start of " + name);
-            buildWindow();
+            buildWindow();  // with the default options, then the file's
         }
         if (previous)
             expectReadBack(*previous, name);
@@ -271,11 +279,10 @@ TEST_P(CloseStress, ClosingEndsTheWorkerAndKeepsEverySetting)
         }
         EXPECT_FALSE(window->isVisible()) << name;
         EXPECT_FALSE(linkTestRunning()) << name;
-        EXPECT_FALSE(pollState().running()) << name;
-        EXPECT_EQ(probeSettings(), userSettings(cycle)) << name << ": the Link Test's settings stayed";
-        EXPECT_FALSE(options().probeSettingsLent()) << name;
-        // The worker has ended with the close; only the poll thread waits for the window's end.
-        EXPECT_TRUE(ownThreadsBackTo(baseThreads() + 1)) << name << ": " << ownThreads() << " threads of our own left";
+        EXPECT_FALSE(pollRunning()) << name;
+        EXPECT_EQ(options().probeSettings(), userSettings(cycle)) << name << ": the user's settings changed";
+        // The worker has ended with the close.
+        EXPECT_TRUE(ownThreadsBackTo(baseThreads())) << name << ": " << ownThreads() << " threads of our own left";
         {
             WatchedStep step(watchdog, "end of the window of " + name);
             window.reset();
@@ -292,7 +299,6 @@ TEST_P(CloseStress, ClosingEndsTheWorkerAndKeepsEverySetting)
 
     // The last close's file is read by one more start.
     if (previous && !HasFailure()) {
-        options().resetToDefaults();
         buildWindow();
         expectReadBack(*previous, std::string(c.name) + " final start");
     }

@@ -48,7 +48,7 @@ protected:
     // Gives the Link Test command again while the first test runs; what the window showed then.
     void secondCommand()
     {
-        m_buttonEnabledAtSecond = window->isButtonEnabled(cmd::kLinkTest);
+        m_buttonEnabledAtSecond = window->state().isButtonEnabled(cmd::kLinkTest);
         command(cmd::kLinkTest);
         m_secondGiven = true;
     }
@@ -61,11 +61,9 @@ protected:
 
 TEST_F(LinkTestStress, ASecondCommandWhileOneRunsStopsItAndStartsNothing)
 {
-    openWindow(false);  // simple mode: the verdict comes in a box
-    const int threadsWithWindow = ownThreads();
     // The box is answered on the Link Test thread; the second command is given on the UI thread
     // while the test waits for the answer.
-    LinkTestUi::setMessageBoxHookForTests([this](const std::string&, const std::string&, LinkTestDialogs::Box) {
+    hooks.messageBox = [this](const std::string&, const std::string&, LinkTestDialogs::Box) {
         ++m_boxes;
         if (m_when.load() == When::WhileTheBoxWaits) {
             // On the UI thread, through its own queue (a hand-over the thread checker can
@@ -79,15 +77,17 @@ TEST_F(LinkTestStress, ASecondCommandWhileOneRunsStopsItAndStartsNothing)
             done.wait_for(std::chrono::seconds(30));
         }
         return true;
-    });
+    };
+    openWindow(false);  // simple mode: the verdict comes in a box
+    const int threadsWithWindow = ownThreads();
 
     int runs = 0;
     for (const SecondCommand& second : kSecondCommands) {
         for (int repeat = 0; repeat < kRepeats; ++repeat) {
             const std::string name = std::string(second.name) + ", run " + std::to_string(repeat);
             WatchedStep step(watchdog, std::string("Link Test with a second command ") + name);
-            setProbeSettings(kUserSettings);
-            window->rememberHost(kLinkTestHost);
+            setProbeSettings(options(), kUserSettings);
+            rememberHost(kLinkTestHost);
             netlab::lab().resetCounters();
             m_when = second.when;
             m_boxes = 0;
@@ -102,7 +102,7 @@ TEST_F(LinkTestStress, ASecondCommandWhileOneRunsStopsItAndStartsNothing)
                 ASSERT_TRUE(pumpUntil([&] { return sent(0) >= kBasicEchoes / 3; })) << name;
                 secondCommand();
             }
-            ASSERT_TRUE(pumpUntil([] { return !linkTestRunning(); }, 60s)) << name;
+            ASSERT_TRUE(pumpUntil([&] { return !linkTestRunning(); }, 60s)) << name;
             // Nothing was left to start later either.
             pumpUntil([] { return false; }, 300ms);
             EXPECT_FALSE(linkTestRunning()) << name;
@@ -119,13 +119,12 @@ TEST_F(LinkTestStress, ASecondCommandWhileOneRunsStopsItAndStartsNothing)
             EXPECT_LT(echoes, 2 * (1 + kBasicEchoes)) << name << ": a second test's echoes";
             EXPECT_EQ(window->buttonImage(cmd::kLinkTest), image::kLinkTest) << name;
 
-            // The user's settings and controls are back.
-            EXPECT_EQ(probeSettings(), kUserSettings) << name;
-            EXPECT_FALSE(options().probeSettingsLent()) << name;
-            EXPECT_TRUE(window->isButtonEnabled(cmd::kLinkTest)) << name;
+            // The user's settings are as they were, the controls are back.
+            EXPECT_EQ(options().probeSettings(), kUserSettings) << name;
+            EXPECT_TRUE(window->state().isButtonEnabled(cmd::kLinkTest)) << name;
             EXPECT_TRUE(window->resultList()->isEnabled()) << name;
             EXPECT_TRUE(window->hostBox()->isEnabled()) << name;
-            EXPECT_FALSE(pollState().running()) << name;
+            EXPECT_FALSE(pollRunning()) << name;
             EXPECT_TRUE(ownThreadsBackTo(threadsWithWindow)) << name;
             ++runs;
         }

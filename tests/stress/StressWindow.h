@@ -3,14 +3,13 @@
 // of the program's own worker threads, and the figures each test prints.
 #pragma once
 
-#include "shared/CommandIds.h"
+#include "app/CommandIds.h"
+#include "results/Columns.h"
 #include "shared/Options.h"
 #include "app/ui/MainWindow.h"
 #include "shared/ui/UiThread.h"
-#include "linktest/LinkTest.h"
-#include "app/ui/LinkTestUi.h"
+#include "linktest/WindowTestHooks.h"
 #include "netlab/NetLabTest.h"
-#include "poll/PollEngine.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
 
@@ -113,8 +112,8 @@ inline std::string trimmed(std::string cell)
 }
 
 // The program's own threads besides the UI thread: every std::thread carries the process's
-// name, while Qt's and GLib's threads are named after their role. The route emulator, the poll
-// thread, trace workers, the Link Test thread and the watchdog count here.
+// name, while Qt's and GLib's threads are named after their role. The route emulator, the
+// engine's operations (a trace, a poll, a Link Test) and the watchdog count here.
 inline int ownThreads()
 {
     auto readName = [](const std::filesystem::path& file) {
@@ -226,7 +225,8 @@ private:
 // ---- The fixture ----
 
 // A test in the lab with the real main window over a settings file in a temporary folder. The
-// Link Test's message boxes are answered by boxAnswer() (OK / No) unless a test sets its own.
+// window's Desktop calls the test's hooks; the Link Test's boxes are the hook's when a test sets
+// hooks.messageBox before the window is built.
 class StressWindowTest : public netlab::LabTest {
 protected:
     void SetUp() override
@@ -240,7 +240,6 @@ protected:
 
     void TearDown() override
     {
-        LinkTestUi::setMessageBoxHookForTests(nullptr);
         if (window) {
             WatchedStep step(watchdog, "closing the window at the end of the test");
             m_app.close();
@@ -250,8 +249,20 @@ protected:
     std::string settingsPath() const { return m_app.settingsPath(); }
     QString settingsFolder() const { return m_app.folder(); }
 
-    // Builds the window, which reads the settings file.
-    void buildWindow() { window = std::make_unique<MainWindow>(settingsPath()); }
+    // Builds the window with the default options, which reads the settings file.
+    void buildWindow()
+    {
+        WindowSetup setup;
+        setup.settingsPath = settingsPath();
+        hooks.install(setup.desktop);
+        window = std::make_unique<MainWindow>(std::move(setup));
+    }
+    Options& options() { return window->options(); }
+    bool linkTestRunning() { return window->engine().linkTestRunning(); }
+    bool traceRunning() { return window->engine().traceRunning(); }
+    bool pollRunning() { return window->engine().pollRunning(); }
+    // Puts a host in the HostBox as the user would pick it from the list.
+    void rememberHost(const std::string& host) { window->state().rememberHost(host); }
     // Puts the window in the mode asked for and shows it.
     void showInMode(bool advanced)
     {
@@ -279,6 +290,7 @@ protected:
     int baseThreads() const { return m_baseThreads; }
 
     Watchdog watchdog;
+    WindowTestHooks hooks;  // before the window, which calls them
 
 private:
     MainWindowUnderTest m_app;  // after the watchdog: the window goes first

@@ -68,7 +68,7 @@ protected:
         if (window->buttonImage(cmd::kTraceroute) != image::kTraceRoute)
             faults.push_back(cycle + ": the Traceroute button still shows the abort picture");
         for (int button : cmd::kCommandButtons)
-            if (!window->isButtonEnabled(button))
+            if (!window->state().isButtonEnabled(button))
                 faults.push_back(cycle + ": button " + std::to_string(button) + " stays disabled");
     }
 };
@@ -76,8 +76,8 @@ protected:
 TEST_F(TraceStress, StartAndAbortCyclesLeaveOneConsistentTrace)
 {
     openWindow(true);
-    window->rememberHost(kShortRoute);
-    const int threadsWithWindow = ownThreads();  // the poll thread has joined the base ones
+    rememberHost(kShortRoute);
+    const int threadsWithWindow = ownThreads();
 
     int landed[std::size(kAbortMoments)] = {};
     int abortedRunning = 0;     // the abort found the worker still running or its end unhandled
@@ -92,9 +92,9 @@ TEST_F(TraceStress, StartAndAbortCyclesLeaveOneConsistentTrace)
 
         // A marker the new trace replaces: on a slow machine the short route can be traced to
         // its end while the start is being awaited.
-        window->setStatusText("cycle " + std::to_string(cycle));
+        window->state().setStatusText("cycle " + std::to_string(cycle));
         command(cmd::kTraceroute);
-        if (!window->traceRunning() && window->statusText() != successful()) {
+        if (!traceRunning() && window->statusText() != successful()) {
             faults.push_back(name + ": no trace started; status \"" + window->statusText() + "\"");
             continue;
         }
@@ -104,26 +104,26 @@ TEST_F(TraceStress, StartAndAbortCyclesLeaveOneConsistentTrace)
         case Moment::MidRoute: {
             // After 1 to 6 rows; every other time the next hop is left waiting for the window.
             const int rows = 1 + variant % (kShortRouteRows - 1);
-            pumpUntil([&] { return window->rowCount() >= rows || !window->traceRunning(); }, 30s, Pump::OnePass);
+            pumpUntil([&] { return window->rowCount() >= rows || !traceRunning(); }, 30s, Pump::OnePass);
             if (variant % 2 == 1)
                 std::this_thread::sleep_for(15ms);
             break;
         }
         case Moment::AfterTheEnd:
             // Every row is in; the worker posts its completion while the window is busy.
-            pumpUntil([&] { return window->rowCount() >= kShortRouteRows || !window->traceRunning(); }, 30s,
+            pumpUntil([&] { return window->rowCount() >= kShortRouteRows || !traceRunning(); }, 30s,
                       Pump::OnePass);
             std::this_thread::sleep_for(20ms);
             break;
         }
-        const bool abortGiven = window->traceRunning();
+        const bool abortGiven = traceRunning();
         if (abortGiven) {
             command(cmd::kTraceroute);  // the abort; the trace stays current until its completion
             ++abortedRunning;
         } else {
             ++endedBeforeAbort;  // the command would start the next trace: not given
         }
-        if (!pumpUntil([&] { return !window->traceRunning(); })) {
+        if (!pumpUntil([&] { return !traceRunning(); })) {
             faults.push_back(name + ": the trace never ended");
             break;
         }
@@ -155,7 +155,7 @@ TEST_F(TraceStress, StartAndAbortCyclesLeaveOneConsistentTrace)
     {
         WatchedStep step(watchdog, "the trace after the cycles");
         command(cmd::kTraceroute);
-        ASSERT_TRUE(pumpUntil([&] { return !window->traceRunning(); }));
+        ASSERT_TRUE(pumpUntil([&] { return !traceRunning(); }));
     }
     EXPECT_EQ(window->statusText(), successful());
     EXPECT_EQ(window->rowCount(), kShortRouteRows);
@@ -180,12 +180,11 @@ TEST_F(TraceStress, PollTogglesWhileATraceAddsRowsKeepPollStateAndRows)
     options().set(OptionId::MaxTimeout, 500);
     options().set(OptionId::PingRetries, 1);
     options().set(OptionId::MaxHops, 255);
-    window->rememberHost(kEndlessRoute);
+    rememberHost(kEndlessRoute);
     command(cmd::kTraceroute);
-    ASSERT_TRUE(window->traceRunning());
+    ASSERT_TRUE(traceRunning());
     ASSERT_TRUE(pumpUntil([&] { return window->rowCount() >= 1; }));
 
-    PollState& poll = pollState();
     const int rowsAtFirstToggle = window->rowCount();
     bool on = false;
     std::vector<std::string> faults;
@@ -194,26 +193,26 @@ TEST_F(TraceStress, PollTogglesWhileATraceAddsRowsKeepPollStateAndRows)
         for (int i = 0; i < kPollToggles; ++i) {
             command(cmd::kPoll);
             on = !on;
-            const bool consistent = poll.running() == on && poll.FirstRow.load() == 0 && poll.LastRow.load() == -1 &&
-                                    (on || poll.CurrentRow.load() == poll.FirstRow.load());
+            // The engine and the Poll button agree with the toggle at once.
+            const int picture = window->state().buttonImage(cmd::kPoll);
+            const bool consistent = pollRunning() == on && picture == (on ? image::kStopPoll : image::kPoll);
             if (!consistent && faults.size() < 10)
-                faults.push_back("toggle " + std::to_string(i) + ": Mode " + std::to_string(poll.Mode.load()) +
-                                 ", CurrentRow " + std::to_string(poll.CurrentRow.load()));
+                faults.push_back("toggle " + std::to_string(i) + ": polling " + std::to_string(pollRunning()) +
+                                 ", button picture " + std::to_string(picture));
             if (on && i % kTogglesBetweenPollRuns == 0)
                 pumpUntil([] { return false; }, kPollRun);
             else
                 QCoreApplication::processEvents();  // hops and poll visits are served
         }
     }
-    const bool traceRanThroughout = window->traceRunning();
+    const bool traceRanThroughout = traceRunning();
     const int rowsAtLastToggle = window->rowCount();
     for (const std::string& fault : faults)
         ADD_FAILURE() << fault;
 
     // The last toggle decides: stopped, with the handshake complete and the button back.
     constexpr bool kRunningAtTheEnd = kPollToggles % 2 == 1;
-    EXPECT_EQ(poll.running(), kRunningAtTheEnd);
-    EXPECT_EQ(poll.CurrentRow.load(), poll.FirstRow.load());
+    EXPECT_EQ(pollRunning(), kRunningAtTheEnd);
     EXPECT_EQ(window->buttonImage(cmd::kPoll), kRunningAtTheEnd ? image::kStopPoll : image::kPoll);
     EXPECT_TRUE(traceRanThroughout) << "the trace ended before the toggles did";
     EXPECT_GT(rowsAtLastToggle, rowsAtFirstToggle) << "no row came in during the toggles";
@@ -221,7 +220,7 @@ TEST_F(TraceStress, PollTogglesWhileATraceAddsRowsKeepPollStateAndRows)
     {
         WatchedStep step(watchdog, "the abort after the toggles");
         command(cmd::kTraceroute);
-        ASSERT_TRUE(pumpUntil([&] { return !window->traceRunning(); }));
+        ASSERT_TRUE(pumpUntil([&] { return !traceRunning(); }));
     }
     EXPECT_EQ(window->statusText(), std::string(statusMessage(11022)));
 
