@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 namespace tarvelin {
 
@@ -18,20 +19,30 @@ using namespace std::chrono_literals;
 // How often a wait looks at the stop flag (Ctrl-C is seen within this).
 constexpr auto kStopCheck = 50ms;
 
-// What the run hears of its operations: the trace's hops and end, the rounds begun.
+// What the run hears of its operations: the trace's hops and end, the rounds begun, and whether
+// a poll echo is out (a stop waits for it, so that every echo that left is counted).
 class RunListener final : public EngineListener {
 public:
-    RunListener(std::string target, const ProgressFn& progress, int count)
-        : m_target(std::move(target)), m_progress(progress), m_count(count)
+    RunListener(Engine& engine, std::string target, const ProgressFn& progress, int count)
+        : m_engine(engine), m_target(std::move(target)), m_progress(progress), m_count(count)
     {
     }
 
     void onEngineEvent(const EngineEvent& event) override
     {
         std::string line;
+        bool stopNow = false;
         {
             const std::lock_guard lock(m_mutex);
-            if (std::holds_alternative<HopEvent>(event)) {
+            if (const auto* s = std::get_if<StatusEvent>(&event)) {
+                // Said on the poll's thread right before its echo leaves.
+                if (s->kind == OperationKind::Poll && s->message.id == MessageId::PollPinging)
+                    m_echoOut = true;
+            } else if (std::holds_alternative<RowsEvent>(event)) {
+                // The echo's figures have landed (answered or timed out).
+                stopNow = m_echoOut && m_stopAfterEcho;
+                m_echoOut = false;
+            } else if (std::holds_alternative<HopEvent>(event)) {
                 ++m_hops;
                 line = "Tracing route to " + m_target + ": " + std::to_string(m_hops) + " hops";
             } else if (const auto* p = std::get_if<ProgressEvent>(&event)) {
@@ -45,8 +56,20 @@ public:
                     m_pollOutcome = e->outcome;
             }
         }
+        // On the poll's own thread, before it can send another echo.
+        if (stopNow)
+            m_engine.stopPolling();
         if (!line.empty() && m_progress)
             m_progress(line);
+    }
+
+    // Asks the poll to stop once the echo that is out has landed. False when none is out: the
+    // caller stops it now.
+    bool stopAfterEcho()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopAfterEcho = true;
+        return m_echoOut;
     }
 
     void setRows(size_t rows)
@@ -70,6 +93,7 @@ public:
     }
 
 private:
+    Engine& m_engine;
     mutable std::mutex m_mutex;
     std::string m_target;
     const ProgressFn& m_progress;
@@ -79,6 +103,8 @@ private:
     int m_roundsBegun = 0;
     std::optional<uint16_t> m_completion;
     std::optional<uint32_t> m_pollOutcome;
+    bool m_echoOut = false;        // a poll echo has left and its figures have not landed
+    bool m_stopAfterEcho = false;  // Ctrl-C: the poll ends as that echo lands
 };
 
 // Waits for the operation; a stop ends it at once.
@@ -89,6 +115,26 @@ void waitFor(Engine& engine, OperationId op, const std::atomic<bool>& stop)
         if (stop.load() && !stopped) {
             engine.stop(op);
             stopped = true;
+        }
+    }
+}
+
+// Waits for the poll. A stop ends it as soon as the echo that is out (if any) has landed: an
+// echo that left is counted, as the peer it went to counts it. A landing is bounded by the
+// echo's time-out; should none come within it and a margin, the poll is stopped all the same.
+void waitForPoll(Engine& engine, OperationId op, const std::atomic<bool>& stop, RunListener& listener,
+                 std::chrono::milliseconds echoTimeout)
+{
+    std::optional<std::chrono::steady_clock::time_point> giveUp;
+    while (!engine.wait(op, kStopCheck)) {
+        if (!stop.load())
+            continue;
+        if (!giveUp) {
+            giveUp = std::chrono::steady_clock::now() + echoTimeout + 1s;
+            if (!listener.stopAfterEcho())
+                engine.stop(op);
+        } else if (std::chrono::steady_clock::now() >= *giveUp) {
+            engine.stop(op);
         }
     }
 }
@@ -106,7 +152,7 @@ RouteReport runRouteReport(const RouteReportRequest& request, const std::atomic<
                        request.count, request.interval};
 
     Engine engine(seams);
-    RunListener listener(report.target, progress, request.count);
+    RunListener listener(engine, report.target, progress, request.count);
     engine.addListener(listener);
     if (report.target.empty()) {
         report.completion = kStatusGeneralFailure;
@@ -132,7 +178,7 @@ RouteReport runRouteReport(const RouteReportRequest& request, const std::atomic<
         poll.rounds = request.count;
         poll.roundInterval = request.interval;
         if (const OperationId op = engine.poll(poll); op != 0) {
-            waitFor(engine, op, stop);
+            waitForPoll(engine, op, stop, listener, std::chrono::milliseconds(s.timeoutMs));
             report.rounds = listener.roundsDone();
         } else {
             report.rounds = request.count;  // no row at all: nothing was left unpolled

@@ -34,7 +34,11 @@ std::vector<std::string> environmentWithoutDisplay()
 // A pipe's two ends, closed on every path.
 struct Pipe {
     int fd[2] = {-1, -1};
-    Pipe() { (void)::pipe2(fd, O_CLOEXEC); }
+    Pipe()
+    {
+        if (::pipe2(fd, O_CLOEXEC) != 0)
+            fd[0] = fd[1] = -1;  // no pipe: nothing is read from the child
+    }
     ~Pipe()
     {
         for (int f : fd)
