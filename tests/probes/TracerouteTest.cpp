@@ -45,17 +45,23 @@ public:
         if (ended == nullptr || ended->kind != OperationKind::Trace)
             return;
         std::lock_guard lock(m_queueMutex);
-        m_posted.push_back(static_cast<uint16_t>(ended->outcome));
+        m_posted.push_back({ended->op, static_cast<uint16_t>(ended->outcome)});
         m_queued.notify_all();
     }
 
-    // Waits for the next completion and returns its code; the state has handled it by then.
+    // Waits for the next completion and returns its code; the state has handled it by then, and
+    // the engine has done with the trace.
     std::optional<uint16_t> handleCompletion(Clock::duration limit = 30s)
     {
-        std::unique_lock lock(m_queueMutex);
-        if (!m_queued.wait_for(lock, limit, [this] { return m_handled < m_posted.size(); }))
-            return std::nullopt;
-        return m_posted[m_handled++];
+        Completion next;
+        {
+            std::unique_lock lock(m_queueMutex);
+            if (!m_queued.wait_for(lock, limit, [this] { return m_handled < m_posted.size(); }))
+                return std::nullopt;
+            next = m_posted[m_handled++];
+        }
+        EXPECT_TRUE(engine.wait(next.op, std::chrono::duration_cast<std::chrono::milliseconds>(limit)));
+        return next.code;
     }
 
     bool completionPosted(Clock::duration limit)
@@ -82,7 +88,11 @@ public:
 private:
     std::mutex m_queueMutex;
     std::condition_variable m_queued;
-    std::deque<uint16_t> m_posted;
+    struct Completion {
+        OperationId op = 0;
+        uint16_t code = 0;
+    };
+    std::deque<Completion> m_posted;
     size_t m_handled = 0;
 };
 
