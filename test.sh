@@ -47,9 +47,12 @@ esac
 #
 # TARVELIN_SKIP_FAILS=1 (set by .ci/run, which runs as root with every package): any skipped test
 # fails its program, and any test CTest did not run fails the whole run.
+#
+# The tests spend most of their time waiting on the network (time-outs on purpose), each in a
+# namespace of its own: TARVELIN_TEST_JOBS of them (default 4) run at once.
 set +e
 ctest_log="$BUILD_DIR/ctest-output.txt"
-ctest --test-dir "$BUILD_DIR" --output-on-failure "$@" 2>&1 | tee "$ctest_log"
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "${TARVELIN_TEST_JOBS:-4}" "$@" 2>&1 | tee "$ctest_log"
 status=${PIPESTATUS[0]}
 set -e
 if [[ -n "${TARVELIN_SKIP_FAILS:-}" && "${TARVELIN_SKIP_FAILS}" != 0 ]] \
