@@ -32,6 +32,9 @@ namespace {
 
 using Clock = Prober::Clock;
 
+// Sends and receives on a socket whose pending error stands in the way.
+constexpr int kSendTries = 4;
+
 // A descriptor closed on every path.
 class UniqueFd final {
 public:
@@ -232,6 +235,7 @@ struct Received {
     size_t size = 0;
     bool truncated = false;
     IpAddress from;
+    uint16_t fromPort = 0;
     std::optional<timespec> stamp;
     std::optional<sock_extended_err> error;
     IpAddress offender;
@@ -243,19 +247,31 @@ bool receive(int fd, int flags, std::vector<uint8_t>& buffer, Received& r)
     alignas(cmsghdr) char control[512];
     iovec iov{buffer.data(), buffer.size()};
     msghdr msg{};
-    msg.msg_name = &from;
-    msg.msg_namelen = sizeof from;
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof control;
-    const ssize_t n = recvmsg(fd, &msg, flags | MSG_DONTWAIT);
+    // A pending socket error (an ICMP error's, also queued) comes before the data and is cleared
+    // by reporting it: look again.
+    ssize_t n = -1;
+    for (int tries = 0; tries < kSendTries && n < 0; ++tries) {
+        msg = msghdr{};
+        msg.msg_name = &from;
+        msg.msg_namelen = sizeof from;
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        n = recvmsg(fd, &msg, flags | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return false;
+    }
     if (n < 0)
         return false;
     r = Received{};
     r.size = size_t(n);
     r.truncated = (msg.msg_flags & MSG_TRUNC) != 0;
     r.from = addressOf(&from, msg.msg_namelen);
+    if (from.ss_family == AF_INET6 && msg.msg_namelen >= sizeof(sockaddr_in6))
+        r.fromPort = ntohs(reinterpret_cast<const sockaddr_in6*>(&from)->sin6_port);
+    else if (from.ss_family == AF_INET && msg.msg_namelen >= sizeof(sockaddr_in))
+        r.fromPort = ntohs(reinterpret_cast<const sockaddr_in*>(&from)->sin_port);
     for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
         if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
             timespec t;
@@ -427,8 +443,14 @@ void Prober::State::sendIcmp(Flight& f, const ProbeSpec& probe, EchoOutcome& fai
     const socklen_t toSize = socketAddress(probe.destination, 0, to);
     clock_gettime(CLOCK_REALTIME, &f.sentReal);
     f.sent = Clock::now();
-    if (sendto(s->fd.get(), request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to),
-               toSize) < 0) {
+    // An ICMP error about an earlier probe leaves a pending error on the socket, which the next
+    // send reports (and clears) instead of sending: it is not this probe's, so send again. A
+    // failure of this probe's own comes back every time.
+    bool sent = false;
+    for (int tries = 0; tries < kSendTries && !sent; ++tries)
+        sent = sendto(s->fd.get(), request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                      toSize) >= 0;
+    if (!sent) {
         failure.status = statusOfErrno(errno);
         return;
     }
@@ -538,9 +560,8 @@ void Prober::State::readIcmp(bool v6, short revents)
         while (receive(fd, MSG_ERRQUEUE, buffer, r)) {
             if (!r.error)
                 continue;
-            auto quote = parseQuotedTransport(ProbeProtocol::Icmp, v6, {buffer.data(), r.size});
-            if (quote)
-                quote->destination = r.from;
+            const auto quote = parseErrorQueueQuote(ProbeProtocol::Icmp, v6, {buffer.data(), r.size},
+                                                    r.from, 0, s.identifier);
             if (const auto i = findQuoted(quote, v6))
                 settleError(*i, *r.error, r, r.offender);
         }
@@ -611,9 +632,8 @@ void Prober::State::readSocket(size_t index, short revents)
         while (receive(fd, MSG_ERRQUEUE, buffer, r)) {
             if (!r.error)
                 continue;
-            auto quote = parseQuotedTransport(kind.protocol, v6, {buffer.data(), r.size});
-            if (quote && r.from.family() != IpAddress::Family::None)
-                quote->destination = r.from;
+            const auto quote = parseErrorQueueQuote(kind.protocol, v6, {buffer.data(), r.size}, r.from,
+                                                    r.fromPort, f.key.sourcePort);
             // Only this probe is on the socket: the match checks that the quote is of it.
             if (quote && quoteMatches(*quote, f.key)) {
                 settleError(index, *r.error, r, r.offender);

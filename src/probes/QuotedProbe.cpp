@@ -61,6 +61,7 @@ std::optional<QuotedProbe> parseQuotedTransport(ProbeProtocol protocol, bool v6,
         q.sourcePort = get16(bytes.data());
         q.destinationPort = get16(bytes.data() + 2);
         q.udpLength = get16(bytes.data() + 4);
+        q.hasUdpLength = true;
         q.data = bytes.subspan(kUdpHeader);
         break;
     case ProbeProtocol::Tcp:
@@ -72,6 +73,26 @@ std::optional<QuotedProbe> parseQuotedTransport(ProbeProtocol protocol, bool v6,
         }
         break;
     }
+    return q;
+}
+
+std::optional<QuotedProbe> parseErrorQueueQuote(ProbeProtocol protocol, bool v6,
+                                                std::span<const uint8_t> bytes,
+                                                const IpAddress& destination,
+                                                uint16_t destinationPort, uint16_t ownPort)
+{
+    std::optional<QuotedProbe> q;
+    if (protocol == ProbeProtocol::Udp) {
+        q = QuotedProbe{};
+        q->protocol = protocol;
+        q->sourcePort = ownPort;
+        q->destinationPort = destinationPort;
+        q->data = bytes;
+    } else {
+        q = parseQuotedTransport(protocol, v6, bytes);
+    }
+    if (q && destination.family() != IpAddress::Family::None)
+        q->destination = destination;
     return q;
 }
 
@@ -152,7 +173,7 @@ bool quoteMatches(const QuotedProbe& quote, const ProbeKey& probe)
         return quote.sourcePort == probe.sourcePort && quote.sequence == probe.sequence && tokenMatches();
     case ProbeProtocol::Udp:
         return quote.sourcePort == probe.sourcePort && quote.destinationPort == probe.destinationPort &&
-               quote.udpLength == kUdpHeader + probe.dataSize && tokenMatches();
+               (!quote.hasUdpLength || quote.udpLength == kUdpHeader + probe.dataSize) && tokenMatches();
     case ProbeProtocol::Tcp:
         if (quote.hasTcpFlags && ((quote.tcpFlags & 0x02) == 0 || (quote.tcpFlags & 0x10) != 0))
             return false;  // not our SYN: SYN set, ACK clear

@@ -20,17 +20,26 @@ struct QuotedProbe {
     uint16_t sourcePort = 0;       // UDP and TCP; the echo identifier for ICMP
     uint16_t destinationPort = 0;  // UDP and TCP; 0 for ICMP
     uint16_t sequence = 0;         // ICMP: the echo sequence number
-    uint16_t udpLength = 0;        // UDP: the length field (header and data)
+    uint16_t udpLength = 0;        // UDP: the length field (header and data), when quoted
+    bool hasUdpLength = false;
     uint8_t tcpFlags = 0;          // TCP: the flags byte, when quoted (hasTcpFlags)
     bool hasTcpFlags = false;
     std::span<const uint8_t> data; // UDP and ICMP: as much of the probe's data as was quoted
 };
 
-// The quoted packet from its transport header on, as a datagram ICMP, UDP or TCP socket's error
-// queue hands it over (the kernel already checked the quoted IP header). Needs the first 8 bytes
-// (all that RFC 792 makes a router quote); an ICMP quote must be an echo request of the family.
+// The quoted packet from its transport header on. Needs the first 8 bytes (all that RFC 792
+// makes a router quote); an ICMP quote must be an echo request of the family.
 std::optional<QuotedProbe> parseQuotedTransport(ProbeProtocol protocol, bool v6,
                                                 std::span<const uint8_t> bytes);
+
+// The quote as a socket's error queue hands it over, with the quoted destination address and
+// port the message names (msg_name) and the socket's own port. The kernel has found the socket by
+// the quoted addresses and ports already, and hands over the quote from the ICMP or TCP header
+// on, but for UDP from the data on (the UDP header is left out: its ports are the socket's).
+std::optional<QuotedProbe> parseErrorQueueQuote(ProbeProtocol protocol, bool v6,
+                                                std::span<const uint8_t> bytes,
+                                                const IpAddress& destination,
+                                                uint16_t destinationPort, uint16_t ownPort);
 
 // A whole ICMP (v6 false) or ICMPv6 error message, from its ICMP header on, as a raw socket hands
 // it over (IPv4: after the outer IP header): destination unreachable, time exceeded, parameter
@@ -54,7 +63,8 @@ struct ProbeKey {
 //  - the same protocol (a UDP datagram that reads like an echo request is no echo request);
 //  - the same destination, when the quote holds the IP header;
 //  - ICMP: identifier and sequence, and as much of the token as was quoted;
-//  - UDP: both ports, the length field (8 + dataSize), and as much of the token as was quoted;
+//  - UDP: both ports, the length field (8 + dataSize) when quoted, and as much of the token as
+//    was quoted;
 //  - TCP: both ports, and the SYN flag (without ACK) when the flags were quoted. The quoted
 //    sequence number is the kernel's to check: it drops an error whose sequence lies outside
 //    the connection's window before it reaches the socket.
