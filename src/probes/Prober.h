@@ -76,8 +76,9 @@ public:
     // be sent is settled at once with its status; collect() hands it over like any other.
     Ticket send(const ProbeSpec& probe, uint32_t timeoutMs);
     // Waits until a probe has settled (answered, timed out), `until` has passed or the cancel
-    // fires, and appends what has settled to `settled`. Returns false when the cancel fired:
-    // the probes in flight stay so until forgotten.
+    // fires, and appends what has settled to `settled` (with nothing in flight it waits until
+    // `until`). Returns false when the cancel fired: the probes in flight stay so until
+    // forgotten.
     bool collect(Clock::time_point until, const CancelSignal* cancel, std::vector<Settled>& settled);
     // Stops waiting for a probe (its answer, should it still come, is passed over).
     void forget(Ticket ticket);
