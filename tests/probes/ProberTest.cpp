@@ -1,6 +1,7 @@
-// The prober in the test network: what each probe kind reports for each answer (both families),
-// many probes in flight whose answers come back in reverse order, decoy answers beside probes
-// that differ only in their sequence, and a cancel during a burst.
+// The prober in the test network: what each probe kind reports for each answer (both families,
+// ICMP over the datagram and the raw socket), many probes in flight whose answers come back in
+// reverse order, decoy answers beside probes that differ only in their sequence, a cancel during
+// a burst, and the pacing.
 #include "probes/Prober.h"
 
 #include "netlab/NetLabTest.h"
@@ -109,20 +110,26 @@ TEST_P(ProberTest, EachKindReportsEachAnswer)
     for (const Case& c : cases)
         byKind[{c.kind.protocol, c.kind.port}].push_back(&c);
     for (const auto& [k, list] : byKind) {
-        Prober prober(ProbeKind{k.first, k.second}, EchoBackend::Automatic);
-        std::vector<ProbeSpec> specs;
-        for (const Case* c : list)
-            specs.push_back({family.address(c->to), c->ttl, 0, 12});
-        const auto outcomes = prober.run(specs, 400, nullptr);
-        ASSERT_EQ(outcomes.size(), list.size());
-        for (size_t i = 0; i < list.size(); ++i) {
-            const Case& c = *list[i];
-            SCOPED_TRACE(std::string(nameOf(c.kind.protocol)) + ":" + std::to_string(c.kind.port) + " to " + c.to +
-                         " TTL " + std::to_string(c.ttl));
-            EXPECT_EQ(outcomes[i].status, c.status);
-            EXPECT_EQ(outcomes[i].address, c.from != nullptr ? family.address(c.from) : IpAddress{});
-            if (c.status == 0 && std::string(c.to) == kServer) {
-                EXPECT_GE(outcomes[i].roundTripMicros, 3000u) << "the server's 3 ms";
+        // ICMP over both sockets: the datagram one, and the raw one that sees every ICMP message.
+        for (const EchoBackend backend : {EchoBackend::Datagram, EchoBackend::Raw}) {
+            if (k.first != ProbeProtocol::Icmp && backend == EchoBackend::Raw)
+                continue;
+            SCOPED_TRACE(backend == EchoBackend::Raw ? "raw" : "datagram");
+            Prober prober(ProbeKind{k.first, k.second}, backend);
+            std::vector<ProbeSpec> specs;
+            for (const Case* c : list)
+                specs.push_back({family.address(c->to), c->ttl, 0, 12});
+            const auto outcomes = prober.run(specs, 400, nullptr);
+            ASSERT_EQ(outcomes.size(), list.size());
+            for (size_t i = 0; i < list.size(); ++i) {
+                const Case& c = *list[i];
+                SCOPED_TRACE(std::string(nameOf(c.kind.protocol)) + ":" + std::to_string(c.kind.port) + " to " +
+                             c.to + " TTL " + std::to_string(c.ttl));
+                EXPECT_EQ(outcomes[i].status, c.status);
+                EXPECT_EQ(outcomes[i].address, c.from != nullptr ? family.address(c.from) : IpAddress{});
+                if (c.status == 0 && std::string(c.to) == kServer) {
+                    EXPECT_GE(outcomes[i].roundTripMicros, 3000u) << "the server's 3 ms";
+                }
             }
         }
     }
@@ -132,10 +139,14 @@ TEST_P(ProberTest, EachKindReportsEachAnswer)
 // every answer comes back in the reverse order of the probes and lands on its own probe.
 TEST_P(ProberTest, ThirtyTwoInFlightAnswersReordered)
 {
-    for (const ProbeKind kind : {ProbeKind{}, ProbeKind{ProbeProtocol::Udp, kClosed}, ProbeKind{ProbeProtocol::Tcp, kOpen}}) {
-        SCOPED_TRACE(probeKindText(kind));
+    const std::pair<ProbeKind, EchoBackend> kinds[] = {{ProbeKind{}, EchoBackend::Datagram},
+                                                       {ProbeKind{}, EchoBackend::Raw},
+                                                       {ProbeKind{ProbeProtocol::Udp, kClosed}, EchoBackend::Automatic},
+                                                       {ProbeKind{ProbeProtocol::Tcp, kOpen}, EchoBackend::Automatic}};
+    for (const auto& [kind, backend] : kinds) {
+        SCOPED_TRACE(probeKindText(kind) + (backend == EchoBackend::Raw ? " raw" : ""));
         lab().resetCounters();
-        Prober prober(kind, EchoBackend::Automatic);
+        Prober prober(kind, backend);
         prober.setPacing({32, 0});
         std::map<Prober::Ticket, int> hopOf;
         for (int hop = 1; hop <= 32; ++hop)
@@ -172,12 +183,15 @@ TEST_P(ProberTest, DecoysBesideEchoesInFlight)
         netlab::Route route{netlab::host("203.0.113.70", "", 30), {}, decoy};
         s.routes.push_back(route);
         lab().setScenario(family.v6 ? netlab::sixOf(s) : s);
-        Prober prober(ProbeKind{}, EchoBackend::Automatic);
-        const std::vector<ProbeSpec> specs(8, ProbeSpec{family.address("203.0.113.70"), 64, 0, 16});
-        for (const EchoOutcome& o : prober.run(specs, 1000, nullptr, {8, 0})) {
-            EXPECT_EQ(o.status, 0u);
-            EXPECT_EQ(o.address, family.address("203.0.113.70"));
-            EXPECT_GE(o.roundTripMicros, 30000u) << "the real reply, not the decoy sent at once";
+        for (const EchoBackend backend : {EchoBackend::Datagram, EchoBackend::Raw}) {
+            SCOPED_TRACE(backend == EchoBackend::Raw ? "raw" : "datagram");
+            Prober prober(ProbeKind{}, backend);
+            const std::vector<ProbeSpec> specs(8, ProbeSpec{family.address("203.0.113.70"), 64, 0, 16});
+            for (const EchoOutcome& o : prober.run(specs, 1000, nullptr, {8, 0})) {
+                EXPECT_EQ(o.status, 0u);
+                EXPECT_EQ(o.address, family.address("203.0.113.70"));
+                EXPECT_GE(o.roundTripMicros, 30000u) << "the real reply, not the decoy sent at once";
+            }
         }
     }
 }
