@@ -116,10 +116,10 @@ TEST_P(ProberTest, EachKindReportsEachAnswer)
                 continue;
             SCOPED_TRACE(backend == EchoBackend::Raw ? "raw" : "datagram");
             Prober prober(ProbeKind{k.first, k.second}, backend);
-            std::vector<ProbeSpec> specs;
+            std::vector<ProbeSpec> batch;
             for (const Case* c : list)
-                specs.push_back({family.address(c->to), c->ttl, 0, 12});
-            const auto outcomes = prober.run(specs, 400, nullptr);
+                batch.push_back({family.address(c->to), c->ttl, 0, 12});
+            const auto outcomes = prober.run(batch, 400, nullptr);
             ASSERT_EQ(outcomes.size(), list.size());
             for (size_t i = 0; i < list.size(); ++i) {
                 const Case& c = *list[i];
@@ -186,8 +186,8 @@ TEST_P(ProberTest, DecoysBesideEchoesInFlight)
         for (const EchoBackend backend : {EchoBackend::Datagram, EchoBackend::Raw}) {
             SCOPED_TRACE(backend == EchoBackend::Raw ? "raw" : "datagram");
             Prober prober(ProbeKind{}, backend);
-            const std::vector<ProbeSpec> specs(8, ProbeSpec{family.address("203.0.113.70"), 64, 0, 16});
-            for (const EchoOutcome& o : prober.run(specs, 1000, nullptr, {8, 0})) {
+            const std::vector<ProbeSpec> batch(8, ProbeSpec{family.address("203.0.113.70"), 64, 0, 16});
+            for (const EchoOutcome& o : prober.run(batch, 1000, nullptr, {8, 0})) {
                 EXPECT_EQ(o.status, 0u);
                 EXPECT_EQ(o.address, family.address("203.0.113.70"));
                 EXPECT_GE(o.roundTripMicros, 30000u) << "the real reply, not the decoy sent at once";
@@ -203,11 +203,11 @@ TEST_P(ProberTest, CancelEndsABurstAtOnce)
     for (const ProbeKind kind : {ProbeKind{}, ProbeKind{ProbeProtocol::Udp, kFiltered}, ProbeKind{ProbeProtocol::Tcp, kFiltered}}) {
         SCOPED_TRACE(probeKindText(kind));
         Prober prober(kind, EchoBackend::Automatic);
-        const std::vector<ProbeSpec> specs(16, ProbeSpec{family.address(kind.port ? kServer : kSilent), 64, 0, 0});
+        const std::vector<ProbeSpec> batch(16, ProbeSpec{family.address(kind.port ? kServer : kSilent), 64, 0, 0});
         CancelSignal cancel;
         cancel.fire();
         lab().resetCounters();
-        for (const EchoOutcome& o : prober.run(specs, 5000, &cancel))
+        for (const EchoOutcome& o : prober.run(batch, 5000, &cancel))
             EXPECT_EQ(o.status, kStatusCancelled);
         EXPECT_EQ(lab().totalRequests(), 0u);
         cancel.reset();
@@ -217,7 +217,7 @@ TEST_P(ProberTest, CancelEndsABurstAtOnce)
             fired = Clock::now();
             cancel.fire();
         });
-        const auto outcomes = prober.run(specs, 5000, &cancel, {16, 0});
+        const auto outcomes = prober.run(batch, 5000, &cancel, {16, 0});
         const auto ended = Clock::now();
         firing.join();
         EXPECT_LT(ended - fired, 200ms);
@@ -231,9 +231,9 @@ TEST_P(ProberTest, CancelEndsABurstAtOnce)
 TEST_P(ProberTest, PacingSpacesTheBursts)
 {
     Prober prober(ProbeKind{ProbeProtocol::Udp, kClosed}, EchoBackend::Automatic);
-    const std::vector<ProbeSpec> specs(12, ProbeSpec{family.address(kServer), 64, 0, 0});
+    const std::vector<ProbeSpec> batch(12, ProbeSpec{family.address(kServer), 64, 0, 0});
     const auto start = Clock::now();
-    for (const EchoOutcome& o : prober.run(specs, 1000, nullptr, {4, 40000}))
+    for (const EchoOutcome& o : prober.run(batch, 1000, nullptr, {4, 40000}))
         EXPECT_EQ(o.status, 0u);
     EXPECT_GE(Clock::now() - start, 80ms) << "three bursts, two pauses";
 }
