@@ -205,6 +205,9 @@ OperationId WindowPresenter::linkTest()
     LinkTestRequest request;
     request.host = takeHost();
     request.settings = linkTestProbeSettings(m_options.probeSettings().family);
+    // A game server that names its game's port is tested the way the game reaches it; any other
+    // host with ICMP echo.
+    request.settings.probe = probeOfEntry(m_state.hostEntries(), cutText(m_state.hostBoxText())).value_or(ProbeKind{});
     return m_engine.linkTest(request, *m_answers);
 }
 

@@ -108,7 +108,7 @@ std::vector<HostEntry> WindowState::hostEntries()
 void WindowState::appendHostEntry(const HostEntry& entry)
 {
     change([&] {
-        m_view.hostEntries.push_back({cutText(entry.text), entry.tag});
+        m_view.hostEntries.push_back({cutText(entry.text), entry.tag, entry.probe});
         m_view.hostSelected = -1;
         ++m_view.hostListVersion;
     });

@@ -107,6 +107,7 @@ ConsoleLinkTestResult runConsoleLinkTest(const ConsoleLinkTestRequest& request, 
         LinkTestRequest test;
         test.host = readHostBox(request.hostBoxText);
         test.settings = linkTestProbeSettings(request.family);
+        test.settings.probe = request.probe;
         if (const OperationId op = engine.linkTest(test, answers); op != 0) {
             while (!engine.wait(op, 50ms)) {
                 if (stop.load() && !interrupted) {
@@ -121,6 +122,7 @@ ConsoleLinkTestResult runConsoleLinkTest(const ConsoleLinkTestRequest& request, 
     ConsoleLinkTestResult result = answers.result();
     result.host = readHostBox(request.hostBoxText);
     result.interrupted = interrupted;
+    result.probe = request.probe;
     return result;
 }
 
@@ -147,6 +149,10 @@ std::string linkTestText(const ConsoleLinkTestResult& result)
     if (result.graded) {
         out += "Grade: " + result.ratingName + " (" + std::to_string(result.rating) + ")\n";
         out += result.verdict + "\n";
+        // Said when the game server names a probe of its own; the echo test's two lines stay
+        // as scripts know them.
+        if (result.probe.protocol != ProbeProtocol::Icmp)
+            out += "Probe: " + probeKindDescription(result.probe) + "\n";
     }
     if (!result.extendedRun)
         return out;

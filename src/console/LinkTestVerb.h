@@ -17,6 +17,7 @@ namespace tarvelin {
 struct ConsoleLinkTestRequest {
     std::string hostBoxText;  // as the HostBox would hold it (a game server entry or a host)
     AddressFamily family = AddressFamily::Automatic;  // the user's choice of family
+    ProbeKind probe;          // the game server's port when its entry names one, else ICMP echo
     bool extended = false;    // run the extended diagnostics on a poor grade without asking
     // Asks the user the question (on a terminal); null: nobody to ask, the answer is No.
     std::function<bool(const std::string& question)> ask;
@@ -37,6 +38,7 @@ struct ConsoleLinkTestResult {
     std::string reportBody;       // the diagnostic report's body, CR LF as the mail has it
     bool interrupted = false;     // Ctrl-C ended it
     std::string lastStatus;       // the status line at the end
+    ProbeKind probe;              // what the test's probes sent
 };
 
 // Runs the test on an engine of its own; stop (Ctrl-C) stops it within its current wait.

@@ -44,13 +44,6 @@ ReportValue lossOf(const ResultRow& row)
     return std::round(1000.0 * lost / static_cast<double>(row.counts.sent)) / 10.0;
 }
 
-std::string withoutCellBlank(std::string cell)
-{
-    if (!cell.empty() && cell.back() == ' ')
-        cell.pop_back();
-    return cell;
-}
-
 const std::vector<ReportColumn> kColumns = {
     {"Hop", "hop", true, [](const ResultRow& r) -> ReportValue { return static_cast<int64_t>(r.hop); }, nullptr},
     {"Host", "host",  false,
@@ -59,14 +52,14 @@ const std::vector<ReportColumn> kColumns = {
              return {};
          return r.hostName;
      },
-     [](const ResultRow& r) { return withoutCellBlank(cellText(r, column::kHostName)); }},
+     [](const ResultRow& r) { return hostNameText(r); }},
     {"Address", "address", false,
      [](const ResultRow& r) -> ReportValue {
          if (r.silent || r.address.isUnspecified())
              return {};
          return r.address.text();
      },
-     [](const ResultRow& r) { return withoutCellBlank(cellText(r, column::kAddress)); }},
+     [](const ResultRow& r) { return r.address.text(); }},
     {"Loss%", "lossPercent", true, lossOf, nullptr},
     {"Sent", "sent", true, [](const ResultRow& r) { return countOf(r, r.counts.sent); }, nullptr},
     {"Recv", "received", true, [](const ResultRow& r) { return countOf(r, r.counts.received); }, nullptr},
@@ -177,6 +170,7 @@ std::string formatReportText(const RouteReport& report)
 
     std::string out = "Route to " + terminalText(hostNameCell(report.target)) + "\n";
     out += "Start: " + report.started + "\n";
+    out += "Probe: " + probeKindDescription(report.settings.probe) + "\n";
     for (const auto& line : lines) {
         std::string text;
         for (size_t i = 0; i < line.size(); ++i) {
@@ -215,11 +209,13 @@ std::string formatReportCsv(const RouteReport& report)
     const std::vector<ReportColumn>& columns = reportColumns();
     for (size_t i = 0; i < columns.size(); ++i)
         out += (i > 0 ? "," : "") + csvField(columns[i].title);
-    out += "\r\n";
+    // Last, so that scripts reading the columns by place find them where they were.
+    out += ",Probe\r\n";
+    const std::string probe = csvField(probeKindText(report.settings.probe));
     for (const ResultRow& row : report.hops) {
         for (size_t i = 0; i < columns.size(); ++i)
             out += (i > 0 ? "," : "") + csvField(plainText(columns[i].value(row)));
-        out += "\r\n";
+        out += "," + probe + "\r\n";
     }
     return out;
 }
@@ -246,6 +242,7 @@ std::string formatReportJson(const RouteReport& report)
         {"reached", report.completion == 0},
         {"interrupted", report.interrupted},
         {"rounds", report.rounds},
+        {"probe", probeKindText(s.probe)},
         {"settings",
          {{"timeoutMs", s.timeoutMs},
           {"attempts", s.attempts},

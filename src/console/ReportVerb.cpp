@@ -23,26 +23,17 @@ constexpr auto kStopCheck = 50ms;
 // a poll echo is out (a stop waits for it, so that every echo that left is counted).
 class RunListener final : public EngineListener {
 public:
-    RunListener(Engine& engine, std::string target, const ProgressFn& progress, int count)
-        : m_engine(engine), m_target(std::move(target)), m_progress(progress), m_count(count)
+    RunListener(std::string target, const ProgressFn& progress, int count)
+        : m_target(std::move(target)), m_progress(progress), m_count(count)
     {
     }
 
     void onEngineEvent(const EngineEvent& event) override
     {
         std::string line;
-        bool stopNow = false;
         {
             const std::lock_guard lock(m_mutex);
-            if (const auto* s = std::get_if<StatusEvent>(&event)) {
-                // Said on the poll's thread right before its echo leaves.
-                if (s->kind == OperationKind::Poll && s->message.id == MessageId::PollPinging)
-                    m_echoOut = true;
-            } else if (std::holds_alternative<RowsEvent>(event)) {
-                // The echo's figures have landed (answered or timed out).
-                stopNow = m_echoOut && m_stopAfterEcho;
-                m_echoOut = false;
-            } else if (std::holds_alternative<HopEvent>(event)) {
+            if (std::holds_alternative<HopEvent>(event)) {
                 ++m_hops;
                 line = "Tracing route to " + m_target + ": " + std::to_string(m_hops) + " hops";
             } else if (const auto* p = std::get_if<ProgressEvent>(&event)) {
@@ -56,20 +47,8 @@ public:
                     m_pollOutcome = e->outcome;
             }
         }
-        // On the poll's own thread, before it can send another echo.
-        if (stopNow)
-            m_engine.stopPolling();
         if (!line.empty() && m_progress)
             m_progress(line);
-    }
-
-    // Asks the poll to stop once the echo that is out has landed. False when none is out: the
-    // caller stops it now.
-    bool stopAfterEcho()
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopAfterEcho = true;
-        return m_echoOut;
     }
 
     void setRows(size_t rows)
@@ -82,18 +61,17 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_completion;
     }
-    // Rounds done: all of them when the poll ended by itself, else the ones before the one it
-    // was in.
+    // Rounds done: every round begun when the poll ended by itself (after its last round, or
+    // after the round under way at a Ctrl-C), else the ones before the one it was in.
     int roundsDone() const
     {
         const std::lock_guard lock(m_mutex);
         if (m_pollOutcome == 0)
-            return m_count;
+            return m_roundsBegun;
         return std::max(0, m_roundsBegun - 1);
     }
 
 private:
-    Engine& m_engine;
     mutable std::mutex m_mutex;
     std::string m_target;
     const ProgressFn& m_progress;
@@ -103,8 +81,6 @@ private:
     int m_roundsBegun = 0;
     std::optional<uint16_t> m_completion;
     std::optional<uint32_t> m_pollOutcome;
-    bool m_echoOut = false;        // a poll echo has left and its figures have not landed
-    bool m_stopAfterEcho = false;  // Ctrl-C: the poll ends as that echo lands
 };
 
 // Waits for the operation; a stop ends it at once.
@@ -119,11 +95,10 @@ void waitFor(Engine& engine, OperationId op, const std::atomic<bool>& stop)
     }
 }
 
-// Waits for the poll. A stop ends it as soon as the echo that is out (if any) has landed: an
-// echo that left is counted, as the peer it went to counts it. A landing is bounded by the
-// echo's time-out; should none come within it and a margin, the poll is stopped all the same.
-void waitForPoll(Engine& engine, OperationId op, const std::atomic<bool>& stop, RunListener& listener,
-                 std::chrono::milliseconds echoTimeout)
+// Waits for the poll. A stop lets the round under way land (every echo that left is counted,
+// as the hosts it went to count it), which its time-out bounds; should it not end within that
+// and a margin, the poll is stopped all the same.
+void waitForPoll(Engine& engine, OperationId op, const std::atomic<bool>& stop, std::chrono::milliseconds echoTimeout)
 {
     std::optional<std::chrono::steady_clock::time_point> giveUp;
     while (!engine.wait(op, kStopCheck)) {
@@ -131,8 +106,7 @@ void waitForPoll(Engine& engine, OperationId op, const std::atomic<bool>& stop, 
             continue;
         if (!giveUp) {
             giveUp = std::chrono::steady_clock::now() + echoTimeout + 1s;
-            if (!listener.stopAfterEcho())
-                engine.stop(op);
+            engine.stopPollAfterRound(op);
         } else if (std::chrono::steady_clock::now() >= *giveUp) {
             engine.stop(op);
         }
@@ -149,10 +123,10 @@ RouteReport runRouteReport(const RouteReportRequest& request, const std::atomic<
     report.started = localTimeText(std::chrono::system_clock::now());
     const ProbeSettings& s = request.settings;
     report.settings = {s.timeoutMs, s.attempts, s.firstHop, s.maxHops, s.ttl, s.dataSize, s.reverseLookups,
-                       request.count, request.interval};
+                       request.count, request.interval, s.probe};
 
     Engine engine(seams);
-    RunListener listener(engine, report.target, progress, request.count);
+    RunListener listener(report.target, progress, request.count);
     engine.addListener(listener);
     if (report.target.empty()) {
         report.completion = kStatusGeneralFailure;
@@ -178,7 +152,7 @@ RouteReport runRouteReport(const RouteReportRequest& request, const std::atomic<
         poll.rounds = request.count;
         poll.roundInterval = request.interval;
         if (const OperationId op = engine.poll(poll); op != 0) {
-            waitForPoll(engine, op, stop, listener, std::chrono::milliseconds(s.timeoutMs));
+            waitForPoll(engine, op, stop, std::chrono::milliseconds(s.timeoutMs));
             report.rounds = listener.roundsDone();
         } else {
             report.rounds = request.count;  // no row at all: nothing was left unpolled

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "results/ResultRow.h"
+#include "shared/ProbeKind.h"
 
 #include <chrono>
 #include <cstdint>
@@ -31,6 +32,7 @@ struct ReportSettings {
     bool reverseLookups = true; // hop names looked up (MiscFlags bit 0 clear)
     int count = 0;              // poll rounds asked for
     std::chrono::milliseconds interval{0};  // from the start of one round to the next
+    ProbeKind probe;            // what every probe sent: ICMP echo, or UDP or TCP to a port
 };
 
 struct RouteReport {

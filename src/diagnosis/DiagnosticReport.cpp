@@ -41,14 +41,6 @@ bool hostNameChar(char c)
            c == '_' || c == '.';
 }
 
-// List cells end with one blank (the writers put it there); the texts go without it.
-std::string withoutCellBlank(std::string cell)
-{
-    if (!cell.empty() && cell.back() == ' ')
-        cell.pop_back();
-    return cell;
-}
-
 // Keeps the report within its block, cutting at a line end when it must be cut.
 void limitLength(std::string& report)
 {
@@ -192,7 +184,7 @@ std::string supportDomain(std::string_view reverseName)
 }
 
 std::string composeReport(const std::vector<ResultRow>& rows, int hopFigure, std::string_view ratingName,
-                          const LocalEnd& local, const Diagnosis* diagnosis)
+                          const LocalEnd& local, const Diagnosis* diagnosis, const ProbeKind& probe)
 {
     std::string report;
 
@@ -221,10 +213,12 @@ std::string composeReport(const std::vector<ResultRow>& rows, int hopFigure, std
     std::string lastName;
     std::string lastAddress;
     if (!rows.empty()) {
-        lastName = withoutCellBlank(cellText(rows.back(), column::kHostName));
-        lastAddress = withoutCellBlank(cellText(rows.back(), column::kAddress));
+        lastName = hostNameText(rows.back());
+        lastAddress = rows.back().address.text();
     }
     report += formatText(loadString(sid::kReportRoute), {localName, localAddress, lastName, lastAddress});
+    // A network may treat echoes apart from the game's own traffic: the reader learns which.
+    report += "Probe: " + probeKindDescription(probe) + "\r\n";
 
     std::array<int, kColumnCount> widths{};
     std::copy(std::begin(kReportColumnWidths), std::end(kReportColumnWidths), widths.begin());

@@ -4,6 +4,7 @@
 
 #include "diagnosis/Diagnosis.h"
 #include "results/ResultRow.h"
+#include "shared/ProbeKind.h"
 
 #include <cstdint>
 #include <optional>
@@ -44,8 +45,9 @@ std::string supportDomain(std::string_view reverseName);
 // the rating name, string 2052 with the route, then the hop table under the report column
 // widths. With a diagnosis of the same rows, a "Finding:" paragraph follows the introduction and
 // the hop table gets a column with each hop's finding.
+// The probes the route was measured with are named after the route line.
 std::string composeReport(const std::vector<ResultRow>& rows, int hopFigure, std::string_view ratingName,
-                          const LocalEnd& local, const Diagnosis* diagnosis = nullptr);
+                          const LocalEnd& local, const Diagnosis* diagnosis = nullptr, const ProbeKind& probe = {});
 
 // The report's "Finding:" paragraph: the finding sentence, the hop where the trouble begins and
 // the hops that only answer tests slowly, in lines of at most 76 characters, then an empty line.

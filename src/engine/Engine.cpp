@@ -305,7 +305,7 @@ uint32_t Engine::runPing(Job& job, const std::string& host, const ProbeSettings&
     bool attempted = false;
     for (uint16_t attempt = 0; attempt < settings.attempts; ++attempt) {
         attempted = true;
-        success = echoProbe(probeContext(), host, params, result, &job.cancel);
+        success = probeHost(probeContext(), settings.probe, host, params, result, &job.cancel);
         if (success || result.status != kStatusTimedOut)
             break;
     }
@@ -364,6 +364,7 @@ uint32_t Engine::runTrace(Job& job, const std::string& host, const ProbeSettings
     params.attempts = settings.attempts;
     params.reverseLookups = settings.reverseLookups;
     params.family = settings.family;
+    params.kind = settings.probe;
     const uint16_t code = traceRoute(probeContext(), host, params, job.cancel, [&](const HopReport& hop) {
         m_results.append(makeHopRow(hop.hostName, hop.address, hop.hopNumber, hop.roundTripTime));
         publish(HopEvent{job.id, hop});

@@ -51,7 +51,7 @@ struct PollRequest {
     ProbeSettings settings;
     int firstRow = 0;
     int lastRow = -1;   // -1: to the end of the list, also rows added while it runs
-    int rounds = 0;     // rounds of one echo per row; 0 until stopped
+    int rounds = 0;     // rounds of one probe per row, a round's probes in flight together; 0 until stopped
     std::chrono::milliseconds roundInterval{0};  // from the start of one round to the next
 };
 
@@ -93,6 +93,9 @@ public:
     // Stops the running poll at once: "Continuous ping halted", and not one more figure of it
     // lands in the results. Nothing happens when no poll runs.
     void stopPolling();
+    // Lets the poll op finish the round under way (every probe of it lands), then end by itself:
+    // what left is counted, as the hosts it went to count it (the report's Ctrl-C).
+    void stopPollAfterRound(OperationId op);
     // Stops polling and empties the results.
     void clearResults();
 

@@ -21,6 +21,8 @@ struct Engine::Job {
     std::thread thread;              // none for an operation run on its parent's thread
     std::atomic<bool> ended{false};  // its EndedEvent has been sent
     std::atomic<bool> userStop{false};  // stopped by a front end (not by the engine shutting down)
+    std::atomic<bool> stopAfterRound{false};  // a poll ends once the round under way has landed
+    bool roundInFlight = false;      // a poll's round is out (statusMutex)
     bool finished = false;           // its thread is done (the engine's jobs lock)
     std::mutex statusMutex;          // a poll's "Pinging ..." and its stop's "halted" never cross
     std::vector<std::weak_ptr<Job>> children;  // what a Link Test runs (the engine's jobs lock)

@@ -236,7 +236,7 @@ uint32_t LinkTestRun::run()
     results.diagnosis = diagnoseRoute(hopFigures(route), tested->address, supportDomain(local.reverseName));
     // The hop figure counts from the first hop traced: the hops found after it.
     results.report = composeReport(route, s.firstHop + std::min(found, 0xFFFF), verdict.ratingName, local,
-                                   &results.diagnosis);
+                                   &results.diagnosis, s.probe);
     // Keeps the weak hosts (ratings 3 to 6) in route order.
     m_engine.results().removeIf([](const ResultRow& row) { return !keptInResults(row.icon); });
     results.weakHosts = m_engine.results().rows();

@@ -2,6 +2,7 @@
 // results as its echo ends; steered only by its request and its cancel signal.
 #include "engine/Job.h"
 
+#include "probes/Prober.h"
 #include "results/CellText.h"
 #include "results/PollStatistics.h"
 #include "shared/StatusCodes.h"
@@ -39,67 +40,82 @@ uint32_t Engine::runPoll(Job& job, const PollRequest& request, const std::functi
                          std::optional<Clock::time_point> deadline)
 {
     const ProbeSettings& s = request.settings;
-    EchoParams params;
-    params.dataSize = s.dataSize;
-    params.ttl = s.ttl;
-    params.timeoutMs = s.timeoutMs;
-    params.reverseLookup = false;
-    // Kept open from echo to echo: opening and setting up a socket costs about as much as the
-    // echo itself.
-    EchoSockets sockets(m_seams.backend);
-    const ProbeContext context = probeContext();
-    const auto pause = std::chrono::milliseconds(s.pauseMs);
+    // Kept from round to round: opening and setting up sockets costs about as much as the echoes.
+    Prober prober(s.probe, m_seams.backend);
     const auto timedOut = [&] { return deadline && Clock::now() >= *deadline; };
 
+    struct Visit {
+        size_t row = 0;
+        uint64_t layout = 0;
+        RowCounts counts;
+    };
     for (int round = 0; !job.cancel.fired();) {
         const auto roundStart = Clock::now();
         if (request.rounds > 0)
             publish(ProgressEvent{job.id, round + 1, request.rounds});
-        bool echoSent = false;
-        for (size_t row = static_cast<size_t>(std::max(request.firstRow, 0)); !job.cancel.fired(); ++row) {
-            if (request.lastRow >= 0 && row > static_cast<size_t>(request.lastRow))
+
+        // The round: one probe for every row that can be polled, all in flight together. The list
+        // only grows while polling runs: a row added since the last round is taken in.
+        std::vector<Visit> visits;
+        std::vector<ProbeSpec> probes;
+        size_t rows = 0;
+        {
+            // The statuses and the check in one: a stop's "Continuous ping halted" is never
+            // overwritten by a row that was about to start.
+            const std::lock_guard lock(job.statusMutex);
+            if (job.cancel.fired())
                 break;
-            // The list only grows while polling runs: a row added since the last round is taken in.
-            const ResultsTable::RowAt at = m_results.rowAt(row);
-            if (!at.row)
-                break;
-            if (at.row->pollable()) {
-                {
-                    // The status and the check in one: a stop's "Continuous ping halted" is never
-                    // overwritten by the row that was about to start.
-                    const std::lock_guard lock(job.statusMutex);
-                    if (job.cancel.fired())
-                        break;
-                    publish(StatusEvent{job.id, OperationKind::Poll,
-                                     {MessageId::PollPinging, 0, {cellText(*at.row, column::kAddress)}}});
-                }
-                echoSent = true;
-                const int64_t sentAt = nowMs();
-                EchoResult echo;
-                const bool answered = echoProbe(context, at.row->address, params, echo, &job.cancel, &sockets);
-                PollVisit visit = applyEcho(at.row->counts, answered, echo.roundTripTime);
+            job.roundInFlight = true;
+            for (size_t row = static_cast<size_t>(std::max(request.firstRow, 0));; ++row) {
+                if (request.lastRow >= 0 && row > static_cast<size_t>(request.lastRow))
+                    break;
+                const ResultsTable::RowAt at = m_results.rowAt(row);
+                if (!at.row)
+                    break;
+                ++rows;
+                if (!at.row->pollable())
+                    continue;
+                publish(StatusEvent{job.id, OperationKind::Poll,
+                                    {MessageId::PollPinging, 0, {cellText(*at.row, column::kAddress)}}});
+                visits.push_back({row, at.layout, at.row->counts});
+                probes.push_back({at.row->address, uint8_t(s.ttl & 0xff), 0, s.dataSize});
+            }
+        }
+        if (!probes.empty()) {
+            const int64_t sentAt = nowMs();
+            const std::vector<EchoOutcome> outcomes = prober.run(probes, s.timeoutMs, &job.cancel);
+            for (size_t i = 0; i < visits.size() && i < outcomes.size() && !job.cancel.fired(); ++i) {
+                const EchoOutcome& outcome = outcomes[i];
+                const bool answered = outcome.status == 0 && !outcome.address.isUnspecified();
+                PollVisit visit = applyEcho(visits[i].counts, answered, outcome.roundTripMicros / 1000);
                 visit.timeMs = sentAt;
                 // Once polling has stopped (or the list was emptied) a late answer is dropped.
-                const bool landed = m_results.update(row, at.layout, [&](ResultRow& r) {
+                const bool landed = m_results.update(visits[i].row, visits[i].layout, [&](ResultRow& r) {
                     if (job.cancel.fired())
                         return false;
                     applyVisit(r, visit);
                     return true;
                 });
                 if (landed && onVisit)
-                    onVisit(row);
+                    onVisit(visits[i].row);
             }
-            if (timedOut())
-                return kStatusTimedOut;
-            if (pause.count() > 0)
-                job.cancel.waitFor(pause);
+        }
+        {
+            const std::lock_guard lock(job.statusMutex);
+            job.roundInFlight = false;
         }
         if (job.cancel.fired())
             break;
         ++round;
-        if (request.rounds > 0 && round >= request.rounds)
+        if ((request.rounds > 0 && round >= request.rounds) || job.stopAfterRound.load())
             return 0;
-        if (!echoSent)
+        if (timedOut())
+            return kStatusTimedOut;
+        // The pause after each row, as the rows of a round were once visited one by one.
+        if (s.pauseMs > 0 && rows > 0)
+            job.cancel.waitFor(std::chrono::milliseconds(s.pauseMs) * static_cast<int64_t>(rows));
+        // A round that pinged nobody (every row a silent hop) rests, so that it does not spin.
+        if (probes.empty())
             job.cancel.waitFor(kIdlePass);
         const auto next = roundStart + request.roundInterval;
         if (request.roundInterval.count() > 0 && Clock::now() < next)
@@ -107,7 +123,24 @@ uint32_t Engine::runPoll(Job& job, const PollRequest& request, const std::functi
         if (timedOut())
             return kStatusTimedOut;
     }
-    return kStatusCancelled;
+    // Ended between rounds by stopPollAfterRound: every round begun has landed.
+    return job.stopAfterRound.load() ? 0u : uint32_t(kStatusCancelled);
+}
+
+void Engine::stopPollAfterRound(OperationId op)
+{
+    std::shared_ptr<Job> poll;
+    {
+        const std::lock_guard lock(m_jobsMutex);
+        if (!m_poll || m_poll->id != op)
+            return;
+        poll = m_poll;
+    }
+    const std::lock_guard lock(poll->statusMutex);
+    poll->stopAfterRound = true;
+    // Between rounds nothing is out to wait for: the poll ends now.
+    if (!poll->roundInFlight)
+        poll->cancel.fire();
 }
 
 }  // namespace tarvelin

@@ -2,6 +2,7 @@
 #include "probes/EchoProbe.h"
 
 #include "probes/NameService.h"
+#include "probes/Prober.h"
 #include "shared/StatusCodes.h"
 
 namespace tarvelin {
@@ -80,6 +81,42 @@ bool echoProbe(const ProbeContext& context, const IpAddress& destination, const 
     result = EchoResult{};
     try {
         probe(context, destination, params, result, cancel, sockets);
+    } catch (...) {
+        contain(result);
+    }
+    return answered(result);
+}
+
+bool probeHost(const ProbeContext& context, const ProbeKind& kind, std::string_view host, const EchoParams& params,
+               EchoResult& result, const CancelSignal* cancel)
+{
+    if (kind.protocol == ProbeProtocol::Icmp)
+        return echoProbe(context, host, params, result, cancel);
+    result = EchoResult{};
+    try {
+        IpAddress destination;
+        if (const auto literal = parseAddress(host)) {
+            destination = *literal;
+        } else if (auto answer = context.resolver().lookupName(host, params.family, cancel); answer.found) {
+            destination = answer.found->addresses.front();
+        } else {
+            result.status = answer.abandoned ? kStatusCancelled : kStatusDnsLookupFailed;
+            return false;
+        }
+        Prober prober(kind, context.backend);
+        const ProbeSpec spec{destination, uint8_t(params.ttl & 0xff), params.typeOfService, params.dataSize};
+        const EchoOutcome outcome = prober.run({&spec, 1}, params.timeoutMs, cancel).at(0);
+        result.status = outcome.status;
+        result.address = outcome.address;
+        result.roundTripMicros = outcome.roundTripMicros;
+        result.roundTripTime = outcome.roundTripMicros / 1000;
+        if (!result.address.isUnspecified() && params.reverseLookup) {
+            auto answer = context.resolver().lookupAddress(result.address, cancel);
+            if (answer.abandoned)
+                result.status = kStatusCancelled;
+            else
+                result.hostName = std::move(answer.name).value_or(std::string{});
+        }
     } catch (...) {
         contain(result);
     }

@@ -3,6 +3,7 @@
 
 #include "probes/EchoSocket.h"
 #include "shared/IpAddress.h"
+#include "shared/ProbeKind.h"
 #include "shared/ProbeSettings.h"
 
 #include <cstdint>
@@ -53,5 +54,10 @@ bool echoProbe(const ProbeContext& context, std::string_view host, const EchoPar
 // from one call to the next (EchoSocket.h); null opens one for this echo alone.
 bool echoProbe(const ProbeContext& context, const IpAddress& destination, const EchoParams& params,
                EchoResult& result, const CancelSignal* cancel = nullptr, EchoSockets* sockets = nullptr);
+
+// One probe of any kind to host, as echoProbe: an ICMP echo, or a UDP datagram or TCP SYN to
+// the kind's port, which counts as answered when the destination answers it (status 0).
+bool probeHost(const ProbeContext& context, const ProbeKind& kind, std::string_view host, const EchoParams& params,
+               EchoResult& result, const CancelSignal* cancel = nullptr);
 
 }  // namespace tarvelin

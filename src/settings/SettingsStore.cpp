@@ -103,11 +103,14 @@ struct Snapshot {
     bool advanced = false;
     std::array<uint16_t, kColumnCount> columns{};
     uint16_t addressFamily = 0;      // 0 automatic, 4 IPv4 only, 6 IPv6 only
+    ProbeKind probe;                 // what the probes send
 };
 
 // The Options section's key of the address family setting, beside the thirteen words. It is
 // there only when a family is chosen, so that a file of an automatic setting stays as it was.
 constexpr std::string_view kAddressFamilyKey = "AddressFamily";
+// The same for what the probes send ("udp:27015", "tcp:443"): there only when it is not ICMP.
+constexpr std::string_view kProbeKey = "Probe";
 
 Snapshot takeSnapshot(SettingsWindow& window, const Options& rec)
 {
@@ -136,6 +139,7 @@ Snapshot takeSnapshot(SettingsWindow& window, const Options& rec)
     s.values[static_cast<size_t>(OptionId::Advanced)] = rec.get(OptionId::Advanced);
     s.advanced = rec.advanced();
     s.addressFamily = rec.addressFamily();
+    s.probe = rec.probeKind();
 
     for (int i = 0; i < kColumnCount; ++i) {
         uint16_t column = word(window.columnWidth(i));
@@ -167,6 +171,10 @@ void writeSnapshot(IniFile& ini, const Snapshot& s)
         ini.setValue(opts, std::string(kAddressFamilyKey), std::to_string(s.addressFamily));
     else
         ini.removeValue(opts, std::string(kAddressFamilyKey));
+    if (s.probe.protocol != ProbeProtocol::Icmp)
+        ini.setValue(opts, std::string(kProbeKey), probeKindText(s.probe));
+    else
+        ini.removeValue(opts, std::string(kProbeKey));
 
     const std::string cols = sectionName(sid::kSectionColumns);
     for (int i = 0; i < kColumnCount; ++i)
@@ -285,7 +293,7 @@ void loadSettings(SettingsWindow& window, Options& rec, const std::string& path)
         std::string text = v.substr(0, v.find(','));
         if (isBlankText(text) || isListed(text))
             continue;
-        append({std::move(text), 0});
+        append({std::move(text), 0, std::nullopt});
     }
 
     // Width, Height, Left and Top count only when this file gives them.
@@ -303,6 +311,8 @@ void loadSettings(SettingsWindow& window, Options& rec, const std::string& path)
     // Anything but 4 or 6 is the automatic choice.
     const uint16_t family = profileWord(ini.value(opts, std::string(kAddressFamilyKey)));
     rec.setAddressFamily(family == 4 || family == 6 ? family : 0);
+    // A kind this version cannot read is ICMP echo, which every version has.
+    rec.setProbeKind(parseProbeKind(ini.value(opts, std::string(kProbeKey))).value_or(ProbeKind{}));
     auto readValue = [&](OptionId id) { return read[static_cast<size_t>(id)]; };
 
     const DialogBase base = window.dialogBase();

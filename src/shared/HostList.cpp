@@ -66,14 +66,24 @@ std::string readHostBox(std::string_view text)
 void rememberHost(std::vector<HostEntry>& entries, std::string_view text)
 {
     uint32_t tag = 0;
+    std::optional<ProbeKind> probe;
     const auto found = std::find_if(entries.begin(), entries.end(), [&](const HostEntry& e) {
         return equalsIgnoringCase(e.text, text);
     });
     if (found != entries.end()) {
         tag = found->tag;
+        probe = found->probe;  // a game server keeps its game port
         entries.erase(found);
     }
-    entries.insert(entries.begin(), HostEntry{std::string(text), tag});
+    entries.insert(entries.begin(), HostEntry{std::string(text), tag, probe});
+}
+
+std::optional<ProbeKind> probeOfEntry(const std::vector<HostEntry>& entries, std::string_view text)
+{
+    for (const HostEntry& e : entries)
+        if (equalsIgnoringCase(e.text, text))
+            return e.probe;
+    return std::nullopt;
 }
 
 uint32_t gameServerTag(int offsetHours)
@@ -87,9 +97,18 @@ HostEntry parseGameServer(std::string_view source)
 {
     const size_t comma = source.find(',');
     if (comma == std::string_view::npos)
-        return HostEntry{cutText(source), 0};
-    return HostEntry{cutText(source.substr(0, comma)),
-                     gameServerTag(static_cast<int>(readInteger(source.substr(comma + 1))))};
+        return HostEntry{cutText(source), 0, std::nullopt};
+    HostEntry entry{cutText(source.substr(0, comma)),
+                    gameServerTag(static_cast<int>(readInteger(source.substr(comma + 1)))), std::nullopt};
+    if (const size_t second = source.find(',', comma + 1); second != std::string_view::npos) {
+        std::string_view field = source.substr(second + 1);
+        while (!field.empty() && std::isspace(static_cast<unsigned char>(field.front())))
+            field.remove_prefix(1);
+        while (!field.empty() && std::isspace(static_cast<unsigned char>(field.back())))
+            field.remove_suffix(1);
+        entry.probe = parseProbeKind(field);
+    }
+    return entry;
 }
 
 int utcOffsetHoursFromSecondsWest(long secondsWest)

@@ -2,9 +2,12 @@
 // the top, game-server entries and their tags, and the choice of the default game server.
 #pragma once
 
+#include "shared/ProbeKind.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -13,8 +16,17 @@ namespace tarvelin {
 // An entry of the HostBox: its text and its entry tag (0 for a typed host,
 // (UTC offset << 16) | 128 for a game server).
 struct HostEntry {
+    HostEntry() = default;
+    HostEntry(std::string text, uint32_t tag = 0, std::optional<ProbeKind> probe = {})
+        : text(std::move(text)), tag(tag), probe(std::move(probe))
+    {
+    }
+
     std::string text;
     uint32_t tag = 0;
+    // A game server's own probe: the port and protocol its game speaks (a third field of its
+    // source text); none: ICMP echo.
+    std::optional<ProbeKind> probe;
 
     friend bool operator==(const HostEntry&, const HostEntry&) = default;
 };
@@ -32,16 +44,24 @@ void rememberHost(std::vector<HostEntry>& entries, std::string_view text);
 // was removed.
 bool forgetHost(std::vector<HostEntry>& entries, size_t index);
 
+// The game port of the entry whose text is text (letter case ignored); none when there is no
+// such entry or it names none.
+std::optional<ProbeKind> probeOfEntry(const std::vector<HostEntry>& entries, std::string_view text);
+
 // Entry tags: 0 for a typed host, (UTC offset << 16) | 128 for a game server, the offset as a
 // 16-bit two's complement number.
 inline constexpr uint32_t kGameServerMark = 128;
 uint32_t gameServerTag(int offsetHours);
 int gameServerOffset(uint32_t tag);
 
-// A game-server source text, "Label (host),offset": the text before the first comma becomes the
-// entry's text and the number after it the offset in its tag. Without a comma the entry has
-// tag 0 and counts as a typed host. The number is read as a decimal integer (leading blanks and
-// a sign allowed, reading stops at the first other character, no digits give 0).
+// A game-server source text, "Label (host),offset" or "Label (host),offset,udp:PORT" (or
+// tcp:PORT): the text before the first comma becomes the entry's text and the number after it
+// the offset in its tag. Without a comma the entry has tag 0 and counts as a typed host. The
+// number is read as a decimal integer (leading blanks and a sign allowed, reading stops at the
+// first other character, no digits give 0), which is why a program that knows no third field
+// reads such a line as a plain server line. The third field, when it is a probe kind
+// (parseProbeKind, blanks around it allowed), is the server's game port; anything else there is
+// left alone.
 HostEntry parseGameServer(std::string_view source);
 
 // The local zone's standard-time offset from UTC in whole hours, truncated toward zero; daylight

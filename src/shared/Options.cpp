@@ -26,6 +26,7 @@ void Options::resetToDefaults()
 {
     m_values = kDefaults;
     m_addressFamily = 0;
+    m_probe = {};
 }
 
 ProbeSettings Options::probeSettings() const
@@ -42,6 +43,7 @@ ProbeSettings Options::probeSettings() const
     s.family = m_addressFamily == 4   ? AddressFamily::V4Only
                : m_addressFamily == 6 ? AddressFamily::V6Only
                                       : AddressFamily::Automatic;
+    s.probe = m_probe;
     return s;
 }
 

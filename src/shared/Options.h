@@ -58,6 +58,10 @@ public:
     uint16_t addressFamily() const { return m_addressFamily; }
     void setAddressFamily(uint16_t v) { m_addressFamily = v; }
 
+    // What the probes send (the Probe key): ICMP echo, or UDP or TCP to a port.
+    ProbeKind probeKind() const { return m_probe; }
+    void setProbeKind(const ProbeKind& kind) { m_probe = kind; }
+
     // The settings an operation started now runs with.
     ProbeSettings probeSettings() const;
 
@@ -68,6 +72,7 @@ private:
 
     std::array<uint16_t, kOptionCount> m_values{};
     uint16_t m_addressFamily = 0;
+    ProbeKind m_probe;
 };
 
 // Key of a field in the settings file's "Options" section (string ids 100 to 112).

@@ -3,6 +3,8 @@
 // own.
 #pragma once
 
+#include "shared/ProbeKind.h"
+
 #include <cstdint>
 
 namespace tarvelin {
@@ -24,6 +26,7 @@ struct ProbeSettings {
     uint16_t firstHop = 1;       // the TTL of a trace's first probe
     bool reverseLookups = true;  // names of the hops and of whoever answers a Ping
     AddressFamily family = AddressFamily::Automatic;
+    ProbeKind probe;             // what every probe sends: ICMP echo, or UDP or TCP to a port
 
     friend bool operator==(const ProbeSettings&, const ProbeSettings&) = default;
 };

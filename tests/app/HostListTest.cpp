@@ -94,6 +94,32 @@ INSTANTIATE_TEST_SUITE_P(
                       SourceCase{"CutAtFirstComma", "A (a),-7,5", "A (a)", (65529u << 16) | 128u}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A third field names the game's own probe; anything else there leaves the server on ICMP echo.
+// Older versions read such a line as a plain server line (the offset ends at the comma).
+TEST(ParseGameServerTest, ThirdFieldNamesTheGamesProbe)
+{
+    const struct {
+        std::string source;
+        std::optional<ProbeKind> probe;
+    } cases[] = {
+        {"Pacific (p.example),-8,udp:27015", ProbeKind{ProbeProtocol::Udp, 27015}},
+        {"Pacific (p.example),-8, tcp:443 ", ProbeKind{ProbeProtocol::Tcp, 443}},
+        {"Pacific (p.example),-8,icmp", ProbeKind{}},
+        {"Pacific (p.example),-8,UDP:27015", std::nullopt},
+        {"Pacific (p.example),-8,udp:0", std::nullopt},
+        {"Pacific (p.example),-8,udp:65536", std::nullopt},
+        {"Pacific (p.example),-8,udp:027015", std::nullopt},
+        {"Pacific (p.example),-8,udp:", std::nullopt},
+        {"Pacific (p.example),-8", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const HostEntry e = parseGameServer(c.source);
+        EXPECT_EQ(e.text, "Pacific (p.example)") << c.source;
+        EXPECT_EQ(gameServerOffset(e.tag), -8) << c.source;
+        EXPECT_EQ(e.probe, c.probe) << c.source;
+    }
+}
+
 TEST(GameServerTagTest, OffsetRoundTrips)
 {
     for (int offset = -14; offset <= 14; ++offset)

@@ -439,7 +439,7 @@ TEST_F(LinkTestEndToEnd, YesTracesPollsEveryHopReportsAndListsTheWeakHosts)
     EXPECT_EQ(parts.recipient, "support@provider.test");
     EXPECT_NE(report.find("The user's connection was given a rating of below average,\r\n"), std::string::npos);
     EXPECT_NE(report.find("Traceroute from player-7.dsl.provider.test (198.18.0.1)\r\n"
-                          "to slow.netlab.test (203.0.113.20):\r\nHost Name"),
+                          "to slow.netlab.test (203.0.113.20):\r\nProbe: ICMP echo\r\nHost Name"),
               std::string::npos);
     // The hop table holds every hop, also those the dialog leaves out, each polled.
     const std::string table = report.substr(report.find("Host Name"));
@@ -516,7 +516,7 @@ TEST_F(LinkTestEndToEnd, Ipv6ServerPoorPathReportKeepsItsTableAligned)
     EXPECT_TRUE(parts.hasHeader);
     EXPECT_EQ(parts.recipient, "support@provider.test") << "the reverse name of the IPv6 source";
     EXPECT_NE(report->find("Traceroute from player-7.dsl.provider.test (" + std::string(netlab::kLocalAddress6) +
-                           ")\r\nto six.netlab.test (" + server + "):\r\nHost Name"),
+                           ")\r\nto six.netlab.test (" + server + "):\r\nProbe: ICMP echo\r\nHost Name"),
               std::string::npos)
         << *report;
     // Hop 1 is skipped: edge6, the silent hop and the server, under a header whose columns

@@ -53,6 +53,9 @@ constexpr const char* kRouteGateway = "192.0.2.112";  // hop 2, the first one tr
 constexpr const char* kDark = "dark.netlab.test";
 // Below average; a name the resolver of the test forgets after the Ping.
 constexpr const char* kGone = "gone.netlab.test";
+// Below average at 360 ms (a basic poll of 10.8 s), behind a hop that answers its trace and no
+// echo after it: each of the 15 rounds of the hop poll waits out the 900 ms time-out (13.5 s).
+constexpr const char* kStall = "stall.netlab.test";
 
 netlab::Scenario scenario()
 {
@@ -84,6 +87,9 @@ netlab::Scenario scenario()
                          darkWall}});
 
     s.routes.push_back({host("203.0.113.130", kGone, 400), {router("192.0.2.131", "", 1)}});
+    s.routes.push_back({host("203.0.113.140", kStall, 360),
+                        {router("192.0.2.141", "", 1), router("192.0.2.142", "", 1),
+                         router("198.51.100.143", "mute.netlab.test", 1, netlab::Loss::of(afterThePing))}});
     return s;
 }
 
@@ -316,7 +322,10 @@ TEST_F(LinkTestSequence, ExtendedDiagnosticsWaitOnTheLastProbedRowAndKeepTheWeak
     EXPECT_EQ(window.rowCount(), 2) << "the list holds the weak hosts too";
 
     // Every hop that answers was polled 15 times, the silent one never, hop 1 never probed.
-    EXPECT_EQ(netlab::lab().requestsAt("198.51.100.115"), 1u + 15u) << "traced once, polled 15 times";
+    // The trace may try a slow hop again before its first answer (a later hop answered long
+    // before): up to its three attempts, then the 15 rounds.
+    EXPECT_GE(netlab::lab().requestsAt("198.51.100.115"), 1u + 15u) << "traced, polled 15 times";
+    EXPECT_LE(netlab::lab().requestsAt("198.51.100.115"), 3u + 15u) << "traced, polled 15 times";
     EXPECT_EQ(netlab::lab().requestsAt("192.0.2.117"), 3u) << "the silent hop: traced, never polled";
     EXPECT_EQ(netlab::lab().requestsAt("192.0.2.111"), 0u) << "the Link Test's trace starts at hop 2";
     EXPECT_EQ(window.view().progressMaximum, 5 + 15);
@@ -350,8 +359,9 @@ TEST_F(LinkTestSequence, TraceWithoutRowsEndsTheTestWithItsOutcome)
 // ---- Bounded waits ---------------------------------------------------------------------------
 
 // The waits run out: the basic poll of an average server past 400 ms; the trace, whose reverse
-// lookup of hop 2 never answers; the hop poll, which needs 15 rounds of 1.4 s. The 16 s limit
-// lets the basic poll of a below-average server (30 echoes of 400 ms) end in time.
+// lookup of hop 2 never answers; the hop poll, whose 15 rounds wait out a mute hop (13.5 s). The
+// 16 s and 12.2 s limits let the basic polls of the below-average servers (30 echoes of 400 and
+// 360 ms) end in time.
 struct BoundCase {
     const char* label;
     const char* host;
@@ -377,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
     Waits, BoundedWait,
     testing::Values(BoundCase{"BasicPoll", kAverage, 400ms, false, "Link Test stopped: polling did not end in time."},
                     BoundCase{"Trace", kRoute, 16s, true, "Link Test stopped: the traceroute did not end in time."},
-                    BoundCase{"HopPoll", kRoute, 16s, false, "Link Test stopped: polling did not end in time."}),
+                    BoundCase{"HopPoll", kStall, 12200ms, false, "Link Test stopped: polling did not end in time."}),
     [](const testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.label); });
 
 // ---- Stop Test, the program closing, dialogs that throw -----------------------------------

@@ -161,7 +161,8 @@ TEST_F(ComposeTest, HeaderIntroductionRouteAndHopTable)
                                  "rectify the problem.   Below is the traceroute information:\r\n"
                                  "\r\n"
                                  "Traceroute from client-5.dsl.isp.example (192.0.2.5)\r\n"
-                                 "to game.example (203.0.113.10):\r\n" +
+                                 "to game.example (203.0.113.10):\r\n"
+                                 "Probe: ICMP echo\r\n" +
                                  hopTable();
     EXPECT_EQ(report, expected);
     EXPECT_EQ(results.size(), 3u) << "composition leaves the rows alone";
@@ -191,7 +192,8 @@ TEST_F(ComposeTest, FindingParagraphAfterTheIntroductionAndAFindingPerHop)
         "First hop of the trouble: hop 4, game.example (203.0.113.10).\r\n"
         "\r\n"
         "Traceroute from client-5.dsl.isp.example (192.0.2.5)\r\n"
-        "to game.example (203.0.113.10):\r\n" +
+        "to game.example (203.0.113.10):\r\n"
+        "Probe: ICMP echo\r\n" +
         withFinding(tableLine("Host Name", "IP Address", "Hop", "Ping Avg", "% Loss"), "Finding") +
         withFinding(tableLine("gw.isp.example ", "198.51.100.1 ", "2", "12ms", "0%"), "no trouble") +
         withFinding(tableLine("* Unknown Host * ", "0.0.0.0 ", "3", "", ""), "no answer") +
@@ -232,9 +234,12 @@ TEST(FindingParagraph, WrapsAndNamesTheSlowHops)
 TEST_F(ComposeTest, WithoutReverseNameTheRecipientIsEmptyAndTheAddressNamesThisMachine)
 {
     const LocalEnd local{address("192.0.2.5"), ""};
-    const std::string report = composeReport(results.rows(), 5, "poor", local);
+    // A game server's own probe is named under the route.
+    const std::string report =
+        composeReport(results.rows(), 5, "poor", local, nullptr, ProbeKind{ProbeProtocol::Udp, 27015});
     EXPECT_EQ(report.rfind("5||This message was automatically generated", 0), 0u) << report.substr(0, 60);
-    EXPECT_NE(report.find("Traceroute from 192.0.2.5 (192.0.2.5)\r\nto game.example (203.0.113.10):\r\n"),
+    EXPECT_NE(report.find("Traceroute from 192.0.2.5 (192.0.2.5)\r\nto game.example (203.0.113.10):\r\n"
+                          "Probe: UDP to port 27015\r\n"),
               std::string::npos);
     const ReportParts parts = parseReport(report);
     EXPECT_TRUE(parts.hasHeader);

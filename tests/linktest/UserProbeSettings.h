@@ -9,7 +9,7 @@ namespace tarvelin::test {
 
 // Time-out 900 ms, TTL 100, 32 bytes, pause 250 ms, 2 attempts, 25 hops from hop 1, no reverse
 // lookups.
-inline constexpr ProbeSettings kUserSettings = {900, 100, 32, 250, 2, 25, 1, false, AddressFamily::Automatic};
+inline constexpr ProbeSettings kUserSettings = {900, 100, 32, 250, 2, 25, 1, false, AddressFamily::Automatic, {}};
 
 inline void setProbeSettings(Options& options, const ProbeSettings& s)
 {

@@ -500,6 +500,7 @@ void Lab::resetCounters() { m_emulator->resetCounters(); }
 uint32_t Lab::requestsAt(std::string_view a) const { return m_emulator->requestsAt(addressKey(a)); }
 uint32_t Lab::requestsTo(std::string_view a) const { return m_emulator->requestsTo(addressKey(a)); }
 uint32_t Lab::totalRequests() const { return m_emulator->totalRequests(); }
+uint32_t Lab::limitedAt(std::string_view a) const { return m_emulator->limitedAt(addressKey(a)); }
 
 std::string Lab::selfCheck()
 {

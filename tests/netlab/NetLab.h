@@ -1,6 +1,6 @@
 // The test network: a network namespace of the process's own with a route emulator on a TUN
-// device and a hosts file of its own, so that ICMP probes, name lookups and TCP servers can be
-// exercised for real without ever touching the machine's network.
+// device and a hosts file of its own, so that ICMP, UDP and TCP probes, name lookups and TCP
+// servers can be exercised for real without ever touching the machine's network.
 //
 // Setting up (once per process, before any thread exists):
 //   std::string why = netlab::enter();   // "" when the lab is up, else the reason it is not
@@ -20,6 +20,11 @@
 //   - /etc/hosts, /etc/nsswitch.conf ("hosts: files") and /etc/resolv.conf (a nameserver on
 //     127.0.0.1 where nothing listens) are the lab's own, so no DNS server is ever asked.
 //
+// Besides echo requests the emulator takes UDP datagrams and TCP SYNs (the probes of a UDP or TCP
+// trace): routers answer them as they answer echoes (time exceeded quoting the datagram's IP
+// header and 8 bytes, an unreachable, ...), and a destination answers by the port: see PortState.
+// Every other TCP segment (our ACK of a SYN-ACK, the reset that closes it) is passed over.
+//
 // A scenario describes routes. For each destination: the routers in order (hop 1 is the first
 // router, the destination itself is hop hops.size() + 1) and the destination. Every node has an
 // address, hosts-file names (first one canonical; none = no reverse name), a delay (the round-trip
@@ -36,8 +41,10 @@
 //     answersPing), over the routers before it, so a traced route can be polled afterwards; its
 //     ownEchoes add a delay and a loss pattern to those answers alone, as a router that gives
 //     echoes to itself low priority while it forwards everything else at full speed.
-// Each node counts the requests that reach it (1, 2, 3, ...); the loss pattern names which of
-// those numbers go unanswered. Requests to addresses without a route are counted and dropped.
+// Each node counts the requests (echo requests, UDP datagrams, TCP SYNs) that reach it (1, 2,
+// 3, ...); the loss pattern names which of those numbers go unanswered. Requests to addresses
+// without a route are counted and dropped. A node may also limit the ICMP errors it sends (time
+// exceeded, unreachables; not echo replies), as routers do: a token bucket (icmpLimit).
 //
 //   netlab::Scenario s;
 //   s.routes.push_back({netlab::host("203.0.113.10", "game.netlab.test", 20),
@@ -54,6 +61,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,6 +114,22 @@ struct Answer {
     static Answer icmp6Error(uint8_t type, uint8_t code) { return {Kind::IcmpError, type, code, true}; }
 };
 
+// What a destination does with a UDP datagram or TCP SYN to a port.
+enum class PortState {
+    Auto,      // as its echo answer says: an echo reply -> Closed, silence -> Filtered, an ICMP
+               // error -> that error (quoting the datagram)
+    Closed,    // UDP: port unreachable; TCP: a reset (RST, ACK)
+    Open,      // UDP: a datagram back from the port with the request's data; TCP: a SYN-ACK
+    Filtered,  // nothing
+};
+
+// An ICMP rate limit: a bucket of `burst` answers, refilled at perSecond; an ICMP error finding
+// it empty is not sent. burst 0: no limit.
+struct RateLimit {
+    uint32_t burst = 0;
+    double perSecond = 0;
+};
+
 // Which of the requests that reach a node are lost. Requests are numbered from 1 per node.
 struct Loss {
     uint32_t everyNth = 0;            // drop number n when n % everyNth == 0 (0: off)
@@ -133,6 +157,11 @@ struct Node {
     } ownEchoes;
     Loss slow;                        // requests (numbered as for loss) answered after slowDelayMs
     double slowDelayMs = 0;           //   instead of delayMs: a spike
+    // A destination's UDP and TCP ports (also a router's, for probes to its own address); a port
+    // not named is PortState::Auto.
+    std::map<uint16_t, PortState> udpPorts;
+    std::map<uint16_t, PortState> tcpPorts;
+    RateLimit icmpLimit;              // of the ICMP errors this node sends
 };
 
 // Shapes of the decoy answers a destination can send at once, ahead of its real answer, to prove
@@ -200,12 +229,15 @@ public:
     void setScenario(const Scenario& scenario);
     // Zeroes the counters (and so restarts every loss pattern at request 1).
     void resetCounters();
-    // Echo requests that reached the node at this address (TTL ran out there, or arrived).
+    // Requests (echo, UDP, TCP SYN) that reached the node at this address (TTL ran out there,
+    // or arrived).
     uint32_t requestsAt(std::string_view nodeAddress) const;
-    // Echo requests sent toward this destination address, whichever node they reached.
+    // Requests sent toward this destination address, whichever node they reached.
     uint32_t requestsTo(std::string_view destination) const;
-    // All echo requests the emulator has seen since the last reset.
+    // All requests the emulator has seen since the last reset.
     uint32_t totalRequests() const;
+    // ICMP errors the node at this address withheld for its rate limit.
+    uint32_t limitedAt(std::string_view nodeAddress) const;
 
     // Checks the lab end to end: loopback and every destination that answers echoes reply to a
     // raw-socket echo, and every scenario name resolves to its address. Returns "" when all is

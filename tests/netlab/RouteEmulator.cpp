@@ -1,5 +1,6 @@
-// The route emulator: echo requests in from the TUN device, answers (echo replies, time
-// exceeded, unreachables) out again after each node's delay and loss pattern.
+// The route emulator: echo requests, UDP datagrams and TCP SYNs in from the TUN device, answers
+// (echo replies, time exceeded, unreachables, UDP replies, SYN-ACKs and resets) out again after
+// each node's delay, loss pattern and ICMP rate limit.
 #include "netlab/RouteEmulator.h"
 
 #include <arpa/inet.h>
@@ -72,6 +73,14 @@ bool forwardsNothing(const Answer& a)
 
 constexpr size_t kIp6Header = 40;
 constexpr uint8_t kProtoIcmp6 = 58;
+constexpr uint8_t kProtoTcp = 6;
+constexpr uint8_t kProtoUdp = 17;
+constexpr size_t kUdpHeader = 8;
+constexpr size_t kTcpHeader = 20;
+constexpr uint8_t kTcpSyn = 0x02;
+
+// What a request is.
+enum class Probe { Echo, Udp, TcpSyn };
 constexpr uint8_t kEcho6Request = 128;
 constexpr uint8_t kEcho6Reply = 129;
 constexpr size_t kIpv6MinMtu = 1280;
@@ -84,18 +93,22 @@ Address keyOfV4(const uint8_t* p)
     return a;
 }
 
-// The ICMPv6 checksum: over the pseudo-header (addresses, length, next header) and the message.
-uint16_t checksum6(const uint8_t* source, const uint8_t* destination, const uint8_t* data, size_t size)
+// The checksum of a transport part over its pseudo-header: addresses (4 or 16 bytes each), the
+// protocol and the length, as UDP and TCP of both families and ICMPv6 have it. The two layouts
+// (IPv4's and IPv6's) sum to the same, so one serves both.
+uint16_t pseudoChecksum(const uint8_t* source, const uint8_t* destination, size_t addressSize,
+                        uint8_t protocol, const uint8_t* data, size_t size)
 {
-    std::vector<uint8_t> all(40 + size);
-    std::memcpy(all.data(), source, 16);
-    std::memcpy(all.data() + 16, destination, 16);
-    all[32] = uint8_t(size >> 24);
-    all[33] = uint8_t(size >> 16);
-    all[34] = uint8_t(size >> 8);
-    all[35] = uint8_t(size);
-    all[39] = kProtoIcmp6;
-    std::memcpy(all.data() + 40, data, size);
+    std::vector<uint8_t> all(2 * addressSize + 8 + size);
+    std::memcpy(all.data(), source, addressSize);
+    std::memcpy(all.data() + addressSize, destination, addressSize);
+    uint8_t* tail = all.data() + 2 * addressSize;
+    tail[0] = uint8_t(size >> 24);
+    tail[1] = uint8_t(size >> 16);
+    tail[2] = uint8_t(size >> 8);
+    tail[3] = uint8_t(size);
+    tail[7] = protocol;
+    std::memcpy(tail + 8, data, size);
     return checksum(all.data(), all.size());
 }
 
@@ -144,6 +157,9 @@ void RouteEmulator::setScenario(const Scenario& scenario)
         c.answer = node.answer;
         c.answersPing = node.answersPing;
         c.ownEchoes = node.ownEchoes;
+        c.udpPorts = node.udpPorts;
+        c.tcpPorts = node.tcpPorts;
+        c.icmpLimit = node.icmpLimit;
         return c;
     };
     std::vector<CompiledRoute> routes;
@@ -167,6 +183,8 @@ void RouteEmulator::setScenario(const Scenario& scenario)
     m_routeByHop = std::move(byHop);
     m_seenAt.clear();
     m_seenTo.clear();
+    m_buckets.clear();
+    m_limited.clear();
     m_total = 0;
 }
 
@@ -175,7 +193,39 @@ void RouteEmulator::resetCounters()
     std::lock_guard lock(m_mutex);
     m_seenAt.clear();
     m_seenTo.clear();
+    m_buckets.clear();
+    m_limited.clear();
     m_total = 0;
+}
+
+uint32_t RouteEmulator::limitedAt(const Address& address) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_limited.find(address);
+    return it == m_limited.end() ? 0 : it->second;
+}
+
+bool RouteEmulator::takeToken(const CompiledNode& node, Clock::time_point now)
+{
+    if (node.icmpLimit.burst == 0)
+        return true;
+    std::lock_guard lock(m_mutex);
+    auto [it, fresh] = m_buckets.try_emplace(node.address);
+    Bucket& b = it->second;
+    const double burst = double(node.icmpLimit.burst);
+    if (fresh) {
+        b.tokens = burst;
+    } else {
+        const double seconds = std::chrono::duration<double>(now - b.filled).count();
+        b.tokens = std::min(burst, b.tokens + seconds * node.icmpLimit.perSecond);
+    }
+    b.filled = now;
+    if (b.tokens < 1) {
+        ++m_limited[node.address];
+        return false;
+    }
+    b.tokens -= 1;
+    return true;
 }
 
 uint32_t RouteEmulator::requestsAt(const Address& address) const
@@ -245,25 +295,21 @@ void RouteEmulator::schedule(Clock::time_point due, std::vector<uint8_t> packet)
 void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_point now)
 {
     // The request, whichever family: where it came from and goes, its TTL or hop limit, the
-    // header's length and the ICMP message after it.
+    // header's length, its protocol and the transport part after it.
     if (size < 1)
         return;
     const bool v6 = (data[0] >> 4) == 6;
     size_t ihl = 0;
     size_t total = 0;
     uint8_t ttl = 0;
+    uint8_t protocol = 0;
     Address source{}, destination{};
     if (v6) {
         if (size < kIp6Header)
             return;
         ihl = kIp6Header;
         total = kIp6Header + get16(data + 4);
-        // Only a bare ICMPv6 echo: the kernel's own chatter (router and neighbour solicitations,
-        // multicast listener reports behind a hop-by-hop header) is not ours to answer.
-        if (total < ihl + kIcmpHeader || total > size || data[6] != kProtoIcmp6)
-            return;
-        if (data[ihl] != kEcho6Request)
-            return;
+        protocol = data[6];
         ttl = data[7];
         std::memcpy(source.data(), data + 8, 16);
         std::memcpy(destination.data(), data + 24, 16);
@@ -272,22 +318,36 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
             return;
         ihl = size_t(data[0] & 0x0f) * 4;
         total = get16(data + 2);
-        if (ihl < kIpHeader || total < ihl + kIcmpHeader || total > size)
+        if (ihl < kIpHeader || (get16(data + 6) & 0x3fff) != 0)  // not a fragment
             return;
-        if (data[9] != kProtoIcmp || (get16(data + 6) & 0x3fff) != 0)  // ICMP, not a fragment
-            return;
-        if (data[ihl] != kEchoRequest)
-            return;
+        protocol = data[9];
         ttl = data[8];
         source = keyOfV4(data + 12);
         destination = keyOfV4(data + 16);
     }
-    const uint8_t* icmp = data + ihl;
+    if (total > size || total < ihl + kIcmpHeader)
+        return;
+    const uint8_t* transport = data + ihl;
+    const size_t transportSize = total - ihl;
+    // Only probes: a bare echo request, a UDP datagram, a TCP SYN. The kernel's own chatter
+    // (router and neighbour solicitations, multicast listener reports behind a hop-by-hop
+    // header) and the rest of a TCP connection are not ours to answer.
+    Probe kind;
+    if (protocol == (v6 ? kProtoIcmp6 : kProtoIcmp) && transport[0] == (v6 ? kEcho6Request : kEchoRequest))
+        kind = Probe::Echo;
+    else if (protocol == kProtoUdp && transportSize >= kUdpHeader)
+        kind = Probe::Udp;
+    else if (protocol == kProtoTcp && transportSize >= kTcpHeader && (transport[13] & 0x12) == kTcpSyn)
+        kind = Probe::TcpSyn;
+    else
+        return;
+    const uint16_t destinationPort = kind == Probe::Echo ? 0 : get16(transport + 2);
 
     // Which node the request reaches, and what that node answers.
     CompiledNode node;
     bool reachesTarget = false;
     bool toRouter = false;  // sent to a router's own address
+    bool lost = false;
     Decoy decoy = Decoy::None;
     Answer decoyError;
     {
@@ -302,7 +362,7 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
             decoy = m_routes[r->second].decoy;
             decoyError = m_routes[r->second].decoyError;
         } else if (auto h = m_routeByHop.find(destination); h != m_routeByHop.end()) {
-            // An echo to a router's own address: the routers before it, then the router itself.
+            // A request to a router's own address: the routers before it, then the router itself.
             const auto& hops = m_routes[h->second.first].hops;
             static const std::vector<CompiledNode> noHops;
             path = &noHops;
@@ -337,63 +397,98 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
             }
         }
         const uint32_t n = ++m_seenAt[node.address];
-        if (!reachesTarget)
+        if (!reachesTarget || kind != Probe::Echo)
             decoy = Decoy::None;
-        if (node.loss.drops(n))
-            node.answer = Answer::silent();
+        lost = node.loss.drops(n);
         if (node.slow.drops(n))
             node.delay = node.slowDelay;
         if (toRouter && reachesTarget) {  // the router's own echo: its low-priority answer
             if (node.ownEchoes.loss.drops(n))
-                node.answer = Answer::silent();
+                lost = true;
             node.delay += std::chrono::duration_cast<Clock::duration>(
                 std::chrono::duration<double, std::milli>(node.ownEchoes.extraDelayMs));
         }
+    }
+    if (lost)
+        node.answer = Answer::silent();
+
+    // What the node does with it: the destination of a UDP datagram or TCP SYN answers by the
+    // port; anything else gets the node's answer (which quotes the request whatever it is).
+    PortState port = PortState::Auto;
+    if (reachesTarget && kind != Probe::Echo) {
+        const auto& ports = kind == Probe::Udp ? node.udpPorts : node.tcpPorts;
+        if (auto it = ports.find(destinationPort); it != ports.end())
+            port = it->second;
+        if (port == PortState::Auto) {
+            switch (node.answer.kind) {
+            case Answer::Kind::EchoReply: port = PortState::Closed; break;
+            case Answer::Kind::Silent: port = PortState::Filtered; break;
+            case Answer::Kind::IcmpError: break;  // the node's error, as for an echo
+            }
+        }
+        if (lost)
+            port = PortState::Filtered;
+        if (port == PortState::Closed && kind == Probe::Udp)
+            node.answer = Answer::portUnreachable();
     }
     if (v6) {
         node.answer = asIcmp6(node.answer);
         decoyError = asIcmp6(decoyError);
     }
 
-    // The ICMP checksum of a finished packet: ICMPv6's covers the pseudo-header too.
+    // The checksum of a finished packet's transport part: ICMPv6, UDP and TCP cover the
+    // pseudo-header too.
     auto seal = [&](std::vector<uint8_t>& packet) {
-        uint8_t* out = packet.data() + (v6 ? kIp6Header : kIpHeader);
-        const size_t icmpSize = packet.size() - (v6 ? kIp6Header : kIpHeader);
-        put16(out + 2, 0);
-        put16(out + 2, v6 ? checksum6(packet.data() + 8, packet.data() + 24, out, icmpSize)
-                          : checksum(out, icmpSize));
+        const size_t header = v6 ? kIp6Header : kIpHeader;
+        uint8_t* out = packet.data() + header;
+        const uint8_t proto = v6 ? packet[6] : packet[9];
+        const size_t at = proto == kProtoTcp ? 16 : proto == kProtoUdp ? 6 : 2;
+        put16(out + at, 0);
+        uint16_t sum = 0;
+        if (proto == kProtoIcmp)
+            sum = checksum(out, packet.size() - header);
+        else if (v6)
+            sum = pseudoChecksum(packet.data() + 8, packet.data() + 24, 16, proto, out, packet.size() - header);
+        else
+            sum = pseudoChecksum(packet.data() + 12, packet.data() + 16, 4, proto, out, packet.size() - header);
+        if (proto == kProtoUdp && sum == 0)
+            sum = 0xffff;  // 0 would mean "no checksum"
+        put16(out + at, sum);
     };
 
-    // An ICMP packet from `from` to the prober: its IP header filled in, the ICMP part zeroed.
-    auto icmpPacket = [&](const Address& from, size_t icmpSize) {
+    // A packet from `from` to the prober: its IP header filled in, the transport part zeroed.
+    auto ipPacket = [&](const Address& from, uint8_t proto, size_t payloadSize) {
         if (v6) {
-            std::vector<uint8_t> packet(kIp6Header + icmpSize);
+            std::vector<uint8_t> packet(kIp6Header + payloadSize);
             uint8_t* ip = packet.data();
             ip[0] = 0x60;
-            put16(ip + 4, uint16_t(icmpSize));
-            ip[6] = kProtoIcmp6;
+            put16(ip + 4, uint16_t(payloadSize));
+            ip[6] = proto;
             ip[7] = 64;
             std::memcpy(ip + 8, from.data(), 16);
             std::memcpy(ip + 24, source.data(), 16);
             return packet;
         }
-        std::vector<uint8_t> packet(kIpHeader + icmpSize);
+        std::vector<uint8_t> packet(kIpHeader + payloadSize);
         uint8_t* ip = packet.data();
         ip[0] = 0x45;
         put16(ip + 2, uint16_t(packet.size()));
         put16(ip + 4, m_ipId++);
         ip[8] = 64;
-        ip[9] = kProtoIcmp;
+        ip[9] = proto;
         std::memcpy(ip + 12, from.data() + 12, 4);
         std::memcpy(ip + 16, source.data() + 12, 4);
         put16(ip + 10, checksum(ip, kIpHeader));
         return packet;
     };
+    auto icmpPacket = [&](const Address& from, size_t icmpSize) {
+        return ipPacket(from, v6 ? kProtoIcmp6 : kProtoIcmp, icmpSize);
+    };
 
     auto echoReply = [&](uint16_t sequenceDelta, bool spoilPayload, const Address& from) {
         std::vector<uint8_t> reply = icmpPacket(from, total - ihl);
         uint8_t* out = reply.data() + (v6 ? kIp6Header : kIpHeader);
-        std::memcpy(out, icmp, total - ihl);
+        std::memcpy(out, transport, total - ihl);
         out[0] = v6 ? kEcho6Reply : kEchoReply;
         out[1] = 0;
         put16(out + 6, uint16_t(get16(out + 6) + sequenceDelta));
@@ -418,6 +513,38 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
         return error;
     };
 
+    // The destination's own UDP datagram back to the probe's port, carrying the probe's data.
+    auto udpReply = [&] {
+        std::vector<uint8_t> reply = ipPacket(destination, kProtoUdp, transportSize);
+        uint8_t* out = reply.data() + (v6 ? kIp6Header : kIpHeader);
+        std::memcpy(out, transport, transportSize);
+        put16(out, get16(transport + 2));
+        put16(out + 2, get16(transport));
+        put16(out + 4, uint16_t(transportSize));
+        seal(reply);
+        return reply;
+    };
+
+    // The destination's TCP answer to a SYN: SYN-ACK (open) or RST-ACK (closed), acknowledging
+    // the SYN's sequence number.
+    auto tcpAnswer = [&](bool open) {
+        std::vector<uint8_t> reply = ipPacket(destination, kProtoTcp, kTcpHeader);
+        uint8_t* out = reply.data() + (v6 ? kIp6Header : kIpHeader);
+        put16(out, get16(transport + 2));
+        put16(out + 2, get16(transport));
+        const uint32_t theirs = uint32_t(get16(transport + 4)) << 16 | get16(transport + 6);
+        const uint32_t ours = open ? 0x5eed0000u + m_ipId : 0;
+        put16(out + 4, uint16_t(ours >> 16));
+        put16(out + 6, uint16_t(ours));
+        put16(out + 8, uint16_t((theirs + 1) >> 16));
+        put16(out + 10, uint16_t(theirs + 1));
+        out[12] = uint8_t((kTcpHeader / 4) << 4);
+        out[13] = open ? 0x12 : 0x14;  // SYN, ACK / RST, ACK
+        put16(out + 14, open ? 65535 : 0);
+        seal(reply);
+        return reply;
+    };
+
     // Another program's datagram to the same destination, made from our request: the whole of
     // it, changed as the decoy says, with sound checksums so that only the change tells it apart.
     auto othersDatagram = [&](Decoy shape) {
@@ -436,7 +563,7 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
                 body[kIcmpHeader] ^= 0xff;
             break;
         case Decoy::ErrorQuotingUdp:
-            other[v6 ? 6 : 9] = 17;
+            other[v6 ? 6 : 9] = kProtoUdp;
             put16(body, v6 ? 32768 : 2048);  // reads as type 128 (8), code 0
             put16(body + 2, 33434);
             break;               // length and checksum fields keep our identifier and sequence
@@ -445,7 +572,7 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
         }
         if (shape != Decoy::ErrorQuotingUdp) {
             put16(body + 2, 0);
-            put16(body + 2, v6 ? checksum6(other.data() + 8, other.data() + 24, body, bodySize)
+            put16(body + 2, v6 ? pseudoChecksum(other.data() + 8, other.data() + 24, 16, kProtoIcmp6, body, bodySize)
                                : checksum(body, bodySize));
         }
         if (!v6) {
@@ -486,14 +613,34 @@ void RouteEmulator::handlePacket(const uint8_t* data, size_t size, Clock::time_p
     }
     }
 
+    if (reachesTarget && kind != Probe::Echo && port != PortState::Auto) {
+        switch (port) {
+        case PortState::Open:
+            schedule(now + node.delay, kind == Probe::Udp ? udpReply() : tcpAnswer(true));
+            return;
+        case PortState::Closed:
+            if (kind == Probe::TcpSyn) {
+                schedule(now + node.delay, tcpAnswer(false));
+                return;
+            }
+            break;  // UDP: the port unreachable set above
+        case PortState::Filtered:
+            return;
+        case PortState::Auto:
+            break;
+        }
+    }
+
     switch (node.answer.kind) {
     case Answer::Kind::Silent:
         return;
     case Answer::Kind::EchoReply:
-        schedule(now + node.delay, echoReply(0, false, destination));
+        if (kind == Probe::Echo)
+            schedule(now + node.delay, echoReply(0, false, destination));
         return;
     case Answer::Kind::IcmpError:
-        schedule(now + node.delay, icmpError(node.address, node.answer, data, errorQuote));
+        if (takeToken(node, now))
+            schedule(now + node.delay, icmpError(node.address, node.answer, data, errorQuote));
         return;
     }
 }

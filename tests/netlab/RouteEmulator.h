@@ -1,6 +1,6 @@
 // The route emulator: a thread that reads the IPv4 and IPv6 packets the kernel routes into a TUN
-// device and answers echo requests (ICMP or ICMPv6) as the scenario's routers and destinations
-// would.
+// device and answers echo requests (ICMP or ICMPv6), UDP datagrams and TCP SYNs as the scenario's
+// routers and destinations would.
 #pragma once
 
 #include "netlab/NetLab.h"
@@ -29,6 +29,7 @@ public:
     uint32_t requestsAt(const Address& address) const;
     uint32_t requestsTo(const Address& address) const;
     uint32_t totalRequests() const;
+    uint32_t limitedAt(const Address& address) const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -42,6 +43,14 @@ private:
         Answer answer;
         bool answersPing = true;
         Node::OwnEchoes ownEchoes;
+        std::map<uint16_t, PortState> udpPorts;
+        std::map<uint16_t, PortState> tcpPorts;
+        RateLimit icmpLimit;
+    };
+    // A node's ICMP rate limit in use.
+    struct Bucket {
+        double tokens = 0;
+        Clock::time_point filled;
     };
     struct CompiledRoute {
         CompiledNode destination;
@@ -62,6 +71,8 @@ private:
     void run();
     void handlePacket(const uint8_t* data, size_t size, Clock::time_point now);
     void schedule(Clock::time_point due, std::vector<uint8_t> packet);
+    // Whether the node's rate limit lets one more ICMP error go now (and takes it).
+    bool takeToken(const CompiledNode& node, Clock::time_point now);
 
     int m_fd = -1;    // the TUN device
     int m_wake = -1;  // eventfd that ends the thread's wait
@@ -73,6 +84,8 @@ private:
     std::map<Address, std::pair<size_t, size_t>> m_routeByHop;  // address -> (route, hop)
     std::map<Address, uint32_t> m_seenAt;
     std::map<Address, uint32_t> m_seenTo;
+    std::map<Address, Bucket> m_buckets;
+    std::map<Address, uint32_t> m_limited;
     uint32_t m_total = 0;
 
     // Answers waiting for their time; the emulator thread's alone.

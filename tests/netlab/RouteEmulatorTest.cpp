@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <linux/errqueue.h>
 #include <netinet/in.h>
 
 #include <netinet/ip.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tarvelin::netlab {
@@ -304,6 +306,136 @@ TEST_F(RouteEmulatorTest, DecoysComeAtOnceAheadOfTheRealAnswer)
         EXPECT_EQ(uint16_t(echo[6] << 8 | echo[7]), uint16_t(seq + c.seqDelta));
         EXPECT_EQ(std::equal(data.begin(), data.end(), echo.begin() + 8), !c.dataChanged);
     }
+}
+
+// One UDP datagram or TCP SYN through a plain socket with its TTL set and the error queue on, and
+// what came of it: "open" (a reply datagram, a completed connect), "refused" (a connect refused
+// with a reset), "silent", or "icmp TYPE/CODE from ADDRESS" (an error from the error queue, as
+// a port unreachable is too).
+std::string probeOnce(bool tcp, const std::string& destination, uint16_t port, int ttl, int waitMs)
+{
+    const bool v6 = destination.find(':') != std::string::npos;
+    const int fd = socket(v6 ? AF_INET6 : AF_INET, (tcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return "no socket";
+    const int on = 1;
+    setsockopt(fd, v6 ? IPPROTO_IPV6 : IPPROTO_IP, v6 ? IPV6_RECVERR : IP_RECVERR, &on, sizeof on);
+    setsockopt(fd, v6 ? IPPROTO_IPV6 : IPPROTO_IP, v6 ? IPV6_UNICAST_HOPS : IP_TTL, &ttl, sizeof ttl);
+    sockaddr_storage to{};
+    socklen_t toSize = 0;
+    if (v6) {
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&to);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(port);
+        inet_pton(AF_INET6, destination.c_str(), &in6->sin6_addr);
+        toSize = sizeof *in6;
+    } else {
+        auto* in = reinterpret_cast<sockaddr_in*>(&to);
+        in->sin_family = AF_INET;
+        in->sin_port = htons(port);
+        inet_pton(AF_INET, destination.c_str(), &in->sin_addr);
+        toSize = sizeof *in;
+    }
+    connect(fd, reinterpret_cast<sockaddr*>(&to), toSize);
+    if (!tcp)
+        send(fd, "netlab", 6, 0);
+    std::string what = "silent";
+    pollfd p{fd, short(tcp ? POLLOUT : POLLIN), 0};
+    if (poll(&p, 1, waitMs) > 0) {
+        uint8_t data[2048];
+        alignas(cmsghdr) char control[512];
+        iovec iov{data, sizeof data};
+        msghdr msg{};
+        msg.msg_iov = &iov;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        int error = 0;
+        socklen_t length = sizeof error;
+        if ((p.revents & POLLERR) && recvmsg(fd, &msg, MSG_ERRQUEUE) >= 0) {
+            for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+                sock_extended_err ee;
+                std::memcpy(&ee, CMSG_DATA(c), sizeof ee);
+                const auto* offender = reinterpret_cast<const sockaddr*>(CMSG_DATA(c) + sizeof ee);
+                char from[INET6_ADDRSTRLEN] = {};
+                if (offender->sa_family == AF_INET6)
+                    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(offender)->sin6_addr, from, sizeof from);
+                else
+                    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(offender)->sin_addr, from, sizeof from);
+                what = "icmp " + std::to_string(ee.ee_type) + "/" + std::to_string(ee.ee_code) + " from " + from;
+            }
+        } else if (tcp) {
+            getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+            what = error == 0 ? "open" : error == ECONNREFUSED ? "refused" : std::strerror(error);
+        } else {
+            const ssize_t n = recv(fd, data, sizeof data, 0);
+            what = n == 6 && std::memcmp(data, "netlab", 6) == 0 ? "open" : "unexpected";
+        }
+    }
+    close(fd);
+    return what;
+}
+
+// UDP and TCP through the routes: time exceeded from the routers (ICMPv6 type 3 over IPv6), and
+// each port state at the destination; a host that drops echoes still takes TCP on its port.
+TEST_F(RouteEmulatorTest, AnswersUdpAndTcpByPort)
+{
+    Scenario s = sampleScenario();
+    Node server = host("203.0.113.80", "", 2);
+    server.udpPorts = {{7777, PortState::Open}, {7778, PortState::Filtered}};
+    server.tcpPorts = {{443, PortState::Open}, {444, PortState::Filtered}};
+    s.routes.push_back({server, {router("192.0.2.80")}});
+    Node echoless = silentHost("203.0.113.81");
+    echoless.tcpPorts = {{27015, PortState::Open}};
+    s.routes.push_back({echoless, {}});
+    const bool v6 = ipv6Available();
+    lab().setScenario(v6 ? dualStack(s) : s);
+    struct Case {
+        bool tcp;
+        const char* to;
+        uint16_t port;
+        int ttl;
+        std::string expected;  // "icmp TE": time exceeded from the router; "icmp PU": port
+                               // unreachable from the destination
+    } cases[] = {
+        {false, "203.0.113.80", 7777, 1, "icmp TE"},           {true, "203.0.113.80", 443, 1, "icmp TE"},
+        {false, "203.0.113.80", 7777, 64, "open"},             {false, "203.0.113.80", 9, 64, "icmp PU"},
+        {false, "203.0.113.80", 7778, 64, "silent"},           {true, "203.0.113.80", 443, 64, "open"},
+        {true, "203.0.113.80", 9, 64, "refused"},              {true, "203.0.113.80", 444, 64, "silent"},
+        {true, "203.0.113.81", 27015, 64, "open"},             {true, "203.0.113.81", 27016, 64, "silent"},
+        {false, "203.0.113.81", 27015, 64, "silent"},
+    };
+    for (const bool six : {false, true}) {
+        if (six && !v6)
+            continue;
+        for (const Case& c : cases) {
+            const std::string to = six ? sixOf(c.to) : c.to;
+            std::string expected = c.expected;
+            if (expected == "icmp TE")
+                expected = std::string(six ? "icmp 3/0 from " : "icmp 11/0 from ") + (six ? sixOf("192.0.2.80") : "192.0.2.80");
+            if (expected == "icmp PU")
+                expected = std::string(six ? "icmp 1/4 from " : "icmp 3/3 from ") + to;
+            EXPECT_EQ(probeOnce(c.tcp, to, c.port, c.ttl, c.expected == "silent" ? 200 : 1000), expected)
+                << (c.tcp ? "tcp " : "udp ") << to << ":" << c.port << " TTL " << c.ttl;
+        }
+    }
+    EXPECT_EQ(lab().requestsAt("203.0.113.81"), 3u) << "SYNs and datagrams count, our ACKs and resets do not";
+    EXPECT_EQ(sendEcho("203.0.113.81", 64, 200).type, -1) << "the echo is dropped";
+}
+
+TEST_F(RouteEmulatorTest, RateLimitWithholdsIcmpErrorsBeyondTheBucket)
+{
+    Scenario s = sampleScenario();
+    s.routes[0].hops[0].icmpLimit = {2, 4};  // gw: two at once, then four a second
+    lab().setScenario(s);
+    std::string pattern;
+    for (int i = 0; i < 3; ++i)
+        pattern += sendEcho("203.0.113.10", 1, 150).type == 11 ? 'r' : '-';
+    EXPECT_EQ(pattern, "rr-");
+    EXPECT_EQ(lab().limitedAt("192.0.2.1"), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(sendEcho("203.0.113.10", 1, 150).type, 11) << "refilled";
+    EXPECT_EQ(sendEcho("203.0.113.10", 64, 150).type, 0) << "echo replies are not limited";
 }
 
 }  // namespace

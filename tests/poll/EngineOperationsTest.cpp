@@ -156,8 +156,9 @@ TEST_F(EngineOperations, TraceIsAStreamOfHopsEndingInItsOutcome)
     for (const EngineEvent& event : e.log.events()) {
         if (const auto* rows = std::get_if<RowsEvent>(&event); rows && rows->change.kind == TableChange::Kind::Appended)
             ++appended;
-        if (const auto* hop = std::get_if<HopEvent>(&event); hop && hop->op == op)
+        if (const auto* hop = std::get_if<HopEvent>(&event); hop && hop->op == op) {
             EXPECT_EQ(appended, ++told) << "hop " << hop->hop.hopNumber;
+        }
     }
     const std::vector<ResultRow> rows = e.engine.results().rows();
     ASSERT_EQ(rows.size(), expected.size());
@@ -226,7 +227,8 @@ TEST_F(EngineOperations, PollOfNRoundsEndsByItselfAfterNEchoesPerRowInterleaved)
             progress.push_back(p->position);
         }
     EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5}));
-    const auto* ended = std::get_if<EndedEvent>(&e.log.of(op).back());
+    const std::vector<EngineEvent> events = e.log.of(op);
+    const auto* ended = std::get_if<EndedEvent>(&events.back());
     ASSERT_NE(ended, nullptr);
     EXPECT_EQ(ended->kind, OperationKind::Poll);
     EXPECT_EQ(ended->outcome, 0u);

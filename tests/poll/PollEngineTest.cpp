@@ -165,9 +165,9 @@ TEST_F(PollEngine, HopWithoutAnswerIsNeverPingedButPaced)
     const auto elapsed = Clock::now() - start;
     stopPolling();
 
-    // The pause follows the skipped row too: five pauses come before the second echo of the
-    // last row (row 0, skip, row 2, row 0, skip), not four.
-    EXPECT_GE(elapsed, 5 * 300ms);
+    // A round's echoes leave together and the pause of each row follows the round; the skipped
+    // row counts too: three pauses come before the second round, not two.
+    EXPECT_GE(elapsed, 3 * 300ms);
     EXPECT_EQ(m_window.rows()[1].cells, silentBefore.cells);
     EXPECT_EQ(m_window.rows()[1].icon, 7);
     for (const std::string& s : m_window.statusHistory())

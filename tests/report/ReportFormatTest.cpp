@@ -38,7 +38,8 @@ RouteReport sampleRoute()
     r.target = "game.netlab.test";
     r.started = "2026-12-17T03:00:00+01:00";
     r.ended = "2026-12-17T03:00:09+01:00";
-    r.settings = {300, 2, 1, 8, 64, 0, true, 8, std::chrono::milliseconds(250)};
+    r.settings = {300, 2, 1, 8, 64, 0, true, 8, std::chrono::milliseconds(250), {}};
+    r.settings.probe = {ProbeProtocol::Udp, 27015};
     r.rounds = 8;
     r.hops.push_back(polledHop("gw.netlab.test", "192.0.2.1", 1, {8, 8, 8, 1, 1}, 1));
     r.hops.push_back(makeHopRow("", IpAddress::fromV4(0), 2, 0));  // silent
@@ -61,30 +62,31 @@ std::vector<std::string> lines(const std::string& text)
 TEST(ReportFormat, TextTableAlignsEveryColumnAndShowsTheSilentHopAsTheWindowDoes)
 {
     const std::vector<std::string> text = lines(formatReportText(sampleRoute()));
-    ASSERT_EQ(text.size(), 9u);
+    ASSERT_EQ(text.size(), 10u);
     EXPECT_EQ(text[0], "Route to game.netlab.test");
     EXPECT_EQ(text[1], "Start: 2026-12-17T03:00:00+01:00");
-    const std::string& header = text[2];
+    EXPECT_EQ(text[2], "Probe: UDP to port 27015");
+    const std::string& header = text[3];
     // Each numeric column ends where its title ends; the names start where theirs start.
     const size_t host = header.find("Host"), address = header.find("Address"), loss = header.find("Loss%");
     ASSERT_NE(loss, std::string::npos);
     EXPECT_EQ(address - host, kLongName.size() + 2);
-    for (size_t row = 3; row <= 6; ++row) {
+    for (size_t row = 4; row <= 7; ++row) {
         EXPECT_EQ(text[row].find_first_not_of(' ', host), host) << text[row];
         EXPECT_EQ(text[row].find_first_not_of(' ', address), address) << text[row];
     }
-    EXPECT_EQ(text[3].substr(0, 3), "  1");
-    EXPECT_NE(text[4].find("  2  * Unknown Host *"), std::string::npos) << text[4];
-    EXPECT_NE(text[4].find("0.0.0.0"), std::string::npos);
-    EXPECT_EQ(text[4].size(), address + std::string("0.0.0.0").size()) << "a silent hop has no figures";
-    EXPECT_EQ(text[5].substr(loss, 5), " 25.0") << "6 of 8 answered";
+    EXPECT_EQ(text[4].substr(0, 3), "  1");
+    EXPECT_NE(text[5].find("  2  * Unknown Host *"), std::string::npos) << text[5];
+    EXPECT_NE(text[5].find("0.0.0.0"), std::string::npos);
+    EXPECT_EQ(text[5].size(), address + std::string("0.0.0.0").size()) << "a silent hop has no figures";
+    EXPECT_EQ(text[6].substr(loss, 5), " 25.0") << "6 of 8 answered";
     const size_t jitterEnd = header.size(), worstEnd = header.find("Worst") + 5;
-    EXPECT_EQ(text[6].size(), jitterEnd);
-    EXPECT_EQ(text[6].substr(worstEnd - 2, 2), "21");
-    EXPECT_EQ(text[6].substr(jitterEnd - 3), "0.1");
-    EXPECT_EQ(text[3].size(), worstEnd) << "no jitter before the second answer";
-    EXPECT_EQ(text[7], "End:   2026-12-17T03:00:09+01:00");
-    EXPECT_EQ(text[8], "Traceroute successful; 8 of 8 rounds; times in ms");
+    EXPECT_EQ(text[7].size(), jitterEnd);
+    EXPECT_EQ(text[7].substr(worstEnd - 2, 2), "21");
+    EXPECT_EQ(text[7].substr(jitterEnd - 3), "0.1");
+    EXPECT_EQ(text[4].size(), worstEnd) << "no jitter before the second answer";
+    EXPECT_EQ(text[8], "End:   2026-12-17T03:00:09+01:00");
+    EXPECT_EQ(text[9], "Traceroute successful; 8 of 8 rounds; times in ms");
 }
 
 TEST(ReportFormat, CsvHasAHeaderRowAndEmptyFiguresForTheSilentHop)
@@ -93,10 +95,10 @@ TEST(ReportFormat, CsvHasAHeaderRowAndEmptyFiguresForTheSilentHop)
     const auto records = test::readCsv(csv);
     ASSERT_EQ(records.size(), 5u);
     EXPECT_EQ(records[0], (std::vector<std::string>{"Hop", "Host", "Address", "Loss%", "Sent", "Recv", "Last", "Avg",
-                                                     "Best", "Worst", "Jitter"}));
-    EXPECT_EQ(records[2], (std::vector<std::string>{"2", "", "", "", "", "", "", "", "", "", ""}));
+                                                     "Best", "Worst", "Jitter", "Probe"}));
+    EXPECT_EQ(records[2], (std::vector<std::string>{"2", "", "", "", "", "", "", "", "", "", "", "udp:27015"}));
     EXPECT_EQ(records[3], (std::vector<std::string>{"3", kLongName, "198.51.100.7", "25.0", "8", "6", "4", "4", "3",
-                                                     "5", "1.3"}));
+                                                     "5", "1.3", "udp:27015"}));
     EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
 }
 
@@ -116,7 +118,7 @@ TEST(ReportFormat, CsvQuotesHostileNamesSoThatTheyReadBackWhole)
         const auto records = test::readCsv(formatReportCsv(r));
         ASSERT_EQ(records.size(), 5u) << name;
         EXPECT_EQ(records[1][1], name);
-        EXPECT_EQ(records[1].size(), 11u) << name;
+        EXPECT_EQ(records[1].size(), 12u) << name;
     }
     EXPECT_EQ(csvField("plain"), "plain");
     EXPECT_EQ(csvField("a\"b"), "\"a\"\"b\"");
@@ -128,6 +130,7 @@ TEST(ReportFormat, JsonReadsBackWithItsSchema)
     r.hops[0].hostName = "name with \"quotes\", a comma\nand a line break";
     const nlohmann::json doc = nlohmann::json::parse(formatReportJson(r));
     EXPECT_EQ(doc["program"], "Tarvelin");
+    EXPECT_EQ(doc["probe"], "udp:27015");
     EXPECT_EQ(doc["target"], "game.netlab.test");
     EXPECT_EQ(doc["start"], "2026-12-17T03:00:00+01:00");
     EXPECT_EQ(doc["end"], "2026-12-17T03:00:09+01:00");

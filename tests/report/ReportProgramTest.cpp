@@ -111,7 +111,7 @@ TEST_F(ReportProgram, TextAndCsvOfTheRoute)
     const auto records = readCsv(csv.out);
     ASSERT_EQ(records.size(), 5u) << csv.out;
     EXPECT_EQ(records[0][0], "Hop");
-    EXPECT_EQ(records[2], (std::vector<std::string>{"2", "", "", "", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(records[2], (std::vector<std::string>{"2", "", "", "", "", "", "", "", "", "", "", "icmp"}));
     EXPECT_EQ(records[4][1], kGameHost);
     EXPECT_EQ(records[4][2], kGameAddress);
     EXPECT_EQ(records[4][4], "2");
@@ -217,9 +217,11 @@ TEST_F(ReportProgram, CtrlCInTheMiddlePrintsWhatWasMeasured)
 {
     ProgramOptions interrupt;
     bool sent = false;
+    // A few rounds have reached the lossy router, which the trace probes once (the game server
+    // gets several of the trace's probes in flight): the run is in the middle of its 500.
+    const char* watched = kLossyHop;
     interrupt.whileRunning = [&](pid_t pid) {
-        // A few rounds have reached the game server: the run is in the middle of its 500.
-        if (!sent && lab().requestsAt(kGameAddress) >= 4) {
+        if (!sent && lab().requestsAt(watched) >= 4) {
             ::kill(pid, SIGINT);
             sent = true;
         }
@@ -233,11 +235,12 @@ TEST_F(ReportProgram, CtrlCInTheMiddlePrintsWhatWasMeasured)
     EXPECT_LT(doc["rounds"].get<int>(), 500);
     ASSERT_EQ(doc["hops"].size(), 4u);
     EXPECT_GE(doc["hops"][3]["sent"].get<int>(), 3);
-    EXPECT_EQ(doc["hops"][3]["sent"], lab().requestsAt(kGameAddress) - 1) << "every echo sent is counted, the trace's aside";
+    EXPECT_EQ(doc["hops"][2]["sent"], lab().requestsAt(kLossyHop) - 1) << "every echo sent is counted, the trace's aside";
 
     // The Link Test stopped during its 30 echoes: no grade, the reason on standard error.
     lab().resetCounters();
     sent = false;
+    watched = kGameAddress;
     const ProgramRun linkTest = runProgram({"--link-test", kGameHost, "--settings", m_settings.string()}, interrupt);
     ASSERT_TRUE(sent);
     EXPECT_EQ(linkTest.exitCode, 130) << linkTest.err;

@@ -62,7 +62,7 @@ TEST_F(OptionsDialogTest, ShowsTheRecordInTabOrder)
             order.push_back(w->property("controlId").toInt());
         w = w->nextInFocusChain();
     } while (w != dialog.numberField(OptionId::MaxTimeout) && order.size() < 20);
-    EXPECT_EQ(order, (std::vector<int>{1012, 1003, 1007, 1004, 1005, 1006, 1010, 1011, 1013, 1, 2}));
+    EXPECT_EQ(order, (std::vector<int>{1012, 1003, 1007, 1004, 1005, 1006, 1010, 1011, 1013, 1014, 1015, 1, 2}));
 }
 
 TEST_F(OptionsDialogTest, AddressFamilyShownAndStored)
@@ -101,7 +101,7 @@ TEST_F(OptionsDialogTest, LaidOutInDialogUnitsBesideTheMainWindow)
     EXPECT_GE(bh, fm.height());
     auto px = [&](int x, int y, int w, int h) { return QRect(x * bw / 4, y * bh / 8, w * bw / 4, h * bh / 8); };
 
-    EXPECT_EQ(dialog.size(), QSize(232 * bw / 4, 106 * bh / 8));
+    EXPECT_EQ(dialog.size(), QSize(232 * bw / 4, 116 * bh / 8));
     EXPECT_EQ(dialog.numberField(OptionId::MaxTimeout)->geometry(), px(95, 10, 40, 12));
     EXPECT_EQ(dialog.numberField(OptionId::MaxHops)->geometry(), px(85, 90, 20, 12));
     EXPECT_EQ(dialog.skipFirstHopBox()->geometry(), px(115, 94, 101, 10));
@@ -149,6 +149,43 @@ std::optional<QString> pressOk(OptionsDialog& dialog)
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     QApplication::processEvents();
     return boxText;
+}
+
+// What the probes send: shown from the record, the port only for UDP and TCP, stored on OK; a
+// missing or out-of-range port is refused in a box and nothing is stored.
+TEST_F(OptionsDialogTest, ProbeKindShownAndStored)
+{
+    struct Case {
+        ProbeKind stored;
+        int choose;         // item picked before OK: ICMP echo, UDP port, TCP port
+        const char* port;   // typed before OK
+        bool refused;
+        ProbeKind afterOk;
+    } cases[] = {
+        {{}, 1, "27015", false, {ProbeProtocol::Udp, 27015}},
+        {{ProbeProtocol::Udp, 27015}, 2, "443", false, {ProbeProtocol::Tcp, 443}},
+        {{ProbeProtocol::Tcp, 443}, 0, "", false, {}},
+        {{}, 2, "", true, {}},
+        {{}, 1, "65536", true, {}},
+        {{}, 1, "0", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        m_options.setProbeKind(c.stored);
+        OptionsDialog dialog(nullptr, m_options);
+        EXPECT_EQ(dialog.probeKindBox()->currentData().toInt(), int(c.stored.protocol));
+        EXPECT_EQ(dialog.probePortField()->isEnabled(), c.stored.protocol != ProbeProtocol::Icmp);
+        dialog.probeKindBox()->setCurrentIndex(c.choose);
+        EXPECT_EQ(dialog.probePortField()->isEnabled(), c.choose != 0);
+        dialog.probePortField()->setText(QString::fromLatin1(c.port));
+        const std::optional<QString> box = pressOk(dialog);
+        EXPECT_EQ(box.has_value(), c.refused);
+        if (c.refused) {
+            EXPECT_EQ(dialog.focusWidget(), dialog.probePortField());
+        }
+        EXPECT_EQ(m_options.probeKind(), c.refused ? c.stored : c.afterOk);
+    }
+    m_options.setProbeKind({});
 }
 
 struct OkCase {

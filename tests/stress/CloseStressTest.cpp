@@ -67,7 +67,7 @@ ProbeSettings userSettings(int cycle)
 {
     return {uint16_t(900 + cycle), uint16_t(60 + cycle % 4), uint16_t(cycle % 3 * 16), uint16_t(cycle % 3),
             uint16_t(1 + cycle % 3), uint16_t(20 + cycle % 5), uint16_t(1 + cycle % 2), cycle % 2 == 0,
-            AddressFamily::Automatic};
+            AddressFamily::Automatic, {}};
 }
 
 // The settings file's value of probe option i (in OptionId order) for these settings.

@@ -154,8 +154,12 @@ int runCommandLineMode(int argc, char** argv)
                                             QStringLiteral("Read the settings from <file> instead of TARVELIN.INI "
                                                            "(never written in these modes)."),
                                             QStringLiteral("file"));
-    for (const QCommandLineOption& option :
-         {reportOption, linkTestOption, formatOption, countOption, intervalOption, extendedOption, settingsOption})
+    const QCommandLineOption probeOption(QStringLiteral("probe"),
+                                         QStringLiteral("Report: probe with icmp (default), udp:PORT or tcp:PORT, "
+                                                        "the port the game uses."),
+                                         QStringLiteral("kind"));
+    for (const QCommandLineOption& option : {reportOption, linkTestOption, formatOption, countOption, intervalOption,
+                                             probeOption, extendedOption, settingsOption})
         parser.addOption(option);
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -179,8 +183,16 @@ int runCommandLineMode(int argc, char** argv)
         return usageError(report ? "--report and --link-test cannot be combined" : "give --report HOST or --link-test SERVER");
     if (report && parser.isSet(extendedOption))
         return usageError("--extended goes with --link-test");
-    if (linkTest && (parser.isSet(formatOption) || parser.isSet(countOption) || parser.isSet(intervalOption)))
-        return usageError("--format, --count and --interval go with --report");
+    if (linkTest && (parser.isSet(formatOption) || parser.isSet(countOption) || parser.isSet(intervalOption) ||
+                     parser.isSet(probeOption)))
+        return usageError("--format, --count, --interval and --probe go with --report");
+    std::optional<ProbeKind> probe;
+    if (parser.isSet(probeOption)) {
+        probe = parseProbeKind(parser.value(probeOption).trimmed().toStdString());
+        if (!probe)
+            return usageError("--probe wants icmp, udp:PORT or tcp:PORT (PORT 1 to 65535), not '" +
+                              parser.value(probeOption).toStdString() + "'");
+    }
 
     catchStopSignals();
     // The echo backend the environment names (the benchmarks run both).
@@ -195,6 +207,7 @@ int runCommandLineMode(int argc, char** argv)
         ConsoleLinkTestRequest request;
         request.hostBoxText = hostBoxTextFor(settings.hostEntries, server);
         request.family = settings.options.probeSettings().family;
+        request.probe = probeOfEntry(settings.hostEntries, request.hostBoxText).value_or(ProbeKind{});
         request.extended = parser.isSet(extendedOption);
         if (::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1)
             request.ask = askOnTerminal;
@@ -230,6 +243,8 @@ int runCommandLineMode(int argc, char** argv)
     RouteReportRequest request;
     request.host = hostBoxTextFor(settings.hostEntries, host);
     request.settings = settings.options.probeSettings();
+    if (probe)
+        request.settings.probe = *probe;
     request.count = count;
     request.interval = std::chrono::milliseconds(std::llround(interval * 1000.0));
     RouteReport result;

@@ -1,4 +1,5 @@
-// The Options dialog: six number fields and two switches over the Options record's probe settings.
+// The Options dialog: six number fields, two switches and two choices (the address family, what
+// the probes send) over the Options record's probe settings.
 #include "settings/ui/OptionsDialog.h"
 
 #include "shared/StringTable.h"
@@ -51,8 +52,13 @@ constexpr UnitRect kCancelRect{175, 22, 50, 14};
 // Below the buttons: which address family names resolve to.
 constexpr UnitRect kAddressFamilyLabelRect{175, 44, 50, 10};
 constexpr UnitRect kAddressFamilyRect{175, 55, 50, 12};
+// Below it: what the probes send, and the port of a UDP or TCP probe.
+constexpr UnitRect kProbeKindLabelRect{175, 71, 50, 10};
+constexpr UnitRect kProbeKindRect{175, 82, 50, 12};
+constexpr UnitRect kProbePortLabelRect{175, 98, 20, 12};
+constexpr UnitRect kProbePortRect{197, 98, 28, 12};
 constexpr int kDialogWidth = 232;
-constexpr int kDialogHeight = 106;
+constexpr int kDialogHeight = 116;
 constexpr int kOffsetX = 32;  // from the main window's client area
 constexpr int kOffsetY = 16;
 
@@ -155,6 +161,38 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(ma
     m_addressFamilyLabel->setBuddy(m_addressFamily);
     units.fit(m_addressFamilyLabel->sizeHint(), kAddressFamilyLabelRect.w, kAddressFamilyLabelRect.h);
 
+    m_probeKind = new QComboBox(this);
+    m_probeKind->setProperty("controlId", optionsdlg::kProbeKind);
+    m_probeKind->addItem(QStringLiteral("ICMP echo"), int(ProbeProtocol::Icmp));
+    m_probeKind->addItem(QStringLiteral("UDP port"), int(ProbeProtocol::Udp));
+    m_probeKind->addItem(QStringLiteral("TCP port"), int(ProbeProtocol::Tcp));
+    m_probeKind->setCurrentIndex(std::max(0, m_probeKind->findData(int(rec.probeKind().protocol))));
+    m_probeKind->setToolTip(QStringLiteral("ICMP echo, as ping does; or a UDP datagram or a TCP connection to the "
+                                           "port the game uses, for networks that treat echoes apart"));
+    units.fit(m_probeKind->sizeHint(), kProbeKindRect.w, kProbeKindRect.h);
+    m_probeKindLabel = new QLabel(QStringLiteral("Probe &with"), this);
+    m_probeKindLabel->setBuddy(m_probeKind);
+    units.fit(m_probeKindLabel->sizeHint(), kProbeKindLabelRect.w, kProbeKindLabelRect.h);
+    m_probePort = new QLineEdit(this);
+    m_probePort->setProperty("controlId", optionsdlg::kProbePort);
+    m_probePort->setValidator(digits);
+    m_probePort->setText(rec.probeKind().port != 0 ? number(rec.probeKind().port) : QString());
+    units.fit(QSize(m_probePort->fontMetrics().horizontalAdvance(QStringLiteral("65535")) + 8,
+                    m_probePort->sizeHint().height()),
+              kProbePortRect.w, kProbePortRect.h);
+    m_probePortLabel = new QLabel(QStringLiteral("P&ort"), this);
+    m_probePortLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_probePortLabel->setBuddy(m_probePort);
+    units.fit(m_probePortLabel->sizeHint(), kProbePortLabelRect.w, kProbePortLabelRect.h);
+    // Only UDP and TCP probes go to a port.
+    const auto portTaken = [this] {
+        const bool taken = m_probeKind->currentData().toInt() != int(ProbeProtocol::Icmp);
+        m_probePort->setEnabled(taken);
+        m_probePortLabel->setEnabled(taken);
+    };
+    connect(m_probeKind, &QComboBox::currentIndexChanged, this, portTaken);
+    portTaken();
+
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setProperty("controlId", optionsdlg::kOk);
     m_ok->setDefault(true);
@@ -176,6 +214,10 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(ma
     m_skipFirstHop->setGeometry(units.rect(kSkipFirstHopRect));
     m_addressFamilyLabel->setGeometry(units.rect(kAddressFamilyLabelRect));
     m_addressFamily->setGeometry(units.rect(kAddressFamilyRect));
+    m_probeKindLabel->setGeometry(units.rect(kProbeKindLabelRect));
+    m_probeKind->setGeometry(units.rect(kProbeKindRect));
+    m_probePortLabel->setGeometry(units.rect(kProbePortLabelRect));
+    m_probePort->setGeometry(units.rect(kProbePortRect));
     m_ok->setGeometry(units.rect(kOkRect));
     m_cancel->setGeometry(units.rect(kCancelRect));
 
@@ -184,7 +226,9 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(ma
     setTabOrder(m_fields.back().edit, m_reverseDns);
     setTabOrder(m_reverseDns, m_skipFirstHop);
     setTabOrder(m_skipFirstHop, m_addressFamily);
-    setTabOrder(m_addressFamily, m_ok);
+    setTabOrder(m_addressFamily, m_probeKind);
+    setTabOrder(m_probeKind, m_probePort);
+    setTabOrder(m_probePort, m_ok);
     setTabOrder(m_ok, m_cancel);
     m_fields.front().edit->setFocus();
 
@@ -220,12 +264,29 @@ void OptionsDialog::accept()
         }
         values.push_back(static_cast<uint16_t>(*v));
     }
+    ProbeKind probe;
+    probe.protocol = static_cast<ProbeProtocol>(m_probeKind->currentData().toInt());
+    if (probe.protocol != ProbeProtocol::Icmp) {
+        const std::optional<uint32_t> port = parseNumberField(m_probePort->text());
+        if (!port || *port < 1 || *port > 65535) {
+            QMessageBox box(QMessageBox::Warning, windowTitle(),
+                            QStringLiteral("A UDP or TCP probe needs the port the game uses: a number from 1 to 65535."),
+                            QMessageBox::Ok, this);
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+            m_probePort->setFocus(Qt::OtherFocusReason);
+            m_probePort->selectAll();
+            return;
+        }
+        probe.port = static_cast<uint16_t>(*port);
+    }
     Options& rec = m_options;
     for (size_t i = 0; i < m_fields.size(); ++i)
         rec.set(m_fields[i].id, values[i]);
     rec.set(OptionId::SkipFirst, firstHop);
     rec.set(OptionId::MiscFlags, m_reverseDns->isChecked() ? 0 : 1);
     rec.setAddressFamily(static_cast<uint16_t>(m_addressFamily->currentData().toInt()));
+    rec.setProbeKind(probe);
     QDialog::accept();
 }
 

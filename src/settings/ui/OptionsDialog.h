@@ -31,6 +31,8 @@ inline constexpr int kMaxHops = 1006;
 inline constexpr int kReverseDns = 1010;
 inline constexpr int kSkipFirstHop = 1011;
 inline constexpr int kAddressFamily = 1013;
+inline constexpr int kProbeKind = 1014;
+inline constexpr int kProbePort = 1015;
 inline constexpr int kOk = 1;
 inline constexpr int kCancel = 2;
 }  // namespace optionsdlg
@@ -52,6 +54,10 @@ public:
     QCheckBox* skipFirstHopBox() const { return m_skipFirstHop; }
     // Which family names resolve to: Automatic, IPv4 only, IPv6 only (item data 0, 4, 6).
     QComboBox* addressFamilyBox() const { return m_addressFamily; }
+    // What the probes send: ICMP echo, UDP port, TCP port (item data: the ProbeProtocol), and the
+    // port, which only UDP and TCP take.
+    QComboBox* probeKindBox() const { return m_probeKind; }
+    QLineEdit* probePortField() const { return m_probePort; }
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
     // The dialog units in use: the dialog font's base units, widened where a text would not fit.
@@ -75,6 +81,10 @@ private:
     QCheckBox* m_skipFirstHop = nullptr;
     QLabel* m_addressFamilyLabel = nullptr;
     QComboBox* m_addressFamily = nullptr;
+    QLabel* m_probeKindLabel = nullptr;
+    QComboBox* m_probeKind = nullptr;
+    QLabel* m_probePortLabel = nullptr;
+    QLineEdit* m_probePort = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     DialogBase m_base;
