@@ -26,6 +26,7 @@ BUILD_PACKAGES=(
     qt6-base-dev libgl-dev       # Qt 6 Widgets (its CMake files want the OpenGL headers)
     fonts-dejavu-core            # a font for the widgets, also on the offscreen platform
     nlohmann-json3-dev           # the report mode's JSON
+    libloc-dev                   # the network owner of a hop from the offline location database
 )
 # Only the tests need these:
 TEST_PACKAGES=(
@@ -37,10 +38,12 @@ TEST_PACKAGES=(
     mtr-tiny                               # the peer the report mode is compared with
     dpkg-dev lintian                       # the Debian package: cpack's dependency list, its checker
     systemd                                #   systemd-analyze, which checks the monitor's user unit
+    libloc-database                        # Debian's location database, read as it is installed
 )
 # Only the fuzz targets (TARVELIN_SANITIZE=fuzz) need these:
 FUZZ_PACKAGES=(
     clang libclang-rt-14-dev               # clang 14 and its libFuzzer and sanitizer runtimes
+    libloc-dev                             # the core links libloc
 )
 
 # The compiler cache: every build directory and every clone of the repository share one cache,

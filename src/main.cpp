@@ -2,6 +2,7 @@
 // line's modes, a run on the console without any window (console/ui/CommandLine.h).
 #include "app/ui/MainWindow.h"
 #include "console/ui/CommandLine.h"
+#include "probes/OwnerLookup.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -22,7 +23,9 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(icon);
     {
         // Its destructor ends every operation before the widgets go.
-        tarvelin::MainWindow window;
+        tarvelin::WindowSetup setup;
+        setup.engine.owners = tarvelin::systemOwnerLookup();  // each hop's network, in the background
+        tarvelin::MainWindow window(std::move(setup));
         window.show();
         app.exec();
     }

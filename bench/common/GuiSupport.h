@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -107,5 +108,58 @@ inline int runBareWindow(const char* name)
     std::printf("maxrss_kb=%ld\n", usage(RUSAGE_SELF).ru_maxrss);
     return 0;
 }
+
+// The time this thread has waited for a processor while ready to run, ns (the kernel's
+// schedstat run_delay): on a loaded machine a gap between beats is partly this, which no
+// program can avoid.
+inline int64_t runQueueWaitNs()
+{
+    std::ifstream in("/proc/thread-self/schedstat");
+    int64_t running = 0, waiting = 0;
+    in >> running >> waiting;
+    return waiting;
+}
+
+// A timer on the UI thread beating every 5 ms; the longest gap between two beats is the
+// longest time the thread did not get back to its event loop. The same gap with the time the
+// thread waited for a processor taken out is what the program itself held it.
+class Heartbeat final {
+public:
+    Heartbeat()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { beat(); });
+        restart();
+        m_timer.start();
+    }
+    void restart()
+    {
+        m_since.start();
+        m_waitedNs = runQueueWaitNs();
+        m_longestNs = m_longestOwnNs = 0;
+        m_beats = 0;
+    }
+    void beat()
+    {
+        const qint64 gap = m_since.nsecsElapsed();
+        const int64_t waited = runQueueWaitNs();
+        m_longestNs = std::max(m_longestNs, gap);
+        m_longestOwnNs = std::max(m_longestOwnNs, gap - qint64(waited - m_waitedNs));
+        m_since.restart();
+        m_waitedNs = waited;
+        ++m_beats;
+    }
+    double longestMs() const { return std::max(m_longestNs, m_since.nsecsElapsed()) / 1e6; }
+    double longestOwnMs() const { return m_longestOwnNs / 1e6; }
+    int beats() const { return m_beats; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    int64_t m_waitedNs = 0;
+    qint64 m_longestNs = 0, m_longestOwnNs = 0;
+    int m_beats = 0;
+};
 
 }  // namespace tarvelin::bench

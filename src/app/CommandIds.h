@@ -12,6 +12,7 @@ inline constexpr int kLinkTest = 1013;     // toolbar
 inline constexpr int kRowWhois = 1101;     // row menu "&Who is %s ?"
 inline constexpr int kRowPoll = 1102;      // row menu "&Poll..." / "&Stop Polling..."
 inline constexpr int kRowTimeline = 1103;  // row menu "Show &timeline": the row's timeline
+inline constexpr int kRowCopyShared = 1104;  // row menu "Copy for &sharing": the list, masked
 inline constexpr int kExit = 40001;        // menu "E&xit"
 inline constexpr int kCopy = 40002;        // menu "&Copy"
 inline constexpr int kSettings = 40003;    // menu "&Settings..."
@@ -20,6 +21,7 @@ inline constexpr int kAdvanced = 40012;    // menu "&Advanced"
 inline constexpr int kWhois = 40013;       // toolbar
 inline constexpr int kWebSite = 40015;     // web-site button
 inline constexpr int kTimeline = 40016;    // menu "&Timeline...": the timeline of the selected row
+inline constexpr int kCopyShared = 40017;  // menu "Copy for &sharing": the list, masked
 
 // The six command buttons, in the order of the command-button switch.
 inline constexpr int kCommandButtons[] = {kTraceroute, kPing, kPoll, kWhois, kDnsLookup, kLinkTest};

@@ -1,8 +1,10 @@
 // Text, CSV and JSON of a RouteReport.
 #include "console/ReportFormat.h"
 
+#include "probes/NameService.h"
 #include "results/CellText.h"
 #include "results/Columns.h"
+#include "results/TableExport.h"
 #include "shared/OutsideText.h"
 #include "shared/StringTable.h"
 
@@ -55,11 +57,11 @@ const std::vector<ReportColumn> kColumns = {
      [](const ResultRow& r) { return hostNameText(r); }},
     {"Address", "address", false,
      [](const ResultRow& r) -> ReportValue {
-         if (r.silent || r.address.isUnspecified())
+         if (r.silent || (r.address.isUnspecified() && r.addressPlaceholder.empty()))
              return {};
-         return r.address.text();
+         return addressText(r);
      },
-     [](const ResultRow& r) { return r.address.text(); }},
+     [](const ResultRow& r) { return addressText(r); }},
     {"Loss%", "lossPercent", true, lossOf, nullptr},
     {"Sent", "sent", true, [](const ResultRow& r) { return countOf(r, r.counts.sent); }, nullptr},
     {"Recv", "received", true, [](const ResultRow& r) { return countOf(r, r.counts.received); }, nullptr},
@@ -77,7 +79,37 @@ const std::vector<ReportColumn> kColumns = {
          return std::round(10.0 * *r.jitterMs) / 10.0;
      },
      nullptr},
+    // The network's owner, after the figures: null until its lookup found it.
+    {"AS", "asn", true,
+     [](const ResultRow& r) -> ReportValue {
+         if (!r.owner)
+             return {};
+         return static_cast<int64_t>(r.owner->asn);
+     },
+     nullptr},
+    {"AS Name", "asName", false,
+     [](const ResultRow& r) -> ReportValue {
+         if (!r.owner || r.owner->asName.empty())
+             return {};
+         return r.owner->asName;
+     },
+     nullptr},
 };
+
+bool isNetworkColumn(const ReportColumn& c) { return c.jsonKey == "asn" || c.jsonKey == "asName"; }
+
+bool anyNetwork(const RouteReport& report)
+{
+    return std::any_of(report.hops.begin(), report.hops.end(), [](const ResultRow& r) { return r.owner.has_value(); });
+}
+
+// Which source found the hop's network: "DNS", "offline database"; none without a network.
+ReportValue ownerSourceOf(const ResultRow& row)
+{
+    if (!row.owner)
+        return {};
+    return ownerSourceText(row.owner->source);
+}
 
 std::string plainText(const ReportValue& v)
 {
@@ -153,7 +185,12 @@ std::string terminalText(std::string_view text)
 
 std::string formatReportText(const RouteReport& report)
 {
-    const std::vector<ReportColumn>& columns = reportColumns();
+    // The network columns show once any hop has a network.
+    std::vector<ReportColumn> columns;
+    const bool networks = anyNetwork(report);
+    for (const ReportColumn& c : reportColumns())
+        if (networks || !isNetworkColumn(c))
+            columns.push_back(c);
     std::vector<std::vector<std::string>> lines;
     lines.emplace_back();
     for (const ReportColumn& c : columns)
@@ -168,7 +205,8 @@ std::string formatReportText(const RouteReport& report)
         for (size_t i = 0; i < line.size(); ++i)
             widths[i] = std::max(widths[i], displayWidth(line[i]));
 
-    std::string out = "Route to " + terminalText(hostNameCell(report.target)) + "\n";
+    std::string out = "Route to " + terminalText(hostNameCell(report.target)) +
+                      (report.masked ? " (your own addresses and names masked)" : "") + "\n";
     out += "Start: " + report.started + "\n";
     out += "Probe: " + probeKindDescription(report.settings.probe) + "\n";
     for (const auto& line : lines) {
@@ -187,6 +225,8 @@ std::string formatReportText(const RouteReport& report)
     out += completionMessage(report.completion) + "; " + std::to_string(report.rounds) + " of " +
            std::to_string(report.settings.count) + " rounds" + (report.interrupted ? ", interrupted" : "") +
            "; times in ms\n";
+    if (const std::string sources = ownerSourcesText(report.hops); !sources.empty())
+        out += "Networks from " + terminalText(sources) + "\n";
     return out;
 }
 
@@ -210,12 +250,12 @@ std::string formatReportCsv(const RouteReport& report)
     for (size_t i = 0; i < columns.size(); ++i)
         out += (i > 0 ? "," : "") + csvField(columns[i].title);
     // Last, so that scripts reading the columns by place find them where they were.
-    out += ",Probe\r\n";
+    out += ",AS Source,Probe\r\n";
     const std::string probe = csvField(probeKindText(report.settings.probe));
     for (const ResultRow& row : report.hops) {
         for (size_t i = 0; i < columns.size(); ++i)
             out += (i > 0 ? "," : "") + csvField(plainText(columns[i].value(row)));
-        out += "," + probe + "\r\n";
+        out += "," + csvField(plainText(ownerSourceOf(row))) + "," + probe + "\r\n";
     }
     return out;
 }
@@ -230,6 +270,7 @@ std::string formatReportJson(const RouteReport& report)
         for (const ReportColumn& c : reportColumns())
             hop[std::string(c.jsonKey)] = jsonOf(c.value(row));
         hop["silent"] = row.silent;
+        hop["asSource"] = jsonOf(ownerSourceOf(row));
         hops.push_back(std::move(hop));
     }
     const json doc = {
@@ -241,6 +282,7 @@ std::string formatReportJson(const RouteReport& report)
         {"completion", {{"code", report.completion}, {"message", completionMessage(report.completion)}}},
         {"reached", report.completion == 0},
         {"interrupted", report.interrupted},
+        {"masked", report.masked},
         {"rounds", report.rounds},
         {"probe", probeKindText(s.probe)},
         {"settings",
@@ -257,6 +299,21 @@ std::string formatReportJson(const RouteReport& report)
     };
     // Names from reverse lookups were made valid UTF-8; replace keeps a stray byte from aborting.
     return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+std::string formatMaskedReport(const RouteReport& report, ReportFormat format, const RouteMask& mask)
+{
+    RouteReport masked = report;
+    masked.masked = true;
+    for (ResultRow& row : masked.hops)
+        row = mask.maskedRow(row);
+    // The free-text pass catches what the fields do not hold alone (a name inside another).
+    return mask.maskText(formatReport(masked, format));
+}
+
+RouteMask reportMask(const RouteReport& report)
+{
+    return RouteMask(report.hops, report.source, localHostName());
 }
 
 std::string formatReport(const RouteReport& report, ReportFormat format)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "console/RouteReport.h"
+#include "results/RouteMask.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,7 +35,8 @@ struct ReportColumn {
 };
 
 // The columns in their order: hop, host, address, loss, sent, received, last, average, best,
-// worst.
+// worst, jitter, then the network's AS number and name (shown in the text table once any hop
+// has a network). CSV and JSON add the source that found the network ("AS Source", asSource).
 const std::vector<ReportColumn>& reportColumns();
 
 std::string formatReportText(const RouteReport& report);
@@ -43,6 +45,13 @@ std::string formatReportCsv(const RouteReport& report);
 // The schema is described in docs/report-json.md.
 std::string formatReportJson(const RouteReport& report);
 std::string formatReport(const RouteReport& report, ReportFormat format);
+// The report made fit to share (--mask): the player's own addresses and names replaced by the
+// mask's placeholders in every field and in the finished text; figures, hop numbers, the other
+// hops and every network stay.
+std::string formatMaskedReport(const RouteReport& report, ReportFormat format, const RouteMask& mask);
+// The mask of a report: its hops, the source address it was measured from and this machine's
+// host name.
+RouteMask reportMask(const RouteReport& report);
 
 // One CSV field as RFC 4180 wants it.
 std::string csvField(std::string_view text);

@@ -2,6 +2,7 @@
 #include "console/ReportVerb.h"
 
 #include "console/ReportFormat.h"
+#include "diagnosis/DiagnosticReport.h"
 #include "shared/HostList.h"
 #include "shared/StatusCodes.h"
 #include "shared/StringTable.h"
@@ -18,6 +19,8 @@ using namespace std::chrono_literals;
 
 // How often a wait looks at the stop flag (Ctrl-C is seen within this).
 constexpr auto kStopCheck = 50ms;
+// How long the report waits for the hops' networks after the last round.
+constexpr auto kOwnerWait = 3000ms;
 
 // What the run hears of its operations: the trace's hops and end, the rounds begun, and whether
 // a poll echo is out (a stop waits for it, so that every echo that left is counted).
@@ -159,9 +162,20 @@ RouteReport runRouteReport(const RouteReportRequest& request, const std::atomic<
         }
     }
 
+    // The networks of the hops have been looked up since the trace found them; the last ones get
+    // a moment more (a stop ends the wait).
+    for (auto waited = 0ms; waited < kOwnerWait && !stop.load(); waited += kStopCheck)
+        if (engine.waitForOwners(kStopCheck))
+            break;
+
     engine.shutdown();
     engine.removeListener(listener);
     report.hops = engine.results().rows();
+    for (auto it = report.hops.rbegin(); it != report.hops.rend(); ++it)
+        if (!it->silent && !it->address.isUnspecified()) {
+            report.source = sourceAddressTowards(it->address).value_or(IpAddress{});
+            break;
+        }
     report.interrupted = stop.load();
     report.ended = localTimeText(std::chrono::system_clock::now());
     return report;

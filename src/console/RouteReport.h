@@ -3,6 +3,7 @@
 #pragma once
 
 #include "results/ResultRow.h"
+#include "shared/IpAddress.h"
 #include "shared/ProbeKind.h"
 
 #include <chrono>
@@ -45,6 +46,8 @@ struct RouteReport {
     bool traceFailed = false;    // the trace could not be started at all
     int rounds = 0;              // poll rounds completed
     bool interrupted = false;    // ended by Ctrl-C: the figures are what was measured so far
+    IpAddress source;            // the address the probes left from; unspecified when unknown
+    bool masked = false;         // the player's own addresses and names are placeholders
 };
 
 // The local time as ISO 8601 with its UTC offset ("2026-12-17T03:04:05+01:00").

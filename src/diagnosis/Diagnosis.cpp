@@ -1,6 +1,8 @@
 // The diagnosis of a polled route: the rule of Diagnosis.h, the parts of the route, the texts.
 #include "diagnosis/Diagnosis.h"
 
+#include "shared/AddressScope.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -57,10 +59,26 @@ void assignParts(Diagnosis& diagnosis, const std::vector<HopFigures>& hops, std:
             break;
         homeEnd = i + 1;
     }
-    // The provider's part runs from there to its last named hop.
+    // The provider's network: the AS of the first public hop, the provider's end of the line.
+    for (size_t i = homeEnd; i < hops.size() && !diagnosis.provider; ++i) {
+        if (hops[i].silent || addressScope(hops[i].address) != AddressScope::Public)
+            continue;
+        if (!hops[i].owner)
+            break;  // its AS is unknown: the provider's domain alone tells
+        diagnosis.provider = hops[i].owner;
+    }
+    // A hop is the provider's when it is in that AS, or, where its AS is unknown, named in the
+    // provider's domain. The provider's part runs from the home network to its last hop.
+    const auto providers = [&](const HopFigures& h) {
+        if (diagnosis.provider && h.owner)
+            return h.owner->asn == diagnosis.provider->asn ||
+                   std::find(h.owner->origins.begin(), h.owner->origins.end(), diagnosis.provider->asn) !=
+                       h.owner->origins.end();
+        return inDomain(h.hostName, providerDomain);
+    };
     std::optional<size_t> providerLast;
     for (size_t i = homeEnd; i < hops.size(); ++i)
-        if (inDomain(hops[i].hostName, providerDomain))
+        if (!hops[i].silent && providers(hops[i]))
             providerLast = i;
     for (size_t i = 0; i < hops.size(); ++i) {
         RoutePart& part = diagnosis.hops[i].part;
@@ -106,31 +124,50 @@ std::string wherePhrase(const Diagnosis& d, size_t i)
     return hopNumber(h.hop) + " (the link from " + from + " to " + hopNumber(h.hop) + ")";
 }
 
-std::string partPhrase(RoutePart part)
+// " (AS 64500 EXAMPLE-NET)" when the network is known.
+std::string inBrackets(const std::optional<NetworkOwner>& owner)
 {
-    switch (part) {
+    return owner ? " (" + networkOwnerText(*owner) + ")" : std::string();
+}
+
+// The network a hop is in, when it is known and is not the provider's: ", in AS 64510 TRANSIT-NET".
+std::string otherNetwork(const Diagnosis& d, const HopDiagnosis& h)
+{
+    if (!h.owner || (d.provider && h.owner->asn == d.provider->asn))
+        return {};
+    return ", in " + networkOwnerText(*h.owner);
+}
+
+std::string partPhrase(const Diagnosis& d, size_t i)
+{
+    const HopDiagnosis& h = d.hops[i];
+    switch (h.part) {
     case RoutePart::Home:
         return ", in your home network";
     case RoutePart::Provider:
-        return ", in your provider's network";
+        return ", in your provider's network" + inBrackets(d.provider);
     case RoutePart::Beyond:
-        return ", beyond your provider's network";
+        return otherNetwork(d, h) + ", beyond your provider's network" + inBrackets(d.provider);
     case RoutePart::Unknown:
-        return ", beyond your home network";
+        return otherNetwork(d, h) + ", beyond your home network";
     case RoutePart::Server:
-        break;
+        return otherNetwork(d, h);
     }
     return {};
 }
 
-std::string advice(RoutePart part)
+std::string advice(const Diagnosis& d, size_t i)
 {
-    switch (part) {
+    const HopDiagnosis& h = d.hops[i];
+    switch (h.part) {
     case RoutePart::Home:
         return "Check the Wi-Fi, the cables and the router before writing to anyone.";
     case RoutePart::Provider:
         return "Send this report to your provider.";
     case RoutePart::Beyond:
+        if (!otherNetwork(d, h).empty())
+            return "Send this report to your provider all the same: it can pass it on to " +
+                   networkOwnerText(*h.owner) + ".";
         return "Send this report to your provider all the same: it can pass it on to the network concerned.";
     case RoutePart::Server:
         return "Tell the game's support.";
@@ -175,6 +212,7 @@ std::vector<HopFigures> hopFigures(const std::vector<ResultRow>& rows)
         h.silent = row.silent;
         h.sent = row.counts.sent;
         h.received = row.counts.received;
+        h.owner = row.owner;
         if (row.counts.received > 0)
             h.averageMs = row.averageMs;
         hops.push_back(std::move(h));
@@ -186,7 +224,7 @@ Diagnosis diagnoseRoute(const std::vector<HopFigures>& hops, const IpAddress& se
 {
     Diagnosis d;
     for (const HopFigures& h : hops)
-        d.hops.push_back(HopDiagnosis{h.hop, h.address, h.hostName, HopFinding::NoTrouble, {}, RoutePart::Unknown});
+        d.hops.push_back(HopDiagnosis{h.hop, h.address, h.hostName, HopFinding::NoTrouble, {}, RoutePart::Unknown, h.owner});
     d.reachesServer = !hops.empty() && !server.isUnspecified() && hops.back().address == server;
     assignParts(d, hops, providerDomain);
 
@@ -369,17 +407,17 @@ std::string findingSentence(const Diagnosis& d)
                 " on, the first hop that answered the test, so " + (plural ? "they" : "it") +
                 " may begin anywhere before it, your home network included";
     } else {
-        text += (plural ? " begin at " : " begins at ") + wherePhrase(d, first) + partPhrase(d.hops[first].part);
+        text += (plural ? " begin at " : " begins at ") + wherePhrase(d, first) + partPhrase(d, first);
     }
     if (!together) {
         const size_t second = first == d.lossBegins ? *d.delayBegins : *d.lossBegins;
         text += "; the " + kindWords(Trouble{second == d.lossBegins, second == d.delayBegins}) + " begins at " +
-                wherePhrase(d, second) + partPhrase(d.hops[second].part);
+                wherePhrase(d, second) + partPhrase(d, second);
     }
     if (d.fromFirstAnswering)
         return text + ".  Check the Wi-Fi, the cables and the router first; if they are fine, send this report to "
                       "your provider.";
-    return text + ".  " + advice(d.hops[first].part);
+    return text + ".  " + advice(d, first);
 }
 
 std::string hopFindingText(const Diagnosis& d, size_t index)

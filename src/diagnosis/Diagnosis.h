@@ -31,6 +31,7 @@
 
 #include "results/ResultRow.h"
 #include "shared/IpAddress.h"
+#include "shared/NetworkOwner.h"
 
 #include <cstdint>
 #include <optional>
@@ -57,18 +58,22 @@ struct HopFigures {
     uint32_t sent = 0;         // poll echoes sent
     uint32_t received = 0;     // and answered
     std::optional<uint32_t> averageMs;  // of the answered echoes
+    std::optional<NetworkOwner> owner;  // who owns the hop's network, when it is known
 };
 
 // The polled figures of the trace's rows, in route order.
 std::vector<HopFigures> hopFigures(const std::vector<ResultRow>& rows);
 
-// Whose part of the route a hop belongs to.
+// Whose part of the route a hop belongs to. The provider's network is the AS of the first public
+// hop (the provider's end of the line): its part runs from the home network to the last hop in
+// that AS, or named in the provider's domain where a hop's AS is unknown. Where the first public
+// hop's AS is unknown, the provider's part runs to the last hop named in its domain.
 enum class RoutePart : uint8_t {
     Home,      // the first hops on private or carrier-grade NAT addresses
-    Provider,  // from there to the last hop named in the provider's domain
+    Provider,  // from there to the provider's last hop
     Beyond,    // the networks after the provider's
     Server,    // the tested host itself
-    Unknown,   // past the home network, with no hop named in the provider's domain
+    Unknown,   // past the home network, with neither the provider's AS nor its domain known
 };
 
 // The trouble that carries on: loss, delay, or both.
@@ -105,6 +110,7 @@ struct HopDiagnosis {
     HopFinding finding = HopFinding::NoTrouble;
     Trouble trouble;  // what this hop shows (its own figures), for Begins and CarriesOn
     RoutePart part = RoutePart::Unknown;
+    std::optional<NetworkOwner> owner;  // the hop's network, when it is known
 };
 
 struct Diagnosis {
@@ -120,10 +126,11 @@ struct Diagnosis {
     bool reachesServer = false;      // the route's last row is the tested host
     std::optional<size_t> end;       // the hop the figures end at (the last one polled)
     std::vector<uint16_t> repeated;  // RouteChanged: the two hops with one address
+    std::optional<NetworkOwner> provider;  // the provider's network: the first public hop's
 };
 
 // The decision. server: the tested host; providerDomain: the support domain of the report (the
-// provider's), empty when unknown.
+// provider's), empty when unknown. The hops' owners, where known, decide the provider's part.
 Diagnosis diagnoseRoute(const std::vector<HopFigures>& hops, const IpAddress& server, std::string_view providerDomain);
 
 // The finding as plain sentences: where the trouble begins and whose part it is, then what to do.

@@ -73,28 +73,13 @@ std::string wrapLines(std::string_view text, size_t width)
     return out;
 }
 
-// The hop table with each hop's finding after its line, under a "Finding" title: every line
-// padded to the table's widest, so the findings stand in one column.
-std::string withFindings(const std::string& table, const Diagnosis& diagnosis)
+// Each hop's finding, for the column after the hop table.
+TextColumn findingColumn(const Diagnosis& diagnosis)
 {
-    std::vector<std::string_view> lines;
-    for (std::string_view rest = table; !rest.empty();) {
-        const size_t end = rest.find("\r\n");
-        lines.push_back(rest.substr(0, end));
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
-    }
-    size_t width = 0;
-    for (std::string_view line : lines)
-        width = std::max(width, line.size());
-    std::string out;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string finding = i == 0 ? std::string("Finding") : hopFindingText(diagnosis, i - 1);
-        out.append(lines[i]);
-        if (!finding.empty())
-            out.append(width - lines[i].size() + 2, ' ').append(finding);
-        out.append("\r\n");
-    }
-    return out;
+    TextColumn column{"Finding", {}};
+    for (size_t i = 0; i < diagnosis.hops.size(); ++i)
+        column.cells.push_back(hopFindingText(diagnosis, i));
+    return column;
 }
 
 }  // namespace
@@ -118,15 +103,14 @@ std::string findingParagraph(const Diagnosis& diagnosis)
     return paragraph + "\r\n";
 }
 
-LocalEnd findLocalEnd(const IpAddress& destination, NameService* names, const CancelSignal* cancel)
+std::optional<IpAddress> sourceAddressTowards(const IpAddress& destination)
 {
-    LocalEnd local;
     if (destination.isUnspecified())
-        return local;
+        return std::nullopt;
     const bool v6 = destination.isV6();
     const SocketFd fd(::socket(v6 ? AF_INET6 : AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (fd.get() < 0)
-        return local;
+        return std::nullopt;
     // Any port: a UDP connect only picks the route.
     sockaddr_storage to{};
     socklen_t toLength = 0;
@@ -144,11 +128,11 @@ LocalEnd findLocalEnd(const IpAddress& destination, NameService* names, const Ca
         toLength = sizeof(sockaddr_in);
     }
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&to), toLength) != 0)
-        return local;
+        return std::nullopt;
     sockaddr_storage from{};
     socklen_t length = sizeof from;
     if (::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&from), &length) != 0)
-        return local;
+        return std::nullopt;
     IpAddress source;
     if (v6) {
         std::array<uint8_t, 16> bytes{};
@@ -158,10 +142,19 @@ LocalEnd findLocalEnd(const IpAddress& destination, NameService* names, const Ca
         source = IpAddress::fromV4(reinterpret_cast<const sockaddr_in*>(&from)->sin_addr.s_addr);
     }
     if (source.isUnspecified())
+        return std::nullopt;
+    return source;
+}
+
+LocalEnd findLocalEnd(const IpAddress& destination, NameService* names, const CancelSignal* cancel)
+{
+    LocalEnd local;
+    const std::optional<IpAddress> source = sourceAddressTowards(destination);
+    if (!source)
         return local;
-    local.address = source;
+    local.address = *source;
     NameService& resolver = names != nullptr ? *names : systemNameService();
-    local.reverseName = resolver.lookupAddress(source, cancel).name.value_or(std::string{});
+    local.reverseName = resolver.lookupAddress(*source, cancel).name.value_or(std::string{});
     return local;
 }
 
@@ -222,8 +215,14 @@ std::string composeReport(const std::vector<ResultRow>& rows, int hopFigure, std
 
     std::array<int, kColumnCount> widths{};
     std::copy(std::begin(kReportColumnWidths), std::end(kReportColumnWidths), widths.begin());
-    const std::string table = exportTable(rows, charsFromDialogUnits(widths));
-    report += diagnosis != nullptr && diagnosis->hops.size() == rows.size() ? withFindings(table, *diagnosis) : table;
+    // The hop table stays as it is; the findings and the networks stand after it.
+    std::vector<TextColumn> after;
+    if (diagnosis != nullptr && diagnosis->hops.size() == rows.size())
+        after.push_back(findingColumn(*diagnosis));
+    after.push_back(networkColumn(rows));
+    report += withColumns(exportTable(rows, charsFromDialogUnits(widths)), after);
+    if (const std::string sources = ownerSourcesText(rows); !sources.empty())
+        report += "Networks from " + sources + ".\r\n";
 
     limitLength(report);
     return report;

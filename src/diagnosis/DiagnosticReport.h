@@ -30,6 +30,10 @@ struct LocalEnd {
     std::string reverseName;
 };
 
+// The local address the routing table picks to reach destination (either family): a UDP socket
+// connected there is bound to it; nothing is sent. None when no route leads there.
+std::optional<IpAddress> sourceAddressTowards(const IpAddress& destination);
+
 // Asks the routing table which local address reaches destination (either family): a UDP socket
 // connected there is bound to it; nothing is sent. Then looks that address's name up with names
 // (null: the system's resolver); a fired cancel leaves it without a name.

@@ -8,12 +8,14 @@
 #include "probes/Traceroute.h"
 #include "results/CellText.h"
 #include "results/PollStatistics.h"
+#include "shared/CancelSignal.h"
 #include "shared/StatusCodes.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace tarvelin {
 
@@ -26,7 +28,15 @@ Message statusCode(uint32_t code) { return {MessageId::Status, code, {}}; }
 
 Engine::Engine(EngineSeams seams) : m_seams(std::move(seams))
 {
-    m_results.setListener([this](const TableChange& change) { publish(RowsEvent{change}); });
+    if (m_seams.owners)
+        m_owners = std::make_shared<OwnerResolver>(m_seams.owners, [this](const IpAddress& address, const OwnerAnswer& answer) {
+            if (answer.found())
+                m_results.setOwner(address, answer.owner);
+        }, OwnerResolver::Settings{});
+    m_results.setListener([this](const TableChange& change) {
+        publish(RowsEvent{change});
+        askOwners(change);
+    });
 }
 
 Engine::~Engine()
@@ -56,6 +66,61 @@ void Engine::publish(const EngineEvent& event)
     }
     for (EngineListener* listener : listeners)
         listener->onEngineEvent(event);
+}
+
+std::shared_ptr<OwnerResolver> Engine::owners() const
+{
+    const std::lock_guard lock(m_ownersMutex);
+    return m_owners;
+}
+
+void Engine::askOwners(const TableChange& change)
+{
+    if (change.kind != TableChange::Kind::Appended && change.kind != TableChange::Kind::Reset)
+        return;
+    const std::shared_ptr<OwnerResolver> owners = this->owners();
+    if (!owners)
+        return;
+    std::vector<ResultRow> rows;
+    if (change.kind == TableChange::Kind::Appended) {
+        if (auto row = m_results.row(change.row))
+            rows.push_back(std::move(*row));
+    } else {
+        rows = m_results.rows();
+    }
+    for (const ResultRow& row : rows) {
+        if (row.owner || row.silent || row.address.isUnspecified())
+            continue;
+        // Never waits: an address already answered comes back at once, any other is queued.
+        if (const auto answer = owners->request(row.address); answer && answer->found())
+            m_results.setOwner(row.address, answer->owner);
+    }
+}
+
+bool Engine::waitForOwners(std::chrono::milliseconds limit, const CancelSignal* cancel)
+{
+    using namespace std::chrono_literals;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const std::shared_ptr<OwnerResolver> owners = this->owners();
+        if (!owners)
+            return true;
+        bool pending = false;
+        for (const ResultRow& row : m_results.rows())
+            if (!row.owner && !row.silent && !row.address.isUnspecified() && !owners->cached(row.address)) {
+                pending = true;
+                break;
+            }
+        if (!pending)
+            return true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= 0ms)
+            return false;
+        // A few looks a second are enough for a wait of a second or two.
+        const auto step = std::min<std::chrono::milliseconds>(left, 20ms);
+        if (cancel != nullptr ? cancel->waitFor(step) : (std::this_thread::sleep_for(step), false))
+            return false;
+    }
 }
 
 int64_t Engine::nowMs() const { return m_seams.wallClockMs ? m_seams.wallClockMs() : wallClockMs(); }
@@ -270,6 +335,13 @@ void Engine::shutdown()
     for (const auto& job : jobs)
         if (job->thread.joinable() && job->thread.get_id() != std::this_thread::get_id())
             job->thread.join();
+    // The owner lookups end too: their answers would be events after this returns.
+    std::shared_ptr<OwnerResolver> owners;
+    {
+        const std::lock_guard lock(m_ownersMutex);
+        owners = std::move(m_owners);
+    }
+    owners.reset();
     const std::lock_guard lock(m_jobsMutex);
     m_jobs.clear();
     m_poll.reset();

@@ -14,6 +14,7 @@
 #include "engine/EngineEvents.h"
 #include "engine/LinkTestRun.h"
 #include "probes/EchoProbe.h"
+#include "probes/OwnerResolver.h"
 #include "probes/Whois.h"
 #include "results/ResultsTable.h"
 #include "shared/ProbeSettings.h"
@@ -38,6 +39,9 @@ struct EngineSeams {
     EchoBackend backend = EchoBackend::Automatic;  // which ICMP sockets the echoes go out on
     NameService* names = nullptr;                  // the resolver; null: the system's
     std::function<int64_t()> wallClockMs;          // the time polling records; empty: the system clock
+    // Who owns each row's network, looked up in the background as rows come and remembered for
+    // the engine's life (the program's: systemOwnerLookup()); empty: no row gets an owner.
+    OwnerResolver::Lookup owners;
 };
 
 // Where a WHOIS query goes.
@@ -105,6 +109,10 @@ public:
     bool linkTestRunning() const;
     // Waits until the operation has ended; false when limit passed first.
     bool wait(OperationId op, std::optional<std::chrono::milliseconds> limit = std::nullopt);
+    // Waits until the network owner of every row's address has been looked up, found or not, at
+    // most limit; a fired cancel ends the wait. True when none is pending (at once without an
+    // owner lookup). A probe never waits for an owner: only a front end that wants them does.
+    bool waitForOwners(std::chrono::milliseconds limit, const CancelSignal* cancel = nullptr);
 
     // Ends every operation without a word (the program is closing) and waits for their threads.
     // No event comes after it returns.
@@ -115,6 +123,9 @@ private:
     struct Job;
 
     void publish(const EngineEvent& event);
+    // Asks for the owners of the rows a change brought (appended or replaced rows).
+    void askOwners(const TableChange& change);
+    std::shared_ptr<OwnerResolver> owners() const;
     ProbeContext probeContext() const { return {m_seams.backend, m_seams.names}; }
     int64_t nowMs() const;
     std::shared_ptr<Job> beginChild(Job& parent, OperationKind kind);
@@ -144,6 +155,11 @@ private:
     std::shared_ptr<Job> m_trace;      // the trace started last
     std::shared_ptr<Job> m_linkTest;   // the running Link Test
     bool m_shutDown = false;
+
+    // The background owner lookup (none without the seam, and after shutdown()); its answers
+    // land in the results table.
+    mutable std::mutex m_ownersMutex;
+    std::shared_ptr<OwnerResolver> m_owners;
 };
 
 }  // namespace tarvelin

@@ -25,6 +25,9 @@ using Clock = std::chrono::steady_clock;
 // only when something has gone wrong.
 constexpr auto kLookupAllowance = 10s;  // one resolver lookup at its slowest
 constexpr auto kWaitMargin = 10s;
+// The route's network owners have been looked up since the trace found the hops; the diagnosis,
+// which names them, gives the last ones this much longer.
+constexpr auto kOwnerWait = 3s;
 
 Message message(MessageId id, std::vector<std::string> args = {}) { return {id, 0, std::move(args)}; }
 
@@ -229,6 +232,11 @@ uint32_t LinkTestRun::run()
     say(verdictMessage);
 
     const LocalEnd local = findLocalEnd(tested->address, m_engine.seams().names, &m_job.cancel);
+    m_engine.waitForOwners(m_request.waitLimit.count() > 0 ? std::min<std::chrono::milliseconds>(kOwnerWait, m_request.waitLimit)
+                                                          : std::chrono::milliseconds(kOwnerWait),
+                           &m_job.cancel);
+    if (cancelled())
+        return kStatusCancelled;
     const std::vector<ResultRow> route = m_engine.results().rows();
     // Made before the weeding: whether a hop's trouble carries on shows only in the hops after it.
     LinkTestResults results;

@@ -45,7 +45,7 @@ std::string fittedName(const ResultRow& row)
     if (row.kind == RowKind::Dns)
         return validUtf8(row.hostName);
     std::string name = hostNameCell(row.hostName);
-    const size_t line = name.size() + 2 + row.address.text().size() + 2 + hopCell(row).size() + 1 +
+    const size_t line = name.size() + 2 + addressText(row).size() + 2 + hopCell(row).size() + 1 +
                         createdTime(row).size();
     if (line > kMaxCellText)
         name = cutText(name, name.size() - std::min(name.size(), line - kMaxCellText));
@@ -71,6 +71,11 @@ std::string hostNameCell(std::string_view name)
 
 std::string hostNameText(const ResultRow& row) { return fittedName(row); }
 
+std::string addressText(const ResultRow& row)
+{
+    return row.addressPlaceholder.empty() ? row.address.text() : row.addressPlaceholder;
+}
+
 std::string jitterText(double jitterMs)
 {
     // One decimal: on a fast route the jitter is a fraction of a millisecond, and that is what
@@ -86,7 +91,7 @@ std::string cellText(const ResultRow& row, int column)
     case column::kHostName:
         return cutText(fittedName(row) + " ");
     case column::kAddress:
-        return cutText(row.address.text() + " ");
+        return cutText(addressText(row) + " ");
     case column::kHop:
         return hopCell(row);
     case column::kPingTime:
@@ -102,6 +107,8 @@ std::string cellText(const ResultRow& row, int column)
                                 : std::string();
     case column::kJitter:
         return row.jitterMs ? jitterText(*row.jitterMs) : std::string();
+    case column::kNetwork:
+        return row.owner ? networkOwnerText(*row.owner) : std::string();
     default:
         return {};
     }

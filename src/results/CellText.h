@@ -11,10 +11,12 @@
 namespace tarvelin {
 
 // Column k of the row as the list shows it (at most 259 bytes); column 8 is the jitter, which
-// only the list shows.
+// only the list shows, column 9 the network's owner (empty until it is known).
 std::string cellText(const ResultRow& row, int column);
 // The Host Name cell without the blank behind the name: what a verdict or a menu calls the row.
 std::string hostNameText(const ResultRow& row);
+// The row's address as every text shows it: its placeholder on a row masked for sharing.
+std::string addressText(const ResultRow& row);
 // A jitter as the list shows it: "%.1fms".
 std::string jitterText(double jitterMs);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shared/IpAddress.h"
+#include "shared/NetworkOwner.h"
 #include "results/History.h"
 
 #include <cstdint>
@@ -13,7 +14,7 @@
 namespace tarvelin {
 
 inline constexpr int kColumnCount = 8;      // the columns every text of the list has (copy, report)
-inline constexpr int kListColumnCount = 9;  // the list also shows the jitter
+inline constexpr int kListColumnCount = 10;  // the list also shows the jitter and the network
 
 // Where a row came from; it decides which cells the row starts with.
 enum class RowKind : uint8_t {
@@ -42,6 +43,9 @@ struct ResultRow {
     std::string hostName;       // reverse or official name; empty when it has none
     uint16_t hop = 0;           // the TTL of a trace row, 0 for other rows
     bool silent = false;        // a hop without any answer: listed, never polled
+    // Only on a copy masked for sharing (RouteMask::maskedRow): the placeholder ("[home-1]") every
+    // text shows instead of the address, which is then unspecified.
+    std::string addressPlaceholder;
     // Ping and hop rows: the round trip of the echo that made the row (0 for a silent hop).
     std::optional<uint32_t> createdTimeMs;
 
@@ -57,6 +61,10 @@ struct ResultRow {
     // Every poll echo over time; made at the first poll echo. Copies of the row share it, so a
     // snapshot costs no more than before; it has a lock of its own.
     std::shared_ptr<History> history;
+
+    // Who owns the network of the row's address, once the engine's background lookup found it
+    // (none while it is asked, and for addresses no one is asked about: private, CGNAT, ...).
+    std::optional<NetworkOwner> owner;
 
     int icon = -1;                        // rating lamp 0..7, -1 for none
     uint64_t version = 0;                 // raised by the table at every change of the row

@@ -2,6 +2,8 @@
 // a view repaints only what changed.
 #include "results/ResultsTable.h"
 
+#include "shared/AddressScope.h"
+
 #include <algorithm>
 
 namespace tarvelin {
@@ -120,6 +122,26 @@ bool ResultsTable::update(std::size_t index, uint64_t layout, const std::functio
     }
     notify({TableChange::Kind::Updated, index});
     return true;
+}
+
+std::size_t ResultsTable::setOwner(const IpAddress& address, const NetworkOwner& owner)
+{
+    const IpAddress wanted = unmappedAddress(address);
+    std::vector<std::size_t> changed;
+    {
+        std::lock_guard lock(m_mutex);
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            ResultRow& row = m_rows[i];
+            if (row.owner || row.silent || unmappedAddress(row.address) != wanted)
+                continue;
+            row.owner = owner;
+            row.version = m_nextVersion++;
+            changed.push_back(i);
+        }
+    }
+    for (const std::size_t i : changed)
+        notify({TableChange::Kind::Owner, i});
+    return changed.size();
 }
 
 }  // namespace tarvelin

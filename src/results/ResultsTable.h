@@ -20,6 +20,7 @@ struct TableChange {
         Reset,     // rows were replaced or removed: row indexes may name other rows now
         Appended,  // a row was added at the end (row: its index)
         Updated,   // one row changed in place (row: its index)
+        Owner,     // one row got its network's owner (row: its index); no figure changed
     };
     Kind kind = Kind::Reset;
     std::size_t row = 0;
@@ -60,6 +61,9 @@ public:
     // may be another one by now). change returns false to leave the row as it was. True when it
     // was changed.
     bool update(std::size_t index, uint64_t layout, const std::function<bool(ResultRow&)>& change);
+    // Gives the owner to every row of this address (an IPv4-mapped address is its IPv4 address)
+    // that has none yet, one Owner change per row. The number of rows that got it.
+    std::size_t setOwner(const IpAddress& address, const NetworkOwner& owner);
 
 private:
     void notify(const TableChange& change) const;

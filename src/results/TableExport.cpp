@@ -76,4 +76,71 @@ std::string exportTable(const std::vector<ResultRow>& rows, const ColumnChars& w
     return out;
 }
 
+std::string withColumns(const std::string& table, const std::vector<TextColumn>& columns)
+{
+    std::vector<std::string> lines;
+    for (std::string_view rest = table; !rest.empty();) {
+        const size_t end = rest.find("\r\n");
+        lines.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 2);
+    }
+    for (const TextColumn& column : columns) {
+        if (std::all_of(column.cells.begin(), column.cells.end(), [](const std::string& c) { return c.empty(); }))
+            continue;
+        size_t width = 0;
+        for (const std::string& line : lines)
+            width = std::max(width, line.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string& cell = i == 0 ? column.title : i - 1 < column.cells.size() ? column.cells[i - 1] : "";
+            if (!cell.empty())
+                lines[i].append(width - lines[i].size() + 2, ' ').append(cell);
+        }
+    }
+    std::string out;
+    for (const std::string& line : lines)
+        out.append(line).append("\r\n");
+    return out;
+}
+
+TextColumn networkColumn(const std::vector<ResultRow>& rows)
+{
+    TextColumn column{std::string(loadString(sid::kColumnTitleFirst + column::kNetwork)), {}};
+    for (const ResultRow& row : rows)
+        column.cells.push_back(cellText(row, column::kNetwork));
+    return column;
+}
+
+std::string exportTableWithNetworks(const std::vector<ResultRow>& rows, const ColumnChars& widths)
+{
+    return withColumns(exportTable(rows, widths), {networkColumn(rows)});
+}
+
+std::string exportMaskedTable(const std::vector<ResultRow>& rows, const ColumnChars& widths, const RouteMask& mask)
+{
+    std::vector<ResultRow> masked;
+    masked.reserve(rows.size());
+    for (const ResultRow& row : rows)
+        masked.push_back(mask.maskedRow(row));
+    return mask.maskText(exportTableWithNetworks(masked, widths));
+}
+
+std::string ownerSourcesText(const std::vector<ResultRow>& rows)
+{
+    bool dns = false;
+    std::string fromDatabase;
+    for (const ResultRow& row : rows) {
+        if (!row.owner)
+            continue;
+        if (row.owner->source == OwnerSource::Dns)
+            dns = true;
+        else
+            fromDatabase += (fromDatabase.empty() ? "" : ", ") + std::to_string(row.hop);
+    }
+    if (fromDatabase.empty())
+        return dns ? "DNS" : "";
+    if (!dns)
+        return "the offline database";
+    return "DNS; the offline database for hops " + fromDatabase;
+}
+
 }  // namespace tarvelin

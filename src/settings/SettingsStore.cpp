@@ -23,7 +23,7 @@ namespace tarvelin {
 
 namespace {
 
-constexpr int kColumnCount = 9;  // Col_0 to Col_8: the list's columns
+constexpr int kColumnCount = 10;  // Col_0 to Col_9: the list's columns
 
 std::string sectionName(int id) { return std::string(loadString(id)); }
 std::string fileName() { return std::string(loadString(sid::kIniFileName)); }

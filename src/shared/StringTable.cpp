@@ -25,6 +25,7 @@ constexpr Entry kTable[] = {
     {7, "Pkts r/s"},
     {8, "Ping best/worst"},
     {9, "Jitter"},
+    {10, "Network"},
 
     {100, "MaxTimeout"},
     {101, "TTL"},

@@ -21,7 +21,7 @@ inline std::string_view statusMessage(unsigned code) { return loadString(static_
 std::string formatText(std::string_view templ, std::initializer_list<std::string_view> args);
 
 namespace sid {  // string ids with a meaning of their own
-inline constexpr int kColumnTitleFirst = 1;      // 1..9 (9: the list's jitter column)
+inline constexpr int kColumnTitleFirst = 1;      // 1..10 (9: the list's jitter, 10: its network)
 inline constexpr int kOptionKeyFirst = 100;      // 100..112
 inline constexpr int kIniFileName = 150;
 inline constexpr int kSectionHosts = 151;
@@ -104,6 +104,7 @@ inline constexpr std::string_view kMenuPoll = "&Poll...";
 inline constexpr std::string_view kMenuStopPoll = "&Stop Polling...";
 inline constexpr std::string_view kMenuWhois = "&Who is %s ?";
 inline constexpr std::string_view kMenuTimeline = "Show &timeline";
+inline constexpr std::string_view kMenuCopyShared = "Copy for &sharing";
 inline constexpr std::string_view kHostInfoCaption = "Extended Information";
 inline constexpr std::string_view kReportCaption = "Link Diagnostics Report";  // the report in that window
 inline constexpr std::string_view kCopyToClipboard = "&Copy to Clipboard";

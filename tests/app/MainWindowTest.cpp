@@ -177,9 +177,10 @@ TEST_F(MainWindowTest, StartsInAdvancedModeForAnyNonZeroValue)
     EXPECT_EQ(w->statusText(), text::kStartMessage);
     EXPECT_EQ(w->size(), dialogSize(421, 193));
     const QAbstractItemModel* model = w->resultList()->model();
-    EXPECT_EQ(model->columnCount(), 9);
+    EXPECT_EQ(model->columnCount(), 10);
     EXPECT_EQ(model->headerData(7, Qt::Horizontal).toString(), "Ping best/worst");
     EXPECT_EQ(model->headerData(8, Qt::Horizontal).toString(), "Jitter");
+    EXPECT_EQ(model->headerData(9, Qt::Horizontal).toString(), "Network");
     // At least the width the list has always had, and wide enough for a name and the lamp.
     EXPECT_GE(w->columnWidth(0), dialogSize(84, 0).width());
     EXPECT_GE(w->columnWidth(0), defaultColumnWidth(0, w->resultList()->font(), columnPadding(*w->resultList())));
@@ -240,7 +241,8 @@ TEST_F(MainWindowTest, HostBoxAndLastColumnGrowWithTheWindowDownToAMinimumSize)
     auto w = makeWindow(0);
     const QSize simpleSize = w->size();
     const int simpleBox = w->hostBox()->width();
-    const int ownLast = w->columnWidth(column::kJitter);
+    const int last = column::kListCount - 1;  // the Network column
+    const int ownLast = w->columnWidth(last);
     EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "simple mode keeps its fixed size";
 
     w->runCommand(cmd::kAdvanced);
@@ -267,7 +269,7 @@ TEST_F(MainWindowTest, HostBoxAndLastColumnGrowWithTheWindowDownToAMinimumSize)
     EXPECT_EQ(w->size(), least);
 
     const int boxBefore = w->hostBox()->width();
-    const int lastBefore = w->resultList()->columnWidth(column::kJitter);
+    const int lastBefore = w->resultList()->columnWidth(last);
     w->resize(least.width() + 500, least.height() + 100);
     pumpEvents();
     EXPECT_GE(w->hostBox()->width(), boxBefore + 400) << "the HostBox takes the toolbar's new room";
@@ -277,8 +279,8 @@ TEST_F(MainWindowTest, HostBoxAndLastColumnGrowWithTheWindowDownToAMinimumSize)
     for (int c = 0; c < column::kListCount; ++c)
         columns += list->columnWidth(c);
     EXPECT_EQ(columns, list->viewport()->width()) << "the last column reaches the list's right edge";
-    EXPECT_GT(list->columnWidth(column::kJitter), lastBefore);
-    EXPECT_EQ(w->columnWidth(column::kJitter), ownLast) << "the settings keep the column's own width";
+    EXPECT_GT(list->columnWidth(last), lastBefore);
+    EXPECT_EQ(w->columnWidth(last), ownLast) << "the settings keep the column's own width";
 
     // Back to simple mode: the same fixed size and HostBox as before.
     w->runCommand(cmd::kAdvanced);
@@ -721,7 +723,7 @@ TEST_F(RowMenuTest, UnknownHostRowUsesTheAddressWithoutTrailingBlank)
     test::addShownRow(*w, "* Unknown Host * \t198.51.100.7 \t2\t9ms", 0);
     test::selectRow(w->resultList(), 1);
     EXPECT_EQ(rightClick(*w, 0), 1);
-    EXPECT_EQ(m_items, QStringList({"&Poll...", "&Who is 198.51.100.7 ?", "Show &timeline"}));
+    EXPECT_EQ(m_items, QStringList({"&Poll...", "&Who is 198.51.100.7 ?", "Show &timeline", "Copy for &sharing"}));
     EXPECT_EQ(w->hostBuffer(), "198.51.100.7");
 
     test::selectRow(w->resultList(), 0);

@@ -218,6 +218,38 @@ def icmp6_seeds():
     }
 
 
+def dns_question(name: str, qtype: int = 16) -> bytes:
+    labels = b"".join(bytes([len(part)]) + part.encode() for part in name.split("."))
+    return labels + b"\0" + struct.pack("!HH", qtype, 1)
+
+
+def dns_answer(name: str, rdatas: list, rcode: int = 0) -> bytes:
+    head = struct.pack("!HHHHHH", 0x1234, 0x8580 | rcode, 1, len(rdatas), 0, 0)
+    body = dns_question(name)
+    for rdata in rdatas:
+        body += struct.pack("!HHHIH", 0xC00C, 16, 1, 300, len(rdata)) + rdata
+    return head + body
+
+
+def txt(*strings: str) -> bytes:
+    return b"".join(bytes([len(s)]) + s.encode() for s in strings)
+
+
+ORIGIN_NAME = "10.2.0.192.origin.asn.cymru.com"
+OWNER_SEEDS = {
+    "answer": dns_answer(ORIGIN_NAME, [txt("64500 | 192.0.2.0/24 | US | arin | 2006-01-01")]),
+    "answer-split": dns_answer(ORIGIN_NAME, [txt("64500 64501 | 192.0.2.0/24", " | US | arin | ")]),
+    "answer-two-prefixes": dns_answer(ORIGIN_NAME, [txt("64496 | 192.0.0.0/16 | US | arin | "),
+                                                    txt("64500 | 192.0.2.0/24 | US | arin | 2006-01-01")]),
+    "nxdomain": dns_answer(ORIGIN_NAME, [], rcode=3),
+    "overrun": dns_answer(ORIGIN_NAME, [bytes([200]) + b"64500"]),
+    "origin-text": "64502 64500 | 192.0.2.0/24 | US | arin | 2006-01-01",
+    "origin6-text": "64500 | 2001:db8::/32 | DE | ripencc | 2010-05-01",
+    "name-text": "64500 | US | arin | 2006-01-01 | EXAMPLE-NET - Example Networks, US",
+    "name-country-text": "64501 | US | arin | 2006-01-01 | EXAMPLE2, US",
+}
+
+
 def write(target: str, seeds: dict):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -238,6 +270,7 @@ def main():
     write("ReportFuzz", REPORT_SEEDS)
     write("HostBoxFuzz", HOSTBOX_SEEDS)
     write("WhoisLineEndFuzz", WHOIS_SEEDS)
+    write("OwnerRecordsFuzz", OWNER_SEEDS)
 
 
 if __name__ == "__main__":

@@ -280,6 +280,89 @@ TEST(RouteParts, HomeUpToTheFirstPublicAddressThenTheProviderByName)
         EXPECT_EQ(d.hops[i].part, parts[i]) << "hop " << d.hops[i].hop;
 }
 
+NetworkOwner owner(uint32_t asn, const char* name)
+{
+    NetworkOwner o;
+    o.asn = asn;
+    o.origins = {asn};
+    o.asName = name;
+    return o;
+}
+
+// The clean route with the networks of its public hops known: the provider's AS 64500 at hops 3
+// and 4, a transit network's AS 64510 at hops 5 and 6, the game's AS 64520. Hop 4 is named in
+// no domain, hop 5 is named in the provider's (the AS decides).
+std::vector<HopFigures> ownedRoute(std::initializer_list<Change> changes = {})
+{
+    std::vector<HopFigures> hops = route(changes);
+    hops[1].owner = owner(64500, "EXAMPLE-NET");
+    hops[2].hostName = "";
+    hops[2].owner = owner(64500, "EXAMPLE-NET");
+    hops[3].hostName = "peer.provider.test";
+    hops[3].owner = owner(64510, "TRANSIT-NET");
+    hops[4].owner = owner(64510, "TRANSIT-NET");
+    hops[5].owner = owner(64520, "GAME-NET");
+    return hops;
+}
+
+TEST(RouteParts, TheProviderIsTheFirstPublicHopsAs)
+{
+    const Diagnosis d = diagnoseRoute(ownedRoute(), *IpAddress::parse(kServer), kProvider);
+    ASSERT_TRUE(d.provider);
+    EXPECT_EQ(d.provider->asn, 64500u);
+    const std::vector<RoutePart> parts = {RoutePart::Home,   RoutePart::Provider, RoutePart::Provider,
+                                          RoutePart::Beyond, RoutePart::Beyond,   RoutePart::Server};
+    for (size_t i = 0; i < parts.size(); ++i)
+        EXPECT_EQ(d.hops[i].part, parts[i]) << "hop " << d.hops[i].hop;
+
+    // A hop whose AS is unknown is the provider's when it is named in the provider's domain; a
+    // private hop between the provider's hops is the provider's too.
+    std::vector<HopFigures> hops = ownedRoute();
+    hops[3].owner.reset();
+    hops[2].address = *IpAddress::parse("10.20.30.40");
+    hops[2].owner.reset();
+    const Diagnosis mixed = diagnoseRoute(hops, *IpAddress::parse(kServer), kProvider);
+    EXPECT_EQ(mixed.hops[2].part, RoutePart::Provider);
+    EXPECT_EQ(mixed.hops[3].part, RoutePart::Provider) << "named peer.provider.test, AS unknown";
+    EXPECT_EQ(mixed.hops[4].part, RoutePart::Beyond);
+
+    // Without the first public hop's AS the provider's domain alone tells, as before.
+    hops = ownedRoute();
+    hops[1].owner.reset();
+    const Diagnosis byName = diagnoseRoute(hops, *IpAddress::parse(kServer), kProvider);
+    EXPECT_FALSE(byName.provider);
+    EXPECT_EQ(byName.hops[3].part, RoutePart::Provider) << "the last hop named in the provider's domain";
+    EXPECT_EQ(byName.hops[4].part, RoutePart::Beyond);
+
+    // Without a support domain the AS still finds the provider.
+    const Diagnosis noDomain = diagnoseRoute(ownedRoute(), *IpAddress::parse(kServer), "");
+    EXPECT_EQ(noDomain.hops[2].part, RoutePart::Provider);
+    EXPECT_EQ(noDomain.hops[3].part, RoutePart::Beyond);
+}
+
+TEST(FindingSentence, NamesTheProviderAndTheNetworksBeyondByAs)
+{
+    const auto sentence = [](const std::vector<HopFigures>& hops) {
+        return findingSentence(diagnoseRoute(hops, *IpAddress::parse(kServer), ""));
+    };
+    EXPECT_EQ(sentence(ownedRoute({{4, 15, 10, 12}, {5, 15, 9, 20}, {6, 15, 11, 25}, {7, 15, 10, 30}})),
+              "The loss that reaches the server begins at hop 4 (the link from hop 3 to hop 4), in your provider's "
+              "network (AS 64500 EXAMPLE-NET).  Send this report to your provider.");
+    EXPECT_EQ(sentence(ownedRoute({{5, 15, 15, 160}, {6, 15, 15, 165}, {7, 15, 15, 170}})),
+              "The delay that reaches the server begins at hop 5 (the link from hop 4 to hop 5), in AS 64510 "
+              "TRANSIT-NET, beyond your provider's network (AS 64500 EXAMPLE-NET).  Send this report to your provider "
+              "all the same: it can pass it on to AS 64510 TRANSIT-NET.");
+    EXPECT_EQ(sentence(ownedRoute({{7, 15, 9, 400}})),
+              "The loss and delay that reach the server begin at the game server itself (hop 7), in AS 64520 "
+              "GAME-NET.  Tell the game's support.");
+    // An AS without a name is named by its number.
+    std::vector<HopFigures> unnamed = ownedRoute({{5, 15, 15, 160}, {6, 15, 15, 165}, {7, 15, 15, 170}});
+    unnamed[3].owner->asName.clear();
+    EXPECT_NE(sentence(unnamed).find("hop 5), in AS 64510, beyond your provider's network (AS 64500 EXAMPLE-NET)"),
+              std::string::npos)
+        << sentence(unnamed);
+}
+
 TEST(RouteParts, HomeNetworkAddresses)
 {
     for (const char* home : {"10.1.2.3", "172.16.0.1", "172.31.255.254", "192.168.0.1", "100.64.0.1",

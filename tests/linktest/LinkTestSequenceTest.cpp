@@ -157,10 +157,17 @@ public:
     std::atomic<int> failures{0};
 };
 
+EngineSeams seamsWith(NameService& names)
+{
+    EngineSeams seams;
+    seams.names = &names;
+    return seams;
+}
+
 // A window without widgets over the engine, with the user's settings in its Options record.
 struct SequenceWindow {
     explicit SequenceWindow(bool advanced, LinkTestDialogs* dialogs = nullptr)
-        : window(EngineSeams{EchoBackend::Automatic, &names, {}}, dialogs)
+        : window(seamsWith(names), dialogs)
     {
         test::setProbeSettings(window.options, kUserSettings);
         window.options.set(OptionId::Advanced, advanced ? 1 : 0);

@@ -53,7 +53,7 @@ TEST_P(JitterTable, JitterAndSummary)
     ResultRow row;
     row.counts = c.before;
     poll(row, c.echoes);
-    EXPECT_EQ(cellText(row, kListColumnCount - 1), c.jitter);
+    EXPECT_EQ(cellText(row, column::kJitter), c.jitter);
     EXPECT_EQ(cellText(row, column::kPackets), c.packets);
 
     ASSERT_TRUE(row.history);

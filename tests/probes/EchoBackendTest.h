@@ -24,7 +24,12 @@ protected:
     EchoBackend backend() const { return GetParam(); }
     // What a probe of this run is handed: the run's backend, the system's resolver.
     ProbeContext context() const { return {GetParam(), nullptr}; }
-    EngineSeams seams() const { return {GetParam(), nullptr, {}}; }
+    EngineSeams seams() const
+    {
+        EngineSeams s;
+        s.backend = GetParam();
+        return s;
+    }
 };
 
 inline std::string backendName(const ::testing::TestParamInfo<EchoBackend>& info)
@@ -92,7 +97,12 @@ protected:
     bool v6() const { return GetParam().v6; }
     EchoBackend backend() const { return GetParam().backend; }
     ProbeContext context() const { return {GetParam().backend, nullptr}; }
-    EngineSeams seams() const { return {GetParam().backend, nullptr, {}}; }
+    EngineSeams seams() const
+    {
+        EngineSeams s;
+        s.backend = GetParam().backend;
+        return s;
+    }
     std::string at(std::string_view v4) const { return v6() ? netlab::sixOf(v4) : std::string(v4); }
     netlab::Scenario family(const netlab::Scenario& s) const { return v6() ? netlab::sixOf(s) : s; }
     // Loopback of the run's family.

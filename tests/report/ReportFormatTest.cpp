@@ -95,10 +95,10 @@ TEST(ReportFormat, CsvHasAHeaderRowAndEmptyFiguresForTheSilentHop)
     const auto records = test::readCsv(csv);
     ASSERT_EQ(records.size(), 5u);
     EXPECT_EQ(records[0], (std::vector<std::string>{"Hop", "Host", "Address", "Loss%", "Sent", "Recv", "Last", "Avg",
-                                                     "Best", "Worst", "Jitter", "Probe"}));
-    EXPECT_EQ(records[2], (std::vector<std::string>{"2", "", "", "", "", "", "", "", "", "", "", "udp:27015"}));
+                                                     "Best", "Worst", "Jitter", "AS", "AS Name", "AS Source", "Probe"}));
+    EXPECT_EQ(records[2], (std::vector<std::string>{"2", "", "", "", "", "", "", "", "", "", "", "", "", "", "udp:27015"}));
     EXPECT_EQ(records[3], (std::vector<std::string>{"3", kLongName, "198.51.100.7", "25.0", "8", "6", "4", "4", "3",
-                                                     "5", "1.3", "udp:27015"}));
+                                                     "5", "1.3", "", "", "", "udp:27015"}));
     EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
 }
 
@@ -118,7 +118,7 @@ TEST(ReportFormat, CsvQuotesHostileNamesSoThatTheyReadBackWhole)
         const auto records = test::readCsv(formatReportCsv(r));
         ASSERT_EQ(records.size(), 5u) << name;
         EXPECT_EQ(records[1][1], name);
-        EXPECT_EQ(records[1].size(), 12u) << name;
+        EXPECT_EQ(records[1].size(), 15u) << name;
     }
     EXPECT_EQ(csvField("plain"), "plain");
     EXPECT_EQ(csvField("a\"b"), "\"a\"\"b\"");
@@ -214,6 +214,27 @@ void expectMatchesSchema(const nlohmann::json& value, const nlohmann::json& sche
             expectMatchesSchema(value[i], schema["items"], where + "[" + std::to_string(i) + "]");
 }
 
+// The network of each hop: two ASes, one found in DNS, one in the offline database, one without
+// a name; the silent hop has none.
+RouteReport routeWithNetworks()
+{
+    RouteReport r = sampleRoute();
+    NetworkOwner isp;
+    isp.asn = 64500;
+    isp.origins = {64500};
+    isp.asName = "EXAMPLE-NET";
+    r.hops[0].owner = isp;
+    NetworkOwner transit;
+    transit.asn = 64510;
+    transit.origins = {64510};
+    transit.source = OwnerSource::Database;
+    r.hops[2].owner = transit;
+    isp.asn = 64520;
+    isp.asName = "GAME-NET";
+    r.hops[3].owner = isp;
+    return r;
+}
+
 TEST(ReportFormat, JsonFollowsTheDocumentedSchema)
 {
     std::ifstream file(TARVELIN_SOURCE_DIR "/docs/report-json.schema.json");
@@ -221,8 +242,44 @@ TEST(ReportFormat, JsonFollowsTheDocumentedSchema)
     const nlohmann::json schema = nlohmann::json::parse(file);
     RouteReport notPolled = sampleRoute();
     notPolled.hops[0] = makeHopRow("", *IpAddress::parse("192.0.2.1"), 1, 1);
-    for (const RouteReport& r : {sampleRoute(), notPolled})
+    for (const RouteReport& r : {sampleRoute(), notPolled, routeWithNetworks()})
         expectMatchesSchema(nlohmann::json::parse(formatReportJson(r)), schema, "report");
+    const RouteReport r = routeWithNetworks();
+    expectMatchesSchema(nlohmann::json::parse(formatMaskedReport(r, ReportFormat::Json, reportMask(r))), schema,
+                        "masked report");
+}
+
+TEST(ReportFormat, EachFormatGivesTheHopsNetworkAndItsSource)
+{
+    const RouteReport r = routeWithNetworks();
+    const nlohmann::json doc = nlohmann::json::parse(formatReportJson(r));
+    const auto& hops = doc["hops"];
+    EXPECT_EQ(hops[0]["asn"], 64500);
+    EXPECT_EQ(hops[0]["asName"], "EXAMPLE-NET");
+    EXPECT_EQ(hops[0]["asSource"], "DNS");
+    for (const char* key : {"asn", "asName", "asSource"})
+        EXPECT_TRUE(hops[1][key].is_null()) << "the silent hop's " << key;
+    EXPECT_EQ(hops[2]["asn"], 64510);
+    EXPECT_TRUE(hops[2]["asName"].is_null()) << "an AS without a name";
+    EXPECT_EQ(hops[2]["asSource"], "offline database");
+
+    const auto records = test::readCsv(formatReportCsv(r));
+    EXPECT_EQ(records[1].back(), "DNS");
+    EXPECT_EQ(records[3], (std::vector<std::string>{"3", kLongName, "198.51.100.7", "25.0", "8", "6", "4", "4", "3",
+                                                     "5", "1.3", "64510", "", "offline database"}));
+
+    // The text table: AS and AS Name after Jitter, aligned; the sources after the outcome.
+    const std::vector<std::string> text = lines(formatReportText(r));
+    ASSERT_EQ(text.size(), 10u);
+    const std::string& header = text[2];
+    const size_t as = header.find("AS"), name = header.find("AS Name");
+    ASSERT_GT(as, header.find("Jitter"));
+    EXPECT_EQ(text[3].substr(as + 2 - 5, 5), "64500") << "numbers end where their title ends";
+    EXPECT_EQ(text[3].substr(name), "EXAMPLE-NET");
+    EXPECT_EQ(text[5].size(), as + 2) << "no name: the line ends with the number";
+    EXPECT_EQ(text[9], "Networks from DNS; the offline database for hops 3");
+    // Without any network the text table is as before.
+    EXPECT_EQ(formatReportText(sampleRoute()).find("AS"), std::string::npos);
 }
 
 TEST(ReportFormat, HopNotYetPolledHasCountsButNoTimes)

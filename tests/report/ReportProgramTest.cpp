@@ -111,7 +111,7 @@ TEST_F(ReportProgram, TextAndCsvOfTheRoute)
     const auto records = readCsv(csv.out);
     ASSERT_EQ(records.size(), 5u) << csv.out;
     EXPECT_EQ(records[0][0], "Hop");
-    EXPECT_EQ(records[2], (std::vector<std::string>{"2", "", "", "", "", "", "", "", "", "", "", "icmp"}));
+    EXPECT_EQ(records[2], (std::vector<std::string>{"2", "", "", "", "", "", "", "", "", "", "", "", "", "", "icmp"}));
     EXPECT_EQ(records[4][1], kGameHost);
     EXPECT_EQ(records[4][2], kGameAddress);
     EXPECT_EQ(records[4][4], "2");

@@ -41,7 +41,7 @@ const std::vector<HostEntry> kBuiltIn = {
     {"Atlantic (atlantic.myrefall.example)", serverTag(-5)},
 };
 const PixelRect kUntouched{1, 2, 3, 4};
-const std::array<int, 9> kDefaultWidths{168, 94, 36, 60, 56, 52, 56, 92, 60};  // base width 8
+const std::array<int, 10> kDefaultWidths{168, 94, 36, 60, 56, 52, 56, 92, 60, 180};  // base width 8
 
 std::string sampleFile()
 {
@@ -103,7 +103,7 @@ TEST_P(SettingsLoad, FillsHostBoxOptionsPlacementAndColumns)
 
     EXPECT_EQ(window.geometry, c.geometry.value_or(kUntouched));
 
-    std::array<int, 9> widths = kDefaultWidths;
+    std::array<int, 10> widths = kDefaultWidths;
     for (const auto& [column, pixels] : c.columns)
         widths[static_cast<size_t>(column)] = pixels;
     EXPECT_EQ(window.widths, widths);
@@ -227,7 +227,7 @@ void fillWindow(FakeSettingsWindow& window)
 const std::string kDefaultOptionLines =
     "MaxTimeout=1500\nTTL=64\nPingBuff=0\nPingPause=0\nPingRetries=3\nMaxHops=20\nSkipFirst=1\nMiscFlags=0\n";
 const std::string kDefaultColumns =
-    "[Columns]\nCol_0=84\nCol_1=47\nCol_2=18\nCol_3=30\nCol_4=28\nCol_5=26\nCol_6=28\nCol_7=46\nCol_8=30\n";
+    "[Columns]\nCol_0=84\nCol_1=47\nCol_2=18\nCol_3=30\nCol_4=28\nCol_5=26\nCol_6=28\nCol_7=46\nCol_8=30\nCol_9=90\n";
 
 using SettingsSave = SettingsTest;
 
@@ -382,7 +382,7 @@ TEST_F(SettingsSave, WhatIsSavedLoadsBack)
     fillWindow(window);
     window.entries.push_back({"Mountain (192.0.2.10)", serverTag(-7)});
     window.geometry = PixelRect{-30, -4, 700, 450};
-    window.widths = {140, 70, 35, 63, 49, 42, 49, 91, 56};  // whole dialog units at base width 7
+    window.widths = {140, 70, 35, 63, 49, 42, 49, 91, 56, 154};  // whole dialog units at base width 7
     window.options.set(OptionId::TTL, 33);
     window.options.set(OptionId::SkipFirst, 2);
     ASSERT_TRUE(saveSettings(window, window.options, path));

@@ -20,7 +20,7 @@ public:
     DialogBase dialogBase() override { return base; }
 
     std::vector<HostEntry> entries;
-    std::array<int, 9> widths{168, 94, 36, 60, 56, 52, 56, 92, 60};  // defaults at base 8 x 16
+    std::array<int, 10> widths{168, 94, 36, 60, 56, 52, 56, 92, 60, 180};  // defaults at base 8 x 16
     PixelRect geometry;
     DialogBase base{8, 16};
     Options options;  // the record the settings file fills and the save writes

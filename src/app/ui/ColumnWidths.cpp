@@ -27,6 +27,7 @@ constexpr std::array<const char*, column::kListCount> kSampleValues = {
     "32768 / 32768",             // Pkts r/s
     "9999ms / 9999ms",           // Ping best/worst
     "999.9ms",                   // Jitter
+    "AS 4200000000 EXAMPLE-NET", // Network: a 10-digit AS and a short name
 };
 
 bool isColumn(int column) { return column >= 0 && column < column::kListCount; }

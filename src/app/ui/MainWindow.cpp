@@ -219,6 +219,7 @@ void MainWindow::buildMenu(bool advanced)
     if (advanced) {
         QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
         add(edit, "&Copy", cmd::kCopy);
+        add(edit, "Copy for &sharing", cmd::kCopyShared);
         QMenu* view = bar->addMenu(QStringLiteral("&View"));
         add(view, "&Timeline...", cmd::kTimeline);
     }
@@ -307,9 +308,13 @@ void MainWindow::runCommand(int id)
         m_hostBuffer = readHostBox(m_state.hostBoxText());
         whoIs(this, m_presenter, m_setup.desktop, m_hostBuffer);
         break;
-    case cmd::kRowWhois:
-        whoIs(this, m_presenter, m_setup.desktop, m_hostBuffer);
+    case cmd::kRowWhois: {
+        // The row's network stands above the reply.
+        const auto row = results().row(size_t(std::max(0, m_contextRow)));
+        whoIs(this, m_presenter, m_setup.desktop, m_hostBuffer,
+              row && row->owner ? networkOwnerDetails(*row->owner) : std::string());
         break;
+    }
     case cmd::kExit:
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         break;
@@ -321,11 +326,16 @@ void MainWindow::runCommand(int id)
         openTimeline(selected.isEmpty() ? -1 : selected.front().row());
         break;
     }
-    case cmd::kCopy: {
+    case cmd::kCopy:
+    case cmd::kCopyShared:
+    case cmd::kRowCopyShared: {
         std::array<int, column::kCount> widths{};
         for (int c = 0; c < column::kCount; ++c)
             widths[size_t(c)] = m_list->columnWidth(c);
-        copyTableToClipboard(results().rows(), charsFromPixels(widths, m_base));
+        if (id == cmd::kCopy)
+            copyTableToClipboard(results().rows(), charsFromPixels(widths, m_base));
+        else
+            copySharedTableToClipboard(results().rows(), charsFromPixels(widths, m_base));
         break;
     }
     case cmd::kSettings:

@@ -50,7 +50,8 @@ class TimelineWindow;
 struct WindowSetup {
     std::optional<std::string> settingsPath;  // read at start, written at close; none: settingsFilePath()
     Options options;                          // before the settings file is read
-    EngineSeams engine;                       // echo backend, resolver, clock
+    EngineSeams engine;                       // echo backend, resolver, clock, owner lookup (none
+                                              // by default: main() gives the system's)
     std::optional<WhoisTarget> whois;         // none: string 10000 on port 43
     Desktop desktop;                          // browser, mail program, boxes, menus, announcements
     LinkTestDialogs* dialogs = nullptr;       // none: the window's own boxes and results dialog

@@ -37,9 +37,9 @@ constexpr std::array<ColumnSpec, column::kListCount> kColumns = {{
     {26, Qt::AlignRight},  // % Loss
     {28, Qt::AlignRight},  // Pkts r/s
     {46, Qt::AlignRight},  // Ping best/worst
-    // The last column takes the room the others leave on a wide window: its figures keep to the
-    // left so they stay beside the others.
-    {30, Qt::AlignLeft},  // Jitter
+    {30, Qt::AlignRight},  // Jitter
+    // The last column takes the room the others leave on a wide window.
+    {90, Qt::AlignLeft},  // Network
 }};
 
 const std::array<QIcon, kIconCount>& lamps()

@@ -1,4 +1,5 @@
-// The row menu: finds the row's host and offers polling of the row and Who is.
+// The row menu: finds the row's host and offers polling of the row, Who is, its timeline and the
+// list copied for sharing.
 #include "app/ui/RowMenu.h"
 
 #include "app/CommandIds.h"
@@ -63,6 +64,8 @@ int showRowMenu(QWidget* window, QTreeView* list, std::string& hostBuffer, const
     if (window && !window->parentWidget()) {
         QAction* timeline = menu.addAction(fromText(text::kMenuTimeline));
         timeline->setData(cmd::kRowTimeline);
+        QAction* share = menu.addAction(fromText(text::kMenuCopyShared));
+        share->setData(cmd::kRowCopyShared);
     }
 
     QAction* chosen = pick ? pick(menu) : menu.exec(globalPos);

@@ -1,5 +1,5 @@
 // The row menu of a host list: "&Poll..."/"&Stop Polling..." (main window only),
-// "&Who is %s ?" and "Show &timeline" (main window only).
+// "&Who is %s ?", "Show &timeline" and "Copy for &sharing" (main window only).
 #pragma once
 
 #include <functional>
@@ -15,10 +15,10 @@ namespace tarvelin {
 
 // Opens the menu for the first selected row of list at globalPos, leaving the row's host in
 // hostBuffer: the first cell with its trailing blanks removed, or the second (the address) when
-// the first is the unknown-host marker. The chosen command (1101, 1102 or 1103) is handed to dispatch
+// the first is the unknown-host marker. The chosen command (1101 to 1104) is handed to dispatch
 // through the window's queue, after the menu has closed and the row has been returned. Returns
 // the row, or 0 when no menu was shown (an empty list, or no row selected). A window without a
-// parent (the main window) gets the Poll and the timeline items too. A row without a host still gets the menu, but
+// parent (the main window) gets the Poll, the timeline and the sharing items too. A row without a host still gets the menu, but
 // its Who is item is disabled.
 // pick: called with the finished menu instead of showing it, returns the item chosen or nullptr
 // (a test stands in for the user); empty: the real popup.

@@ -27,15 +27,17 @@ QString decodeReply(const std::string& text)
 
 }  // namespace
 
-OperationId whoIs(QWidget* window, WindowPresenter& presenter, const Desktop& desktop, const std::string& host)
+OperationId whoIs(QWidget* window, WindowPresenter& presenter, const Desktop& desktop, const std::string& host,
+                  const std::string& preface)
 {
     const QPointer<QWidget> owner(window);
     const HostInfoShown shown = desktop.hostInfoShown;
     // The reply comes on the query's thread; the window that asked shows it, if it is still there.
-    return presenter.whois(host, [owner, shown](const std::string& reply) {
-        ui::postToUi([owner, shown, text = displayLineEnds(reply)] {
+    return presenter.whois(host, [owner, shown, preface](const std::string& reply) {
+        ui::postToUi([owner, shown, preface, text = displayLineEnds(reply)] {
             if (owner)
-                showHostInfo(owner, decodeReply(text), {}, HostInfoDialog::Width::Fixed, shown);
+                showHostInfo(owner, QString::fromStdString(preface.empty() ? preface : preface + "\n") + decodeReply(text), {},
+                             HostInfoDialog::Width::Fixed, shown);
         });
     });
 }

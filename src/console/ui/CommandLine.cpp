@@ -6,6 +6,7 @@
 #include "console/ReportVerb.h"
 #include "console/RouteReport.h"
 #include "probes/EchoSocket.h"
+#include "probes/OwnerLookup.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsWithoutWindow.h"
 
@@ -150,6 +151,9 @@ int runCommandLineMode(int argc, char** argv)
     const QCommandLineOption extendedOption(QStringLiteral("extended"),
                                             QStringLiteral("Link Test: run the extended diagnostics on a poor grade "
                                                            "without asking, and print the diagnostic report."));
+    const QCommandLineOption maskOption(QStringLiteral("mask"),
+                                        QStringLiteral("Report: mask your own addresses and names (your machine, your "
+                                                       "home network, your line's first hop) to share the report."));
     const QCommandLineOption settingsOption(QStringLiteral("settings"),
                                             QStringLiteral("Read the settings from <file> instead of TARVELIN.INI "
                                                            "(never written in these modes)."),
@@ -159,7 +163,7 @@ int runCommandLineMode(int argc, char** argv)
                                                         "the port the game uses."),
                                          QStringLiteral("kind"));
     for (const QCommandLineOption& option : {reportOption, linkTestOption, formatOption, countOption, intervalOption,
-                                             probeOption, extendedOption, settingsOption})
+                                             probeOption, extendedOption, maskOption, settingsOption})
         parser.addOption(option);
 
     if (!parser.parse(QCoreApplication::arguments()))
@@ -184,8 +188,8 @@ int runCommandLineMode(int argc, char** argv)
     if (report && parser.isSet(extendedOption))
         return usageError("--extended goes with --link-test");
     if (linkTest && (parser.isSet(formatOption) || parser.isSet(countOption) || parser.isSet(intervalOption) ||
-                     parser.isSet(probeOption)))
-        return usageError("--format, --count, --interval and --probe go with --report");
+                     parser.isSet(probeOption) || parser.isSet(maskOption)))
+        return usageError("--format, --count, --interval, --probe and --mask go with --report");
     std::optional<ProbeKind> probe;
     if (parser.isSet(probeOption)) {
         probe = parseProbeKind(parser.value(probeOption).trimmed().toStdString());
@@ -198,6 +202,7 @@ int runCommandLineMode(int argc, char** argv)
     // The echo backend the environment names (the benchmarks run both).
     EngineSeams seams;
     seams.backend = echoBackendFromEnvironment();
+    seams.owners = systemOwnerLookup();  // each hop's network, in the background
 
     if (linkTest) {
         const std::string server = parser.value(linkTestOption).trimmed().toStdString();
@@ -255,7 +260,9 @@ int runCommandLineMode(int argc, char** argv)
     const ReportOutcome outcome = routeReportOutcome(result);
     // A name that does not resolve or a probe that cannot be sent leaves nothing to show.
     if (outcome.exitCode != exitcode::kCannotProbe)
-        std::cout << formatReport(result, *format) << std::flush;
+        std::cout << (parser.isSet(maskOption) ? formatMaskedReport(result, *format, reportMask(result))
+                                               : formatReport(result, *format))
+                  << std::flush;
     if (!outcome.error.empty())
         printError(outcome.error);
     return outcome.exitCode;
