@@ -6,13 +6,16 @@
 # results dialog and report with their findings, verdict.png, results.png and report.png; an IPv6
 # trace and its Link Test report, trace-ipv6.png and report-ipv6.png; the
 # timeline of one host and of a whole route, timeline-host.png and timeline-route.png (a minute
-# of polling); the list while polling a route with slow and lossy hosts, polling.png.
+# of polling); the list while polling a route with slow and lossy hosts, polling.png; the Network
+# column and a route copied for sharing, network-column.png and copy-for-sharing.png; a TCP trace,
+# trace-tcp.png.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 configure_build ON
 build_targets app_screenshots app_dialog_screenshots settings_options_dialog_test linktest_end_to_end_test \
+    network_wiring_test probes_window_test \
     poll_timeline_test poll_window_test
 
 mkdir -p "$TARVELIN_ROOT/docs/screenshots"
@@ -33,3 +36,7 @@ screenshot_tests linktest/linktest_end_to_end_test \
     '*DISABLED_StopAndFailureScreenshots:*DISABLED_Screenshots:*DISABLED_Ipv6Screenshots'
 screenshot_tests poll/poll_timeline_test '*DISABLED_Screenshots'
 screenshot_tests poll/poll_window_test '*DISABLED_Screenshot'
+screenshot_tests network/network_wiring_test '*DISABLED_Screenshots'
+# A trace with TCP probes (the Options dialog's "Probe with"), trace-tcp.png.
+TARVELIN_SCREENSHOTS="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscreen \
+    "$BUILD_DIR/tests/probes/probes_window_test" --gtest_filter='*TcpTrace*'

@@ -286,9 +286,14 @@ void WindowPresenter::started(const StartedEvent& event)
             m_state.setButtonImage(cmd::kTraceroute, image::kAbortTrace);
         }
         return;
-    case OperationKind::Poll:
+    case OperationKind::Poll: {
+        // Under the lock its end takes: a poll that ended by itself as the next one started
+        // never turns the new one's button back.
+        const std::lock_guard lock(m_mutex);
+        m_poll = event.op;
         m_state.setButtonImage(cmd::kPoll, image::kStopPoll);
         return;
+    }
     case OperationKind::LinkTest: {
         {
             const std::lock_guard lock(m_mutex);
@@ -361,9 +366,14 @@ void WindowPresenter::ended(const EndedEvent& event)
         });
         return;
     }
-    case OperationKind::Poll:
+    case OperationKind::Poll: {
+        const std::lock_guard lock(m_mutex);
+        if (event.op != m_poll)
+            return;
+        m_poll = 0;
         m_state.setButtonImage(cmd::kPoll, image::kPoll);
         return;
+    }
     case OperationKind::LinkTest: {
         {
             const std::lock_guard lock(m_mutex);

@@ -81,6 +81,7 @@ private:
     OperationId m_busy = 0;        // the command the window waits for
     OperationId m_linkTest = 0;    // the Link Test running
     OperationId m_trace = 0;       // a trace of the window's own (not the Link Test's)
+    OperationId m_poll = 0;        // the poll the Poll button shows as running
     bool m_aborting = false;       // the user aborted that trace, and it has not ended yet
     std::map<OperationId, std::function<void(const std::string&)>> m_whoisReplies;
     std::map<OperationId, WhoisReplyEvent> m_whoisOutcomes;

@@ -161,14 +161,26 @@ std::shared_ptr<Engine::Job> Engine::beginChild(Job& parent, OperationKind kind)
 
 void Engine::endJob(Job& job, uint32_t outcome)
 {
-    if (job.ended.exchange(true))
+    if (job.ended.exchange(true)) {
+        // Its own thread is telling the end right now (a poll that ended by itself as a front end
+        // stopped it): return once it has been told, so that the front end has heard it.
+        std::unique_lock lock(m_jobsMutex);
+        if (job.teller != std::this_thread::get_id())
+            m_jobEnded.wait(lock, [&] { return job.endTold; });
         return;
+    }
     {
         const std::lock_guard lock(m_jobsMutex);
+        job.teller = std::this_thread::get_id();
         if (m_poll.get() == &job)
             m_poll.reset();
     }
     publish(EndedEvent{job.id, job.kind, outcome, job.parent});
+    {
+        const std::lock_guard lock(m_jobsMutex);
+        job.endTold = true;
+    }
+    m_jobEnded.notify_all();
     if (job.parent == 0)
         return;
     // A child runs on its parent's thread: it is done once it has ended.

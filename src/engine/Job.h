@@ -19,7 +19,9 @@ struct Engine::Job {
     OperationId parent = 0;          // the Link Test running it, 0 for an operation of its own
     CancelSignal cancel;             // ends every wait of the operation
     std::thread thread;              // none for an operation run on its parent's thread
-    std::atomic<bool> ended{false};  // its EndedEvent has been sent
+    std::atomic<bool> ended{false};  // its EndedEvent is being sent or has been
+    bool endTold = false;            // its EndedEvent has been sent (the engine's jobs lock)
+    std::thread::id teller;          // the thread sending it (the engine's jobs lock)
     std::atomic<bool> userStop{false};  // stopped by a front end (not by the engine shutting down)
     std::atomic<bool> stopAfterRound{false};  // a poll ends once the round under way has landed
     bool roundInFlight = false;      // a poll's round is out (statusMutex)

@@ -33,11 +33,15 @@
 #include <QClipboard>
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QTreeView>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -254,8 +258,8 @@ TEST_F(OwnerWiring, ReportModeFieldsAndTheirSource)
     EXPECT_NE(text.find("\nNetworks from DNS\n"), std::string::npos) << text;
 
     const std::string csv = formatReport(report, ReportFormat::Csv);
-    EXPECT_NE(csv.find(",AS,AS Name,AS Source\r\n"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(",64520,GAME-NET,DNS\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",AS,AS Name,AS Source,Probe\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",64520,GAME-NET,DNS,icmp\r\n"), std::string::npos) << csv;
 
     // Shared: the source address and the first hop are gone, the networks stay.
     EXPECT_EQ(report.source.text(), netlab::kLocalAddress);
@@ -408,6 +412,34 @@ TEST_F(OwnerWindow, CopyPutsTheNetworkAfterTheEightColumnsAndCopyForSharingMasks
     emit w.resultList()->customContextMenuRequested(QPoint(4, 4));
     EXPECT_TRUE(test::pumpUntil([&] { return clipboard->text().toStdString() == shared; }, 10s))
         << clipboard->text().toStdString();
+}
+
+// Not a test: writes the README's screenshots of the Network column and of a route copied for
+// sharing (masked), from the real window on this route:
+//   TARVELIN_SCREENSHOT_DIR=docs/screenshots network_wiring_test --gtest_also_run_disabled_tests
+TEST_F(OwnerWindow, DISABLED_Screenshots)
+{
+    const char* folder = std::getenv("TARVELIN_SCREENSHOT_DIR");
+    if (folder == nullptr)
+        GTEST_SKIP() << "set TARVELIN_SCREENSHOT_DIR to write the screenshots";
+    const QDir dir(QString::fromLocal8Bit(folder));
+    MainWindow& w = *m_app.window;
+    w.resize(1000, 300);
+    traceInWindow();
+    w.refreshNow();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.grab().save(dir.filePath("network-column.png")));
+
+    w.runCommand(cmd::kCopyShared);
+    QPlainTextEdit shown;
+    shown.setReadOnly(true);
+    shown.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    shown.setPlainText(QGuiApplication::clipboard()->text());
+    shown.setWindowTitle("Copy for sharing");
+    shown.resize(1000, 200);
+    shown.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(shown.grab().save(dir.filePath("copy-for-sharing.png")));
 }
 
 }  // namespace

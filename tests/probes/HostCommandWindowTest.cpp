@@ -116,6 +116,22 @@ TEST_F(HostCommandWindow, TraceFillsTheListAndGivesTheButtonsBack)
     screenshot("trace.png");
 }
 
+// The Options dialog's TCP probe: the same route, the destination answering on its port (a
+// reset), every router by its time exceeded; no raw socket is needed.
+TEST_F(HostCommandWindow, TcpTraceFillsTheSameRoute)
+{
+    m_window->options().setProbeKind({ProbeProtocol::Tcp, 443});
+    type("game.netlab.test");
+    EXPECT_TRUE(test::runAndWait(*m_window, cmd::kTraceroute));
+    ASSERT_TRUE(waitForTraceEnd());
+    EXPECT_EQ(m_window->statusText(), "Traceroute successful");
+    ASSERT_EQ(m_window->rowCount(), 3);
+    const std::string addresses[] = {std::string(kGateway) + " ", std::string(kCore) + " ", std::string(kGame) + " "};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(m_window->cell(i, column::kAddress), addresses[i]) << i;
+    screenshot("trace-tcp.png");
+}
+
 TEST_F(HostCommandWindow, TracerouteButtonAbortsARunningTrace)
 {
     type("long.netlab.test");

@@ -264,20 +264,20 @@ TEST(ReportFormat, EachFormatGivesTheHopsNetworkAndItsSource)
     EXPECT_EQ(hops[2]["asSource"], "offline database");
 
     const auto records = test::readCsv(formatReportCsv(r));
-    EXPECT_EQ(records[1].back(), "DNS");
+    EXPECT_EQ(records[1][13], "DNS");
     EXPECT_EQ(records[3], (std::vector<std::string>{"3", kLongName, "198.51.100.7", "25.0", "8", "6", "4", "4", "3",
-                                                     "5", "1.3", "64510", "", "offline database"}));
+                                                     "5", "1.3", "64510", "", "offline database", "udp:27015"}));
 
     // The text table: AS and AS Name after Jitter, aligned; the sources after the outcome.
     const std::vector<std::string> text = lines(formatReportText(r));
-    ASSERT_EQ(text.size(), 10u);
-    const std::string& header = text[2];
+    ASSERT_EQ(text.size(), 11u);
+    const std::string& header = text[3];
     const size_t as = header.find("AS"), name = header.find("AS Name");
     ASSERT_GT(as, header.find("Jitter"));
-    EXPECT_EQ(text[3].substr(as + 2 - 5, 5), "64500") << "numbers end where their title ends";
-    EXPECT_EQ(text[3].substr(name), "EXAMPLE-NET");
-    EXPECT_EQ(text[5].size(), as + 2) << "no name: the line ends with the number";
-    EXPECT_EQ(text[9], "Networks from DNS; the offline database for hops 3");
+    EXPECT_EQ(text[4].substr(as + 2 - 5, 5), "64500") << "numbers end where their title ends";
+    EXPECT_EQ(text[4].substr(name), "EXAMPLE-NET");
+    EXPECT_EQ(text[6].size(), as + 2) << "no name: the line ends with the number";
+    EXPECT_EQ(text[10], "Networks from DNS; the offline database for hops 3");
     // Without any network the text table is as before.
     EXPECT_EQ(formatReportText(sampleRoute()).find("AS"), std::string::npos);
 }
