@@ -221,11 +221,12 @@ std::string helpText(const std::vector<std::pair<std::string, std::vector<QComma
 {
     std::string out =
         "Usage: tarvelin [Qt window options]\n"
-        "       tarvelin --report <host> [report options] [probe settings] [--settings <file>]\n"
+        "       tarvelin --report <host> [report options] [probe settings]\n"
+        "                [--settings <file>]\n"
         "       tarvelin --link-test <server> [--extended] [--settings <file>]\n"
         "\n"
-        "Network diagnostics for Myrefall players. Without options Tarvelin opens its window;\n"
-        "--report and --link-test run without a window and print their results.\n";
+        "Network diagnostics for Myrefall players. Without options Tarvelin opens its\n"
+        "window; --report and --link-test run without a window and print their results.\n";
     for (const auto& [title, options] : groups)
         out += "\n" + title + ":\n" + optionLines(options);
     out += "\nGame servers, named by their region (letter case ignored) or by their host:\n";
