@@ -32,8 +32,8 @@ std::string withoutTrailingBlanks(std::string text)
 // The test's questions and results, and the last status it said. Called on the test's thread.
 class ConsoleAnswers final : public LinkTestAnswers, public EngineListener {
 public:
-    ConsoleAnswers(const ConsoleLinkTestRequest& request, std::string host, int maxHops)
-        : m_request(request), m_host(std::move(host)), m_maxHops(maxHops)
+    ConsoleAnswers(const ConsoleLinkTestRequest& request, std::string host, int firstHop, int maxHops)
+        : m_request(request), m_host(std::move(host)), m_firstHop(firstHop), m_maxHops(maxHops)
     {
     }
 
@@ -115,7 +115,8 @@ private:
                 return basic + "pinging";
             case OperationKind::Trace:
                 m_phase = Phase::Trace;
-                return extended + "tracing the route, hop 1 of at most " + std::to_string(m_maxHops);
+                return extended + "tracing the route, hop " + std::to_string(m_firstHop) + " of at most " +
+                       std::to_string(m_maxHops);
             case OperationKind::Poll:
                 if (m_phase == Phase::Trace)
                     m_phase = Phase::Poll;
@@ -125,8 +126,9 @@ private:
             }
         }
         if (const auto* e = std::get_if<HopEvent>(&event)) {
-            m_hopsFound = e->hop.hopNumber;
-            return extended + "tracing the route, hop " + std::to_string(std::min(m_hopsFound + 1, m_maxHops)) +
+            if (e->hop.status == 0)  // the server's own answer: no further hop
+                return {};
+            return extended + "tracing the route, hop " + std::to_string(std::min(e->hop.hopNumber + 1, m_maxHops)) +
                    " of at most " + std::to_string(m_maxHops);
         }
         if (const auto* e = std::get_if<ProgressEvent>(&event)) {
@@ -153,12 +155,12 @@ private:
 
     const ConsoleLinkTestRequest& m_request;
     const std::string m_host;
+    const int m_firstHop;
     const int m_maxHops;
     mutable std::mutex m_mutex;
     ConsoleLinkTestResult m_result;
     std::string m_lastStatus;
     Phase m_phase = Phase::Basic;
-    int m_hopsFound = 0;
 };
 
 }  // namespace
@@ -170,7 +172,7 @@ ConsoleLinkTestResult runConsoleLinkTest(const ConsoleLinkTestRequest& request, 
     test.host = readHostBox(request.hostBoxText);
     test.settings = linkTestProbeSettings(request.family);
     test.settings.probe = request.probe;
-    ConsoleAnswers answers(request, test.host, test.settings.maxHops);
+    ConsoleAnswers answers(request, test.host, test.settings.firstHop, test.settings.maxHops);
     bool interrupted = false;
     {
         Engine engine(seams);

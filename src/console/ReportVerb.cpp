@@ -41,7 +41,8 @@ public:
             if (const auto* s = std::get_if<StartedEvent>(&event); s && s->kind == OperationKind::Trace) {
                 line = tracingLine(m_firstHop);
             } else if (const auto* h = std::get_if<HopEvent>(&event)) {
-                if (h->hop.hopNumber < m_maxHops)
+                // Status 0 is the destination's own answer: the trace waits for no further hop.
+                if (h->hop.status != 0 && h->hop.hopNumber < m_maxHops)
                     line = tracingLine(h->hop.hopNumber + 1);
             } else if (const auto* p = std::get_if<ProgressEvent>(&event)) {
                 m_roundsBegun = p->position;
