@@ -431,15 +431,43 @@ TEST_F(ReportProgram, LinkTestPrintsGradeAndVerdictAndLeavesTheSettingsFileAlone
 namespace tarvelin::test {
 namespace {
 
-// The README's examples: the emulated route in each format (run by hand with
-// --gtest_also_run_disabled_tests).
-TEST_F(ReportProgram, DISABLED_ReadmeExamples)
+// The README's examples of the report mode are the program's output: each block that begins with
+// "$ tarvelin --report" is run as written (with the test's settings file) on the emulated route,
+// and its lines compared with the block's, times and figures with a decimal aside (they vary from
+// run to run) and runs of blanks taken as one (the columns widen with them). On a difference the
+// program's output is printed, to be put into the README.
+TEST_F(ReportProgram, ReadmeExamplesAreTheProgramsOutput)
 {
-    for (const char* format : {"text", "csv", "json"}) {
+    const std::string readme = readFile(TARVELIN_SOURCE_DIR "/README.md");
+    ASSERT_FALSE(readme.empty());
+    const auto normalized = [](const std::string& text) {
+        std::string out = std::regex_replace(text, std::regex(R"(\r)"), "");
+        out = std::regex_replace(out, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)"), "TIME");
+        // Figures with a decimal, not the addresses' dotted numbers.
+        out = std::regex_replace(out, std::regex(R"(([^\d.]|^)\d+\.\d+(?![\d.]))"), "$1N.N");
+        return std::regex_replace(out, std::regex(R"( +)"), " ");
+    };
+    int examples = 0;
+    const std::string opening = "```\n$ tarvelin --report ";
+    for (size_t at = readme.find(opening); at != std::string::npos; at = readme.find(opening, at + 1)) {
+        const size_t commandStart = at + 4, commandEnd = readme.find('\n', commandStart);
+        const size_t blockEnd = readme.find("\n```\n", commandEnd);
+        ASSERT_NE(blockEnd, std::string::npos);
+        const std::string command = readme.substr(commandStart, commandEnd - commandStart);
+        const std::string shown = readme.substr(commandEnd + 1, blockEnd - commandEnd);
+        SCOPED_TRACE(command);
+        std::vector<std::string> args;
+        std::istringstream words(command.substr(std::string("$ tarvelin ").size()));
+        for (std::string word; words >> word;)
+            args.push_back(word);
+        args.insert(args.end(), {"--settings", m_settings.string()});
         lab().setScenario(reportScenario());
-        const ProgramRun run = runProgram(report(kGameHost, {"--format", format, "--count", "10", "--interval", "0.2"}));
-        std::cout << "---- " << format << " (exit " << run.exitCode << ")\n" << run.out << run.err;
+        const ProgramRun run = runProgram(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(normalized(shown), normalized(run.out)) << "the program's output:\n" << run.out;
+        ++examples;
     }
+    EXPECT_EQ(examples, 3) << "text, CSV and JSON";
 }
 
 // The extended diagnostics on the console: a server answering in 360 ms is graded below average,

@@ -317,18 +317,18 @@ int runCommandLineMode(int argc, char** argv)
                                          QStringLiteral("kind"));
     const QCommandLineOption maxHopsOption(QStringList{QStringLiteral("m"), QStringLiteral("max-hops")},
                                            QStringLiteral("The last hop traced, from the first hop to 255 "
-                                                          "(settings: Max Hops)."),
+                                                          "(Options: Traceroute max hops)."),
                                            QStringLiteral("n"));
     const QCommandLineOption numericOption(QStringList{QStringLiteral("n"), QStringLiteral("numeric")},
                                            QStringLiteral("Addresses only: no reverse name lookups "
-                                                          "(settings: Reverse DNS Lookups off)."));
+                                                          "(Options: Reverse DNS Lookups off)."));
     const QCommandLineOption timeoutOption(QStringLiteral("timeout"),
                                            QStringLiteral("Time-out of one echo, 1 to 65535 milliseconds "
-                                                          "(settings: Timeout)."),
+                                                          "(Options: Operation Timeout)."),
                                            QStringLiteral("ms"));
     const QCommandLineOption firstHopOption(QStringLiteral("first-hop"),
                                             QStringLiteral("The first hop traced, 1 to 255; 2 skips your own "
-                                                           "router (settings: Skip first hop)."),
+                                                           "router (Options: Skip first hop of Traceroute)."),
                                             QStringLiteral("n"));
     const QCommandLineOption extendedOption(QStringLiteral("extended"),
                                             QStringLiteral("Run the extended diagnostics on a poor grade "
