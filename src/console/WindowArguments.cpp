@@ -2,7 +2,6 @@
 #include "console/WindowArguments.h"
 
 #include <array>
-#include <string_view>
 
 namespace tarvelin {
 
@@ -57,5 +56,7 @@ ArgumentSplit splitArguments(int argc, const char* const* argv)
 }
 
 bool wantsWindow(const ArgumentSplit& split) { return split.others.empty(); }
+
+bool isWindowOptionWithValue(std::string_view name) { return among(kWithValue, name); }
 
 }  // namespace tarvelin

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarvelin {
@@ -20,5 +21,9 @@ ArgumentSplit splitArguments(int argc, const char* const* argv);
 // The window starts when nothing but Qt's own options is given; anything else (an option of
 // the modes, --help, a stray argument) goes to the command line, which explains itself.
 bool wantsWindow(const ArgumentSplit& split);
+
+// Whether name (without its dashes) is one of Qt's window options that take a value after a
+// blank, as "platform".
+bool isWindowOptionWithValue(std::string_view name);
 
 }  // namespace tarvelin

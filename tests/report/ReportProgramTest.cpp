@@ -157,6 +157,8 @@ TEST_F(ReportProgram, ErrorsAndExitCodes)
         {"both modes", {"--report", kGameHost, "--link-test", kGameHost}, 2, "--report and --link-test cannot be combined"},
         {"extended with report", report(kGameHost, {"--extended"}), 2, "--extended goes with --link-test"},
         {"stray argument", {"--report", kGameHost, "extra"}, 2, "unexpected argument 'extra'"},
+        {"window option with its value after =", {"--platform=offscreen"}, 2,
+         "'--platform' is a window option of Qt, which takes its value after a blank: --platform <value>"},
         {"window option with a mode", {"--report", kGameHost, "--platform", "offscreen"}, 2,
          "'--platform' is an option of the window; it does not go with --report"},
         {"missing settings file", {"--report", kGameHost, "--settings", "/nonexistent.ini"}, 2,
@@ -484,7 +486,7 @@ TEST_F(ReportProgram, DISABLED_LinkTestExtendedOnASlowServer)
     std::cout << run.out << run.err;
     EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(run.out.rfind("Grade: below average (3)\nLink to slow.netlab.test is below average.\n", 0), 0u);
-    EXPECT_NE(run.out.find("  slow.netlab.test  203.0.113.40  below average\n"), std::string::npos);
+    EXPECT_NE(run.out.find("  slow.netlab.test  203.0.113.40  below average  "), std::string::npos) << "with its finding";
     EXPECT_NE(run.out.find("Traceroute from "), std::string::npos);
     EXPECT_EQ(readFile(m_settings), before);
 }

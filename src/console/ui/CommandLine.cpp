@@ -254,6 +254,10 @@ std::string parserError(const QCommandLineParser& parser, const QStringList& arg
     const QStringList unknown = parser.unknownOptionNames();
     if (!unknown.isEmpty()) {
         const QString name = unknown.first();
+        // "--platform=xcb": Qt reads a window option's value only after a blank.
+        if (isWindowOptionWithValue(name.toStdString()))
+            return "'--" + name.toStdString() + "' is a window option of Qt, which takes its value after a blank: --" +
+                   name.toStdString() + " <value>";
         // As it was typed: one dash or two.
         std::string typed = (name.size() == 1 ? "-" : "--") + name.toStdString();
         for (const QString& arg : arguments)
