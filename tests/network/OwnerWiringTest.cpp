@@ -254,8 +254,8 @@ TEST_F(OwnerWiring, ReportModeFieldsAndTheirSource)
     EXPECT_NE(text.find("\nNetworks from DNS\n"), std::string::npos) << text;
 
     const std::string csv = formatReport(report, ReportFormat::Csv);
-    EXPECT_NE(csv.find(",AS,AS Name,AS Source\r\n"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(",64520,GAME-NET,DNS\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",AS,AS Name,AS Source,Probe\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",64520,GAME-NET,DNS,icmp\r\n"), std::string::npos) << csv;
 
     // Shared: the source address and the first hop are gone, the networks stay.
     EXPECT_EQ(report.source.text(), netlab::kLocalAddress);
