@@ -7,10 +7,12 @@ namespace tarvelin {
 
 namespace {
 
-// Options followed by a value.
-constexpr std::array<std::string_view, 14> kWithValue = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry", "qwindowtitle",
-    "title",    "qwindowicon",        "icon",          "session", "display",        "style",    "stylesheet",
+// Options followed by a value (the X11 ones, -display, -geometry, -title, -icon and -name, too:
+// a desktop may start the program with them).
+constexpr std::array<std::string_view, 15> kWithValue = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+    "geometry", "qwindowtitle",       "title",         "qwindowicon", "icon",
+    "session",  "display",            "name",          "style",   "stylesheet",
 };
 // Options without a value.
 constexpr std::array<std::string_view, 6> kFlags = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};

@@ -27,6 +27,8 @@ TEST(WindowArguments, QtOptionsGoToTheWindowAndAnythingElseToTheCommandLine)
         {"platform, two dashes", {"--platform", "xcb"}, {"--platform", "xcb"}, {}},
         {"style with equals and a flag", {"--style=fusion", "-reverse"}, {"--style=fusion", "-reverse"}, {}},
         {"window option without its value", {"-platform"}, {"-platform"}, {}},
+        {"a session manager's restart", {"-session", "1234_5678", "-name", "tarvelin"},
+         {"-session", "1234_5678", "-name", "tarvelin"}, {}},
         {"a stray host", {"game.example.net"}, {}, {"game.example.net"}},
         {"a stray host after a window option", {"-platform", "offscreen", "HOST"}, {"-platform", "offscreen"}, {"HOST"}},
         {"report", {"--report", "h", "-m", "8", "-n"}, {}, {"--report", "h", "-m", "8", "-n"}},
