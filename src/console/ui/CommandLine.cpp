@@ -147,17 +147,18 @@ std::optional<SettingsWithoutWindow> loadSettings(const QCommandLineParser& pars
     return loadSettingsWithoutWindow(path);
 }
 
-// The game servers' names as the command line takes them (each entry's label).
-std::vector<std::string> gameServerNames(const std::vector<HostEntry>& entries)
+// The game servers as the command line takes them: each entry's label (the text before its
+// " (host)") with its host.
+std::vector<std::pair<std::string, std::string>> gameServers(const std::vector<HostEntry>& entries)
 {
-    std::vector<std::string> names;
+    std::vector<std::pair<std::string, std::string>> servers;
     for (const HostEntry& entry : entries) {
         if ((entry.tag & kGameServerMark) == 0)
             continue;
-        std::string label = entry.text.substr(0, entry.text.find(" ("));
-        names.push_back(label.empty() ? entry.text : label);
+        const std::string label = entry.text.substr(0, entry.text.find(" ("));
+        servers.emplace_back(label.empty() ? entry.text : label, readHostBox(entry.text));
     }
-    return names;
+    return servers;
 }
 
 std::string joined(const std::vector<std::string>& items, const std::string& last)
@@ -174,8 +175,11 @@ std::string unknownNameText(const std::string& name, const std::vector<HostEntry
 {
     if (name.find_first_of(".:") != std::string::npos)
         return error;
+    std::vector<std::string> names;
+    for (const auto& server : gameServers(entries))
+        names.push_back(server.first);
     return "'" + name + "' is neither a game server nor a host name that resolves; the game servers: " +
-           joined(gameServerNames(entries), " and ");
+           joined(names, " and ");
 }
 
 // Formats the options of one group as --help lists them: names and value, then the description,
@@ -230,16 +234,12 @@ std::string helpText(const std::vector<std::pair<std::string, std::vector<QComma
     for (const auto& [title, options] : groups)
         out += "\n" + title + ":\n" + optionLines(options);
     out += "\nGame servers, named by their region (letter case ignored) or by their host:\n";
+    const auto servers = gameServers(entries);
     size_t width = 0;
-    for (const std::string& name : gameServerNames(entries))
-        width = std::max(width, name.size());
-    for (const HostEntry& entry : entries) {
-        if ((entry.tag & kGameServerMark) == 0)
-            continue;
-        std::string name = entry.text.substr(0, entry.text.find(" ("));
-        name.resize(width, ' ');
-        out += "  " + name + "  " + readHostBox(entry.text) + "\n";
-    }
+    for (const auto& server : servers)
+        width = std::max(width, server.first.size());
+    for (const auto& [name, host] : servers)
+        out += "  " + name + std::string(width - name.size(), ' ') + "  " + host + "\n";
     out += "  (more in the [GameServers] section of the settings file)\n"
            "\n"
            "Exit codes: 0 done, 1 the host never answered or the grade is poor, 2 usage,\n"
