@@ -90,6 +90,14 @@ public:
         clearLocked();
         std::cout << text << std::flush;
     }
+    // Text for the person at the terminal (standard error when it is one).
+    void printOnTerminal(const std::string& text)
+    {
+        const std::lock_guard lock(m_mutex);
+        clearLocked();
+        if (m_shown)
+            std::cerr << text << std::flush;
+    }
 
 private:
     void clearLocked()
@@ -438,7 +446,14 @@ int runCommandLineMode(int argc, char** argv)
         {
             Progress progress;
             request.progress = [&](const std::string& line) { progress.show(line); };
-            request.graded = [&](const ConsoleLinkTestResult& graded) { progress.print(formatLinkTestGrade(graded)); };
+            request.graded = [&](const ConsoleLinkTestResult& graded) {
+                const std::string grade = formatLinkTestGrade(graded);
+                progress.print(grade);
+                // Output sent to a file: the person at the terminal still reads the grade before
+                // the question.
+                if (request.ask && ::isatty(STDOUT_FILENO) != 1)
+                    progress.printOnTerminal(grade);
+            };
             result = runConsoleLinkTest(request, g_stop, seams);
         }
         // The grade went out as soon as it was known.
