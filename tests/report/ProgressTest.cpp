@@ -3,6 +3,7 @@
 // step, and the grade is told as soon as the basic test has it, before any question.
 #include "console/LinkTestVerb.h"
 #include "console/ReportVerb.h"
+#include "engine/LinkTestRun.h"
 #include "netlab/NetLabTest.h"
 #include "report/ReportRoute.h"
 
@@ -91,8 +92,9 @@ TEST_F(ConsoleProgress, LinkTestNamesItsStepAndTellsTheGradeFirst)
     EXPECT_EQ(formatLinkTestGrade(result) + formatLinkTestDiagnostics(result), formatLinkTestResult(result));
     EXPECT_EQ(formatLinkTestDiagnostics(result), "");
     std::vector<std::string> expected = {"Link Test of game.netlab.test: pinging"};
-    for (int echo = 1; echo <= 30; ++echo)
-        expected.push_back("Link Test of game.netlab.test: echo " + std::to_string(echo) + " of 30");
+    const std::string of = " of " + std::to_string(kLinkTestBasicEchoes);
+    for (int echo = 1; echo <= kLinkTestBasicEchoes; ++echo)
+        expected.push_back("Link Test of game.netlab.test: echo " + std::to_string(echo) + of);
     expected.push_back("graded");
     EXPECT_EQ(lines(), expected);
 }
