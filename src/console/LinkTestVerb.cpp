@@ -32,7 +32,10 @@ std::string withoutTrailingBlanks(std::string text)
 // The test's questions and results, and the last status it said. Called on the test's thread.
 class ConsoleAnswers final : public LinkTestAnswers, public EngineListener {
 public:
-    explicit ConsoleAnswers(const ConsoleLinkTestRequest& request) : m_request(request) {}
+    ConsoleAnswers(const ConsoleLinkTestRequest& request, std::string host, int firstHop, int maxHops)
+        : m_request(request), m_host(std::move(host)), m_firstHop(firstHop), m_maxHops(maxHops)
+    {
+    }
 
     void cannotStart(const LinkTestFailure& failure, const CancelSignal&) override
     {
@@ -43,13 +46,19 @@ public:
 
     bool verdict(const LinkTestVerdict& verdict, const CancelSignal&) override
     {
+        ConsoleLinkTestResult graded;
         {
             const std::lock_guard lock(m_mutex);
             m_result.graded = true;
             m_result.rating = verdict.rating;
             m_result.ratingName = verdict.ratingName;
             m_result.verdict = withoutTrailingBlanks(formatText(text::kVerdict, {verdict.host, verdict.ratingName}));
+            m_result.probe = m_request.probe;
+            graded = m_result;
         }
+        // The grade is on the screen before the question about it.
+        if (m_request.graded)
+            m_request.graded(graded);
         if (!verdict.poor || m_request.extended)
             return true;
         if (!m_request.ask)
@@ -73,10 +82,16 @@ public:
 
     void onEngineEvent(const EngineEvent& event) override
     {
-        if (const auto* e = std::get_if<StatusEvent>(&event)) {
+        std::string line;
+        {
             const std::lock_guard lock(m_mutex);
-            m_lastStatus = messageText(e->message);
+            if (const auto* e = std::get_if<StatusEvent>(&event))
+                m_lastStatus = messageText(e->message);
+            else
+                line = progressLine(event);
         }
+        if (!line.empty() && m_request.progress)
+            m_request.progress(line);
     }
 
     ConsoleLinkTestResult result() const
@@ -88,10 +103,64 @@ public:
     }
 
 private:
+    // Where the test is, from its operations' events (with the lock held); empty when the line
+    // stays as it is.
+    std::string progressLine(const EngineEvent& event)
+    {
+        const std::string basic = "Link Test of " + m_host + ": ";
+        const std::string extended = "Extended diagnostics of " + m_host + ": ";
+        if (const auto* e = std::get_if<StartedEvent>(&event)) {
+            switch (e->kind) {
+            case OperationKind::Ping:
+                return basic + "pinging";
+            case OperationKind::Trace:
+                m_phase = Phase::Trace;
+                return extended + "tracing the route, hop " + std::to_string(m_firstHop) + " of at most " +
+                       std::to_string(m_maxHops);
+            case OperationKind::Poll:
+                if (m_phase == Phase::Trace)
+                    m_phase = Phase::Poll;
+                return {};
+            default:
+                return {};
+            }
+        }
+        if (const auto* e = std::get_if<HopEvent>(&event)) {
+            if (e->hop.status == 0)  // the server's own answer: no further hop
+                return {};
+            return extended + "tracing the route, hop " + std::to_string(std::min(e->hop.hopNumber + 1, m_maxHops)) +
+                   " of at most " + std::to_string(m_maxHops);
+        }
+        if (const auto* e = std::get_if<ProgressEvent>(&event)) {
+            if (m_phase == Phase::Basic && e->position > 0)
+                return basic + "echo " + std::to_string(std::min(e->position, e->maximum)) + " of " +
+                       std::to_string(e->maximum);
+            if (m_phase == Phase::Poll) {
+                // The bar runs from the hops found to that plus the echoes per hop.
+                const int echo = e->position - (e->maximum - kLinkTestHopEchoes);
+                if (echo >= 1 && echo <= kLinkTestHopEchoes)
+                    return extended + "polling every hop, echo " + std::to_string(echo) + " of " +
+                           std::to_string(kLinkTestHopEchoes);
+            }
+            return {};
+        }
+        if (const auto* e = std::get_if<EndedEvent>(&event); e && e->kind == OperationKind::Poll && m_phase == Phase::Poll) {
+            m_phase = Phase::Diagnosis;
+            return extended + "finding the weak hosts and writing the report";
+        }
+        return {};
+    }
+
+    enum class Phase { Basic, Trace, Poll, Diagnosis };
+
     const ConsoleLinkTestRequest& m_request;
+    const std::string m_host;
+    const int m_firstHop;
+    const int m_maxHops;
     mutable std::mutex m_mutex;
     ConsoleLinkTestResult m_result;
     std::string m_lastStatus;
+    Phase m_phase = Phase::Basic;
 };
 
 }  // namespace
@@ -99,15 +168,15 @@ private:
 ConsoleLinkTestResult runConsoleLinkTest(const ConsoleLinkTestRequest& request, const std::atomic<bool>& stop,
                                          const EngineSeams& seams)
 {
-    ConsoleAnswers answers(request);
+    LinkTestRequest test;
+    test.host = readHostBox(request.hostBoxText);
+    test.settings = linkTestProbeSettings(request.family);
+    test.settings.probe = request.probe;
+    ConsoleAnswers answers(request, test.host, test.settings.firstHop, test.settings.maxHops);
     bool interrupted = false;
     {
         Engine engine(seams);
         engine.addListener(answers);
-        LinkTestRequest test;
-        test.host = readHostBox(request.hostBoxText);
-        test.settings = linkTestProbeSettings(request.family);
-        test.settings.probe = request.probe;
         if (const OperationId op = engine.linkTest(test, answers); op != 0) {
             while (!engine.wait(op, 50ms)) {
                 if (stop.load() && !interrupted) {
@@ -143,7 +212,7 @@ std::string terminalLines(std::string_view text)
     return out;
 }
 
-std::string linkTestText(const ConsoleLinkTestResult& result)
+std::string gradeText(const ConsoleLinkTestResult& result)
 {
     std::string out;
     if (result.graded) {
@@ -154,6 +223,12 @@ std::string linkTestText(const ConsoleLinkTestResult& result)
         if (result.probe.protocol != ProbeProtocol::Icmp)
             out += "Probe: " + probeKindDescription(result.probe) + "\n";
     }
+    return out;
+}
+
+std::string diagnosticsText(const ConsoleLinkTestResult& result)
+{
+    std::string out;
     if (!result.extendedRun)
         return out;
     // The results dialog's sentence, without its advice on the list's context menu.
@@ -184,7 +259,14 @@ std::string linkTestText(const ConsoleLinkTestResult& result)
 
 std::string formatLinkTestResult(const ConsoleLinkTestResult& result)
 {
-    return terminalLines(linkTestText(result));
+    return terminalLines(gradeText(result) + diagnosticsText(result));
+}
+
+std::string formatLinkTestGrade(const ConsoleLinkTestResult& result) { return terminalLines(gradeText(result)); }
+
+std::string formatLinkTestDiagnostics(const ConsoleLinkTestResult& result)
+{
+    return terminalLines(diagnosticsText(result));
 }
 
 LinkTestOutcome consoleLinkTestOutcome(const ConsoleLinkTestResult& result)

@@ -14,6 +14,8 @@
 
 namespace tarvelin {
 
+struct ConsoleLinkTestResult;
+
 struct ConsoleLinkTestRequest {
     std::string hostBoxText;  // as the HostBox would hold it (a game server entry or a host)
     AddressFamily family = AddressFamily::Automatic;  // the user's choice of family
@@ -21,6 +23,10 @@ struct ConsoleLinkTestRequest {
     bool extended = false;    // run the extended diagnostics on a poor grade without asking
     // Asks the user the question (on a terminal); null: nobody to ask, the answer is No.
     std::function<bool(const std::string& question)> ask;
+    // Told the grade as soon as the basic test has it, before any question is asked.
+    std::function<void(const ConsoleLinkTestResult& graded)> graded;
+    // A short line on what the test does now ("echo 12 of 30"), for a progress display.
+    std::function<void(const std::string& line)> progress;
 };
 
 struct ConsoleLinkTestResult {
@@ -46,8 +52,11 @@ ConsoleLinkTestResult runConsoleLinkTest(const ConsoleLinkTestRequest& request, 
                                          const EngineSeams& seams = {});
 
 // The text of a result for standard output: the grade and the verdict, then the extended
-// diagnostics and the report's body when they ran.
+// diagnostics and the report's body when they ran. The two parts alone: the grade is printed as
+// soon as it is known, the diagnostics at the end.
 std::string formatLinkTestResult(const ConsoleLinkTestResult& result);
+std::string formatLinkTestGrade(const ConsoleLinkTestResult& result);
+std::string formatLinkTestDiagnostics(const ConsoleLinkTestResult& result);
 
 // Exit code and the one-line error for standard error (empty when none).
 struct LinkTestOutcome {

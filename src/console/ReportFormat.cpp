@@ -29,11 +29,41 @@ ReportValue countOf(const ResultRow& row, uint32_t count)
     return static_cast<int64_t>(count);
 }
 
-ReportValue timeOf(const std::optional<uint32_t>& ms)
+// A round-trip time in milliseconds with one decimal, from the microseconds measured (the
+// window's list shows whole milliseconds; a report is read beside tools that print tenths).
+ReportValue tenthsOf(std::optional<double> micros)
 {
-    if (!ms)
+    if (!micros)
         return {};
-    return static_cast<int64_t>(*ms);
+    return std::round(*micros / 100.0) / 10.0;
+}
+
+ReportValue lastOf(const ResultRow& row)
+{
+    if (row.silent || !row.micros.last)
+        return {};
+    return tenthsOf(*row.micros.last);
+}
+
+ReportValue averageOf(const ResultRow& row)
+{
+    if (row.silent || row.counts.received == 0)
+        return {};
+    return tenthsOf(static_cast<double>(row.micros.total) / static_cast<double>(row.counts.received));
+}
+
+ReportValue bestOf(const ResultRow& row)
+{
+    if (!row.hasBestWorst || row.micros.best == RowCounts::kNoBest)
+        return {};
+    return tenthsOf(row.micros.best);
+}
+
+ReportValue worstOf(const ResultRow& row)
+{
+    if (!row.hasBestWorst || row.micros.best == RowCounts::kNoBest)
+        return {};
+    return tenthsOf(row.micros.worst);
 }
 
 // Loss with one decimal, from the counts (the window's list truncates to whole percents; a
@@ -65,12 +95,10 @@ const std::vector<ReportColumn> kColumns = {
     {"Loss%", "lossPercent", true, lossOf, nullptr},
     {"Sent", "sent", true, [](const ResultRow& r) { return countOf(r, r.counts.sent); }, nullptr},
     {"Recv", "received", true, [](const ResultRow& r) { return countOf(r, r.counts.received); }, nullptr},
-    {"Last", "lastMs", true, [](const ResultRow& r) { return timeOf(r.silent ? std::nullopt : r.pingTimeMs); }, nullptr},
-    {"Avg", "averageMs", true, [](const ResultRow& r) { return timeOf(r.silent ? std::nullopt : r.averageMs); }, nullptr},
-    {"Best", "bestMs", true,
-     [](const ResultRow& r) { return timeOf(r.hasBestWorst ? std::optional(r.counts.best) : std::nullopt); }, nullptr},
-    {"Worst", "worstMs", true,
-     [](const ResultRow& r) { return timeOf(r.hasBestWorst ? std::optional(r.counts.worst) : std::nullopt); }, nullptr},
+    {"Last", "lastMs", true, lastOf, nullptr},
+    {"Avg", "averageMs", true, averageOf, nullptr},
+    {"Best", "bestMs", true, bestOf, nullptr},
+    {"Worst", "worstMs", true, worstOf, nullptr},
     // One decimal, as the window's Jitter column shows it.
     {"Jitter", "jitterMs", true,
      [](const ResultRow& r) -> ReportValue {

@@ -26,8 +26,8 @@ constexpr auto kOwnerWait = 3000ms;
 // a poll echo is out (a stop waits for it, so that every echo that left is counted).
 class RunListener final : public EngineListener {
 public:
-    RunListener(std::string target, const ProgressFn& progress, int count)
-        : m_target(std::move(target)), m_progress(progress), m_count(count)
+    RunListener(std::string target, const ProgressFn& progress, int count, uint16_t firstHop, uint16_t maxHops)
+        : m_target(std::move(target)), m_progress(progress), m_count(count), m_firstHop(firstHop), m_maxHops(maxHops)
     {
     }
 
@@ -36,9 +36,14 @@ public:
         std::string line;
         {
             const std::lock_guard lock(m_mutex);
-            if (std::holds_alternative<HopEvent>(event)) {
-                ++m_hops;
-                line = "Tracing route to " + m_target + ": " + std::to_string(m_hops) + " hops";
+            // The trace lists its hops in order: after hop N it waits for hop N + 1 (a silent one
+            // for its whole time-out).
+            if (const auto* s = std::get_if<StartedEvent>(&event); s && s->kind == OperationKind::Trace) {
+                line = tracingLine(m_firstHop);
+            } else if (const auto* h = std::get_if<HopEvent>(&event)) {
+                // Status 0 is the destination's own answer: the trace waits for no further hop.
+                if (h->hop.status != 0 && h->hop.hopNumber < m_maxHops)
+                    line = tracingLine(h->hop.hopNumber + 1);
             } else if (const auto* p = std::get_if<ProgressEvent>(&event)) {
                 m_roundsBegun = p->position;
                 line = "Polling " + std::to_string(m_rows) + " hops: round " + std::to_string(p->position) + " of " +
@@ -75,11 +80,18 @@ public:
     }
 
 private:
+    std::string tracingLine(int hop) const
+    {
+        return "Tracing route to " + m_target + ": hop " + std::to_string(hop) + " of at most " +
+               std::to_string(m_maxHops);
+    }
+
     mutable std::mutex m_mutex;
     std::string m_target;
     const ProgressFn& m_progress;
     int m_count;
-    size_t m_hops = 0;
+    uint16_t m_firstHop;
+    uint16_t m_maxHops;
     size_t m_rows = 0;
     int m_roundsBegun = 0;
     std::optional<uint16_t> m_completion;
@@ -129,7 +141,7 @@ RouteReport runRouteReport(const RouteReportRequest& request, const std::atomic<
                        request.count, request.interval, s.probe};
 
     Engine engine(seams);
-    RunListener listener(report.target, progress, request.count);
+    RunListener listener(report.target, progress, request.count, s.firstHop, s.maxHops);
     engine.addListener(listener);
     if (report.target.empty()) {
         report.completion = kStatusGeneralFailure;
@@ -164,6 +176,8 @@ RouteReport runRouteReport(const RouteReportRequest& request, const std::atomic<
 
     // The networks of the hops have been looked up since the trace found them; the last ones get
     // a moment more (a stop ends the wait).
+    if (progress && !stop.load())
+        progress("Looking up the networks of the hops");
     for (auto waited = 0ms; waited < kOwnerWait && !stop.load(); waited += kStopCheck)
         if (engine.waitForOwners(kStopCheck))
             break;

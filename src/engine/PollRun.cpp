@@ -87,7 +87,7 @@ uint32_t Engine::runPoll(Job& job, const PollRequest& request, const std::functi
             for (size_t i = 0; i < visits.size() && i < outcomes.size() && !job.cancel.fired(); ++i) {
                 const EchoOutcome& outcome = outcomes[i];
                 const bool answered = outcome.status == 0 && !outcome.address.isUnspecified();
-                PollVisit visit = applyEcho(visits[i].counts, answered, outcome.roundTripMicros / 1000);
+                PollVisit visit = applyEchoMicros(visits[i].counts, answered, outcome.roundTripMicros);
                 visit.timeMs = sentAt;
                 // Once polling has stopped (or the list was emptied) a late answer is dropped.
                 const bool landed = m_results.update(visits[i].row, visits[i].layout, [&](ResultRow& r) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 namespace tarvelin {
@@ -27,6 +28,7 @@ PollVisit applyEcho(const RowCounts& before, bool answered, uint32_t roundTripMs
         ++c.received;
         c.total += roundTripMs;
         visit.pingTimeMs = roundTripMs;
+        visit.pingTimeMicros = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{roundTripMs} * 1000, UINT32_MAX));
         c.best = std::min(c.best, roundTripMs);
         c.worst = std::max(c.worst, roundTripMs);
     }
@@ -56,6 +58,14 @@ PollVisit applyEcho(const RowCounts& before, bool answered, uint32_t roundTripMs
     return visit;
 }
 
+PollVisit applyEchoMicros(const RowCounts& before, bool answered, uint32_t roundTripMicros)
+{
+    PollVisit visit = applyEcho(before, answered, roundTripMicros / 1000);
+    if (answered)
+        visit.pingTimeMicros = roundTripMicros;
+    return visit;
+}
+
 void applyVisit(ResultRow& row, const PollVisit& visit)
 {
     if (!row.history)
@@ -65,6 +75,17 @@ void applyVisit(ResultRow& row, const PollVisit& visit)
     // about the host, not about the counts.
     if (visit.pingTimeMs)
         row.jitterMs = nextJitter(row.jitterMs, row.pingTimeMs, *visit.pingTimeMs);
+
+    // The first echo since the counts (re)started begins the sum anew, as it does the counts'.
+    if (visit.counts.sent == 1)
+        row.micros.total = 0;
+    if (visit.pingTimeMicros) {
+        const uint32_t us = *visit.pingTimeMicros;
+        row.micros.last = us;
+        row.micros.total += us;
+        row.micros.best = std::min(row.micros.best, us);
+        row.micros.worst = std::max(row.micros.worst, us);
+    }
 
     row.counts = visit.counts;
     row.polled = true;

@@ -12,6 +12,7 @@ namespace tarvelin {
 struct PollVisit {
     RowCounts counts;                      // after the visit
     std::optional<uint32_t> pingTimeMs;    // the echo's time, only when it was answered
+    std::optional<uint32_t> pingTimeMicros;  // the same in microseconds
     std::optional<uint32_t> averageMs;     // once the row has a reply counted
     int lossPercent = 0;                   // truncated
     bool hasBestWorst = false;             // best and worst are known (a reply is counted)
@@ -22,6 +23,8 @@ struct PollVisit {
 
 // One echo sent to a row with the given counts: answered (with its round-trip time) or not.
 PollVisit applyEcho(const RowCounts& before, bool answered, uint32_t roundTripMs);
+// The same with the time as measured, in microseconds; the milliseconds are truncated from it.
+PollVisit applyEchoMicros(const RowCounts& before, bool answered, uint32_t roundTripMicros);
 
 // Writes a visit's figures into the row. Figures the visit does not give (the time of an echo
 // without answer, the average while no reply is counted) keep what the row showed. The echo

@@ -37,6 +37,17 @@ struct RowCounts {
     friend bool operator==(const RowCounts&, const RowCounts&) = default;
 };
 
+// The poll times to the microsecond, beside the whole milliseconds the list shows: a report prints
+// them in tenths of a millisecond. The sum restarts with the counts; best and worst stay.
+struct RowMicros {
+    std::optional<uint32_t> last;          // the last answered poll echo
+    uint64_t total = 0;                    // sum of the answered echoes the counts hold
+    uint32_t best = RowCounts::kNoBest;    // fastest reply seen
+    uint32_t worst = 0;                    // slowest reply seen
+
+    friend bool operator==(const RowMicros&, const RowMicros&) = default;
+};
+
 struct ResultRow {
     RowKind kind = RowKind::Ping;
     IpAddress address;          // the host; unspecified for a hop that never answered
@@ -58,6 +69,7 @@ struct ResultRow {
     bool hasBestWorst = false;            // best and worst are shown once a reply was counted
     uint32_t score = 0;                   // loss term + average time; 0 while nothing answered
     std::optional<double> jitterMs;       // smoothed jitter of the poll replies (NextJitter)
+    RowMicros micros;                     // the same times in microseconds (reports)
     // Every poll echo over time; made at the first poll echo. Copies of the row share it, so a
     // snapshot costs no more than before; it has a lock of its own.
     std::shared_ptr<History> history;

@@ -104,5 +104,32 @@ TEST(PollRow, RepeatedVisitsAddUp)
     EXPECT_EQ(v.score, 100u + 945u / 27u);
 }
 
+// The times as measured, in microseconds, beside the whole milliseconds: the list's cells come
+// from the truncated milliseconds, a report's tenths from the microseconds, and the sum restarts
+// with the counts while best and worst stay.
+TEST(PollRow, MicrosecondsBesideTheMilliseconds)
+{
+    ResultRow row;
+    for (const uint32_t us : {1949u, 999u, 0u, 1500u}) {
+        const bool answered = us != 0;
+        const PollVisit v = applyEchoMicros(row.counts, answered, us);
+        EXPECT_EQ(v.pingTimeMs, answered ? std::optional(us / 1000) : std::nullopt);
+        applyVisit(row, v);
+    }
+    EXPECT_EQ(cellText(row, column::kBestWorst), "0ms / 1ms") << "the list keeps its truncated milliseconds";
+    EXPECT_EQ(row.counts.total, 2u);
+    EXPECT_EQ(row.micros, (RowMicros{1500, 1949 + 999 + 1500, 999, 1949}));
+
+    // Sent reaching its limit restarts the counts; the sum restarts with them.
+    row.counts.sent = RowCounts::kSentLimit - 1;
+    applyVisit(row, applyEchoMicros(row.counts, true, 2400));
+    EXPECT_EQ(row.counts.sent, 1u);
+    EXPECT_EQ(row.micros, (RowMicros{2400, 2400, 999, 2400}));
+
+    // A time given in milliseconds counts as whole thousands of microseconds.
+    EXPECT_EQ(applyEcho(RowCounts{}, true, 7).pingTimeMicros, 7000u);
+    EXPECT_EQ(applyEcho(RowCounts{}, false, 0).pingTimeMicros, std::nullopt);
+}
+
 }  // namespace
 }  // namespace tarvelin

@@ -20,12 +20,15 @@ namespace {
 
 const std::string kLongName = "core-router-with-a-rather-long-reverse-name.transit.netlab.test";
 
-ResultRow polledHop(const std::string& name, const char* address, uint16_t hop, RowCounts counts, uint32_t last)
+// A polled hop: its counts in whole milliseconds, as the window shows them, and its times as
+// measured, in microseconds (what the report prints, in tenths).
+ResultRow polledHop(const std::string& name, const char* address, uint16_t hop, RowCounts counts, RowMicros micros)
 {
-    ResultRow row = makeHopRow(name, *IpAddress::parse(address), hop, last);
+    ResultRow row = makeHopRow(name, *IpAddress::parse(address), hop, *micros.last / 1000);
     row.counts = counts;
+    row.micros = micros;
     row.polled = true;
-    row.pingTimeMs = last;
+    row.pingTimeMs = *micros.last / 1000;
     row.averageMs = counts.total / counts.received;
     row.lossPercent = static_cast<int>(100 * (counts.sent - counts.received) / counts.sent);
     row.hasBestWorst = true;
@@ -41,10 +44,10 @@ RouteReport sampleRoute()
     r.settings = {300, 2, 1, 8, 64, 0, true, 8, std::chrono::milliseconds(250), {}};
     r.settings.probe = {ProbeProtocol::Udp, 27015};
     r.rounds = 8;
-    r.hops.push_back(polledHop("gw.netlab.test", "192.0.2.1", 1, {8, 8, 8, 1, 1}, 1));
+    r.hops.push_back(polledHop("gw.netlab.test", "192.0.2.1", 1, {8, 8, 8, 1, 1}, {1234, 9872, 1049, 1460}));
     r.hops.push_back(makeHopRow("", IpAddress::fromV4(0), 2, 0));  // silent
-    r.hops.push_back(polledHop(kLongName, "198.51.100.7", 3, {6, 8, 24, 3, 5}, 4));
-    r.hops.push_back(polledHop("game.netlab.test", "203.0.113.10", 4, {8, 8, 160, 20, 21}, 20));
+    r.hops.push_back(polledHop(kLongName, "198.51.100.7", 3, {6, 8, 24, 3, 5}, {4420, 24960, 3080, 5049}));
+    r.hops.push_back(polledHop("game.netlab.test", "203.0.113.10", 4, {8, 8, 160, 20, 21}, {20321, 160800, 20012, 21940}));
     r.hops[2].jitterMs = 1.34;
     r.hops[3].jitterMs = 0.06;
     return r;
@@ -82,7 +85,7 @@ TEST(ReportFormat, TextTableAlignsEveryColumnAndShowsTheSilentHopAsTheWindowDoes
     EXPECT_EQ(text[6].substr(loss, 5), " 25.0") << "6 of 8 answered";
     const size_t jitterEnd = header.size(), worstEnd = header.find("Worst") + 5;
     EXPECT_EQ(text[7].size(), jitterEnd);
-    EXPECT_EQ(text[7].substr(worstEnd - 2, 2), "21");
+    EXPECT_EQ(text[7].substr(worstEnd - 4, 4), "21.9") << "times in tenths of a millisecond";
     EXPECT_EQ(text[7].substr(jitterEnd - 3), "0.1");
     EXPECT_EQ(text[4].size(), worstEnd) << "no jitter before the second answer";
     EXPECT_EQ(text[8], "End:   2026-12-17T03:00:09+01:00");
@@ -97,8 +100,9 @@ TEST(ReportFormat, CsvHasAHeaderRowAndEmptyFiguresForTheSilentHop)
     EXPECT_EQ(records[0], (std::vector<std::string>{"Hop", "Host", "Address", "Loss%", "Sent", "Recv", "Last", "Avg",
                                                      "Best", "Worst", "Jitter", "AS", "AS Name", "AS Source", "Probe"}));
     EXPECT_EQ(records[2], (std::vector<std::string>{"2", "", "", "", "", "", "", "", "", "", "", "", "", "", "udp:27015"}));
-    EXPECT_EQ(records[3], (std::vector<std::string>{"3", kLongName, "198.51.100.7", "25.0", "8", "6", "4", "4", "3",
-                                                     "5", "1.3", "", "", "", "udp:27015"}));
+    EXPECT_EQ(records[3], (std::vector<std::string>{"3", kLongName, "198.51.100.7", "25.0", "8", "6", "4.4", "4.2",
+                                                     "3.1", "5.0", "1.3", "", "", "", "udp:27015"}));
+    EXPECT_EQ(records[1][6], "1.2");
     EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
 }
 
@@ -166,10 +170,13 @@ TEST(ReportFormat, JsonReadsBackWithItsSchema)
     EXPECT_TRUE(lossy["sent"].is_number_integer());
     EXPECT_EQ(lossy["sent"], 8);
     EXPECT_EQ(lossy["received"], 6);
-    EXPECT_EQ(lossy["lastMs"], 4);
-    EXPECT_EQ(lossy["averageMs"], 4);
-    EXPECT_EQ(lossy["bestMs"], 3);
-    EXPECT_EQ(lossy["worstMs"], 5);
+    // Times are numbers with their fraction, in tenths of a millisecond.
+    for (const char* key : {"lastMs", "averageMs", "bestMs", "worstMs"})
+        EXPECT_TRUE(lossy[key].is_number_float()) << key;
+    EXPECT_DOUBLE_EQ(lossy["lastMs"].get<double>(), 4.4);
+    EXPECT_DOUBLE_EQ(lossy["averageMs"].get<double>(), 4.2);
+    EXPECT_DOUBLE_EQ(lossy["bestMs"].get<double>(), 3.1);
+    EXPECT_DOUBLE_EQ(lossy["worstMs"].get<double>(), 5.0);
     EXPECT_DOUBLE_EQ(lossy["jitterMs"].get<double>(), 1.3);
     EXPECT_TRUE(hops[0]["jitterMs"].is_null()) << "no jitter before the second answer";
 }
@@ -265,8 +272,8 @@ TEST(ReportFormat, EachFormatGivesTheHopsNetworkAndItsSource)
 
     const auto records = test::readCsv(formatReportCsv(r));
     EXPECT_EQ(records[1][13], "DNS");
-    EXPECT_EQ(records[3], (std::vector<std::string>{"3", kLongName, "198.51.100.7", "25.0", "8", "6", "4", "4", "3",
-                                                     "5", "1.3", "64510", "", "offline database", "udp:27015"}));
+    EXPECT_EQ(records[3], (std::vector<std::string>{"3", kLongName, "198.51.100.7", "25.0", "8", "6", "4.4", "4.2",
+                                                     "3.1", "5.0", "1.3", "64510", "", "offline database", "udp:27015"}));
 
     // The text table: AS and AS Name after Jitter, aligned; the sources after the outcome.
     const std::vector<std::string> text = lines(formatReportText(r));
@@ -280,6 +287,35 @@ TEST(ReportFormat, EachFormatGivesTheHopsNetworkAndItsSource)
     EXPECT_EQ(text[10], "Networks from DNS; the offline database for hops 3");
     // Without any network the text table is as before.
     EXPECT_EQ(formatReportText(sampleRoute()).find("AS"), std::string::npos);
+}
+
+// Round-trip times to the tenth of a millisecond, rounded from the microseconds measured: a route
+// of one millisecond or less keeps its figures (whole milliseconds would show 0 or 1).
+TEST(ReportFormat, TimesAreTenthsOfAMillisecondFromTheMicroseconds)
+{
+    struct Case {
+        uint32_t micros;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "0.0"}, Case{49, "0.0"}, Case{51, "0.1"}, Case{349, "0.3"}, Case{949, "0.9"},
+                          Case{951, "1.0"}, Case{1049, "1.0"}, Case{1051, "1.1"}, Case{19999, "20.0"},
+                          Case{65535000, "65535.0"}}) {
+        SCOPED_TRACE(c.micros);
+        RouteReport r = sampleRoute();
+        r.hops[0].micros = {c.micros, uint64_t{c.micros} * 8, c.micros, c.micros};
+        const auto records = test::readCsv(formatReportCsv(r));
+        for (size_t column = 6; column <= 9; ++column)  // Last, Avg, Best, Worst
+            EXPECT_EQ(records[1][column], c.text) << records[0][column];
+        const nlohmann::json hop = nlohmann::json::parse(formatReportJson(r))["hops"][0];
+        EXPECT_DOUBLE_EQ(hop["bestMs"].get<double>(), std::stod(c.text));
+        EXPECT_NE(formatReportText(r).find(std::string("  ") + c.text + "\n"), std::string::npos)
+            << "the worst time ends the gateway's line";
+    }
+    // The average is the sum's over the answers the counts hold.
+    RouteReport r = sampleRoute();
+    r.hops[0].micros = {900, 2450, 700, 900};
+    r.hops[0].counts.received = 3;
+    EXPECT_EQ(test::readCsv(formatReportCsv(r))[1][7], "0.8");
 }
 
 TEST(ReportFormat, HopNotYetPolledHasCountsButNoTimes)

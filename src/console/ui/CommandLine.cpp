@@ -2,13 +2,17 @@
 #include "console/ui/CommandLine.h"
 
 #include "console/LinkTestVerb.h"
+#include "console/ProbeOptions.h"
 #include "console/ReportFormat.h"
 #include "console/ReportVerb.h"
 #include "console/RouteReport.h"
+#include "console/WindowArguments.h"
 #include "probes/EchoSocket.h"
 #include "probes/OwnerLookup.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsWithoutWindow.h"
+#include "shared/HostList.h"
+#include "shared/StatusCodes.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -19,10 +23,15 @@
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <mutex>
+#include <optional>
+#include <sstream>
 #include <string>
-#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvelin {
@@ -47,14 +56,15 @@ void catchStopSignals()
 
 void printError(const std::string& text) { std::cerr << "tarvelin: " << text << std::endl; }
 
+// A usage error: one line, and the exit code that says so.
 int usageError(const std::string& text)
 {
     printError(text);
-    std::cerr << "Try 'tarvelin --help' for more information." << std::endl;
     return exitcode::kUsage;
 }
 
-// A progress line on standard error, only where a person watches it.
+// A progress line on standard error, only where a person watches it. The runs' threads update it;
+// what goes to standard output meanwhile clears it first, so that the two never mix on a screen.
 class Progress final {
 public:
     Progress() : m_shown(::isatty(STDERR_FILENO) == 1) {}
@@ -64,16 +74,39 @@ public:
 
     void show(const std::string& text)
     {
+        const std::lock_guard lock(m_mutex);
         if (m_shown)
             std::cerr << '\r' << text << "\x1b[K" << std::flush;
     }
     void clear()
     {
+        const std::lock_guard lock(m_mutex);
+        clearLocked();
+    }
+    // Text for standard output, with the progress line out of its way.
+    void print(const std::string& text)
+    {
+        const std::lock_guard lock(m_mutex);
+        clearLocked();
+        std::cout << text << std::flush;
+    }
+    // Text for the person at the terminal (standard error when it is one).
+    void printOnTerminal(const std::string& text)
+    {
+        const std::lock_guard lock(m_mutex);
+        clearLocked();
+        if (m_shown)
+            std::cerr << text << std::flush;
+    }
+
+private:
+    void clearLocked()
+    {
         if (m_shown)
             std::cerr << "\r\x1b[K" << std::flush;
     }
 
-private:
+    std::mutex m_mutex;
     bool m_shown;
 };
 
@@ -100,45 +133,184 @@ bool askOnTerminal(const std::string& question)
     return first != std::string::npos && (line[first] == 'y' || line[first] == 'Y');
 }
 
-SettingsWithoutWindow loadSettings(const QCommandLineParser& parser, const QCommandLineOption& settingsOption)
+// The settings file named by --settings, which must be there, or else the user's.
+std::optional<SettingsWithoutWindow> loadSettings(const QCommandLineParser& parser, const QCommandLineOption& settingsOption,
+                                                  std::string& error)
 {
-    const std::string path =
-        parser.isSet(settingsOption) ? parser.value(settingsOption).toStdString() : settingsFilePath();
+    if (!parser.isSet(settingsOption))
+        return loadSettingsWithoutWindow(settingsFilePath());
+    const std::string path = parser.value(settingsOption).toStdString();
+    struct stat st {};
+    int reason = 0;
+    if (::stat(path.c_str(), &st) != 0)
+        reason = errno;
+    else if (S_ISDIR(st.st_mode))
+        reason = EISDIR;
+    else if (::access(path.c_str(), R_OK) != 0)
+        reason = errno;
+    if (reason != 0) {
+        error = "cannot read the settings file '" + path + "': " + std::strerror(reason);
+        return std::nullopt;
+    }
     return loadSettingsWithoutWindow(path);
+}
+
+// The game servers as the command line takes them: each entry's label (the text before its
+// " (host)") with its host.
+std::vector<std::pair<std::string, std::string>> gameServers(const std::vector<HostEntry>& entries)
+{
+    std::vector<std::pair<std::string, std::string>> servers;
+    for (const HostEntry& entry : entries) {
+        if ((entry.tag & kGameServerMark) == 0)
+            continue;
+        const std::string label = entry.text.substr(0, entry.text.find(" ("));
+        servers.emplace_back(label.empty() ? entry.text : label, readHostBox(entry.text));
+    }
+    return servers;
+}
+
+std::string joined(const std::vector<std::string>& items, const std::string& last)
+{
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == items.size() ? last : ", ") + items[i];
+    return out;
+}
+
+// A name that is no game server and does not resolve: when it looks like a server's name (one
+// word, no dot) rather than a host's, the error lists the servers that can be named.
+std::string unknownNameText(const std::string& name, const std::vector<HostEntry>& entries, const std::string& error)
+{
+    if (name.find_first_of(".:") != std::string::npos)
+        return error;
+    std::vector<std::string> names;
+    for (const auto& server : gameServers(entries))
+        names.push_back(server.first);
+    return "'" + name + "' is neither a game server nor a host name that resolves; the game servers: " +
+           joined(names, " and ");
+}
+
+// Formats the options of one group as --help lists them: names and value, then the description,
+// wrapped beside them.
+std::string optionLines(const std::vector<QCommandLineOption>& options)
+{
+    constexpr size_t kIndent = 2, kColumn = 26, kWidth = 79;
+    std::string out;
+    for (const QCommandLineOption& option : options) {
+        std::string names;
+        for (const QString& name : option.names())
+            names += (names.empty() ? "" : ", ") + std::string(name.size() == 1 ? "-" : "--") + name.toStdString();
+        if (!option.valueName().isEmpty())
+            names += " <" + option.valueName().toStdString() + ">";
+        std::string line = std::string(kIndent, ' ') + names;
+        if (line.size() + 2 > kColumn) {
+            out += line + "\n";
+            line.clear();
+        }
+        line.resize(kColumn, ' ');
+        size_t used = kColumn;
+        std::istringstream words(option.description().toStdString());
+        bool first = true;
+        for (std::string word; words >> word; first = false) {
+            if (!first && used + 1 + word.size() > kWidth) {
+                out += line + "\n";
+                line.assign(kColumn, ' ');
+                used = kColumn;
+                first = true;
+            }
+            line += (first ? "" : " ") + word;
+            used += (first ? 0 : 1) + word.size();
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+// What --help says: the ways to start the program, the options in groups, the game servers that
+// can be named, the exit codes.
+std::string helpText(const std::vector<std::pair<std::string, std::vector<QCommandLineOption>>>& groups,
+                     const std::vector<HostEntry>& entries)
+{
+    std::string out =
+        "Usage: tarvelin [Qt window options]\n"
+        "       tarvelin --report <host> [report options] [probe settings]\n"
+        "                [--settings <file>]\n"
+        "       tarvelin --link-test <server> [--extended] [--settings <file>]\n"
+        "\n"
+        "Network diagnostics for Myrefall players. Without options Tarvelin opens its\n"
+        "window; --report and --link-test run without a window and print their results.\n";
+    for (const auto& [title, options] : groups)
+        out += "\n" + title + ":\n" + optionLines(options);
+    out += "\nGame servers, named by their region (letter case ignored) or by their host:\n";
+    const auto servers = gameServers(entries);
+    size_t width = 0;
+    for (const auto& server : servers)
+        width = std::max(width, server.first.size());
+    for (const auto& [name, host] : servers)
+        out += "  " + name + std::string(width - name.size(), ' ') + "  " + host + "\n";
+    out += "  (more in the [GameServers] section of the settings file)\n"
+           "\n"
+           "Exit codes: 0 done, 1 the host never answered or the grade is poor, 2 usage,\n"
+           "3 cannot probe (name does not resolve, no echo permission), 130 interrupted.\n"
+           "See tarvelin(1).\n";
+    return out;
+}
+
+// Qt's parser errors in the style of the others: "unknown option '--bogus'", lower case, no stop.
+std::string parserError(const QCommandLineParser& parser, const QStringList& arguments)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        const QString name = unknown.first();
+        // "--platform=xcb": Qt reads a window option's value only after a blank.
+        if (isWindowOptionWithValue(name.toStdString()))
+            return "'--" + name.toStdString() + "' is a window option of Qt, which takes its value after a blank: --" +
+                   name.toStdString() + " <value>";
+        // As it was typed: one dash or two.
+        std::string typed = (name.size() == 1 ? "-" : "--") + name.toStdString();
+        for (const QString& arg : arguments)
+            if (arg == QLatin1Char('-') + name || arg.startsWith(QLatin1Char('-') + name + QLatin1Char('=')))
+                typed = "-" + name.toStdString();
+        return "unknown option '" + typed + "' (see tarvelin --help)";
+    }
+    std::string text = parser.errorText().toStdString();
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
 }
 
 }  // namespace
 
-bool wantsCommandLineMode(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg.substr(0, 2) == "--" || arg == "-h" || arg == "-v" || arg == "-?")
-            return true;
-    }
-    return false;
-}
+bool wantsCommandLineMode(int argc, char** argv) { return !wantsWindow(splitArguments(argc, argv)); }
 
 int runCommandLineMode(int argc, char** argv)
 {
+    // Qt's window options are the window's; they are looked at below, not parsed as the modes'.
+    const ArgumentSplit split = splitArguments(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarvelin"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARVELIN_VERSION));
+    QStringList arguments{QString::fromLocal8Bit(argc > 0 ? argv[0] : "tarvelin")};
+    for (const std::string& arg : split.others)
+        arguments << QString::fromLocal8Bit(arg.c_str());
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Network diagnostics for Myrefall players. Without options Tarvelin opens its window;\n"
-        "--report and --link-test run without a window and print their results."));
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption = parser.addVersionOption();
+    // "-bogus" is one unknown option, not five; -m and -n still work as one-letter names.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption reportOption(QStringLiteral("report"),
                                           QStringLiteral("Trace the route to <host> (or a game server's name), poll every hop and "
                                                          "print a report."),
                                           QStringLiteral("host"));
     const QCommandLineOption linkTestOption(QStringLiteral("link-test"),
-                                            QStringLiteral("Run the Link Test on <server> (a host or a game server's name) "
+                                            QStringLiteral("Run the Link Test on <server> (a game server's name or any host) "
                                                            "and print its grade and verdict."),
                                             QStringLiteral("server"));
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+                                        QStringLiteral("Show this help."));
+    const QCommandLineOption versionOption(QStringList{QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Show the version."));
     const QCommandLineOption formatOption(QStringLiteral("format"),
                                           QStringLiteral("Report format: text (default), csv or json."),
                                           QStringLiteral("format"), QStringLiteral("text"));
@@ -148,48 +320,91 @@ int runCommandLineMode(int argc, char** argv)
     const QCommandLineOption intervalOption(QStringLiteral("interval"),
                                             QStringLiteral("Seconds from one poll round to the next (default 1)."),
                                             QStringLiteral("seconds"), QStringLiteral("1"));
-    const QCommandLineOption extendedOption(QStringLiteral("extended"),
-                                            QStringLiteral("Link Test: run the extended diagnostics on a poor grade "
-                                                           "without asking, and print the diagnostic report."));
     const QCommandLineOption maskOption(QStringLiteral("mask"),
-                                        QStringLiteral("Report: mask your own addresses and names (your machine, your "
+                                        QStringLiteral("Mask your own addresses and names (your machine, your "
                                                        "home network, your line's first hop) to share the report."));
-    const QCommandLineOption settingsOption(QStringLiteral("settings"),
-                                            QStringLiteral("Read the settings from <file> instead of TARVELIN.INI "
-                                                           "(never written in these modes)."),
-                                            QStringLiteral("file"));
     const QCommandLineOption probeOption(QStringLiteral("probe"),
-                                         QStringLiteral("Report: probe with icmp (default), udp:PORT or tcp:PORT, "
+                                         QStringLiteral("Probe with icmp (default), udp:PORT or tcp:PORT, "
                                                         "the port the game uses."),
                                          QStringLiteral("kind"));
-    for (const QCommandLineOption& option : {reportOption, linkTestOption, formatOption, countOption, intervalOption,
-                                             probeOption, extendedOption, maskOption, settingsOption})
-        parser.addOption(option);
+    const QCommandLineOption maxHopsOption(QStringList{QStringLiteral("m"), QStringLiteral("max-hops")},
+                                           QStringLiteral("The last hop traced, from the first hop to 255 "
+                                                          "(Options: Traceroute max hops)."),
+                                           QStringLiteral("n"));
+    const QCommandLineOption numericOption(QStringList{QStringLiteral("n"), QStringLiteral("numeric")},
+                                           QStringLiteral("Addresses only: no reverse name lookups "
+                                                          "(Options: Reverse DNS Lookups off)."));
+    const QCommandLineOption timeoutOption(QStringLiteral("timeout"),
+                                           QStringLiteral("Time-out of one echo, 1 to 65535 milliseconds "
+                                                          "(Options: Operation Timeout)."),
+                                           QStringLiteral("ms"));
+    const QCommandLineOption firstHopOption(QStringLiteral("first-hop"),
+                                            QStringLiteral("The first hop traced, 1 to 255; 2 skips your own "
+                                                           "router (Options: Skip first hop of Traceroute)."),
+                                            QStringLiteral("n"));
+    const QCommandLineOption extendedOption(QStringLiteral("extended"),
+                                            QStringLiteral("Run the extended diagnostics on a poor grade "
+                                                           "without asking, and print the diagnostic report."));
+    const QCommandLineOption settingsOption(QStringLiteral("settings"),
+                                            QStringLiteral("Read the settings from <file> instead of TARVELIN.INI "
+                                                           "(never written in these modes; command-line settings "
+                                                           "go over it for this run only)."),
+                                            QStringLiteral("file"));
+    const QCommandLineOption platformOption(QStringLiteral("platform"),
+                                            QStringLiteral("Start the window on Qt's platform <name> (xcb, wayland, "
+                                                           "offscreen, ...); like -style and Qt's other window "
+                                                           "options it takes one dash or two."),
+                                            QStringLiteral("name"));
+    const std::vector<std::pair<std::string, std::vector<QCommandLineOption>>> groups = {
+        {"Modes", {reportOption, linkTestOption, helpOption, versionOption}},
+        {"Report options", {formatOption, countOption, intervalOption, maskOption}},
+        {"Probe settings of the report (over the settings file's, for this run only)",
+         {probeOption, maxHopsOption, numericOption, timeoutOption, firstHopOption}},
+        {"Link Test options", {extendedOption}},
+        {"Both modes", {settingsOption}},
+        {"The window", {platformOption}},
+    };
+    for (const auto& group : groups)
+        for (const QCommandLineOption& option : group.second)
+            if (option.names() != platformOption.names())
+                parser.addOption(option);
 
-    if (!parser.parse(QCoreApplication::arguments()))
-        return usageError(parser.errorText().toStdString());
-    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all"))) {
-        std::cout << parser.helpText().toStdString() << "\nExit codes: 0 done, 1 the host never answered or the "
-                     "grade is poor, 2 usage,\n3 cannot probe (name does not resolve, no echo permission), 130 "
-                     "interrupted.\nSee tarvelin(1).\n";
+    if (!parser.parse(arguments))
+        return usageError(parserError(parser, arguments));
+    if (parser.isSet(helpOption)) {
+        std::string ignored;
+        const std::optional<SettingsWithoutWindow> settings = loadSettings(parser, settingsOption, ignored);
+        std::cout << helpText(groups, settings ? settings->hostEntries : loadSettingsWithoutWindow({}).hostEntries);
         return exitcode::kDone;
     }
     if (parser.isSet(versionOption)) {
         std::cout << "tarvelin " << TARVELIN_VERSION << "\n";
         return exitcode::kDone;
     }
-    if (!parser.positionalArguments().isEmpty())
-        return usageError("unexpected argument '" + parser.positionalArguments().first().toStdString() + "'");
+    if (!parser.positionalArguments().isEmpty()) {
+        const std::string stray = parser.positionalArguments().first().toStdString();
+        if (!parser.isSet(reportOption) && !parser.isSet(linkTestOption))
+            return usageError("unexpected argument '" + stray + "': give --report " + stray + " or --link-test " +
+                              stray + " (see tarvelin --help)");
+        return usageError("unexpected argument '" + stray + "' (see tarvelin --help)");
+    }
 
     const bool report = parser.isSet(reportOption);
     const bool linkTest = parser.isSet(linkTestOption);
     if (report == linkTest)
-        return usageError(report ? "--report and --link-test cannot be combined" : "give --report HOST or --link-test SERVER");
+        return usageError(report ? "--report and --link-test cannot be combined"
+                                 : "give --report HOST or --link-test SERVER (see tarvelin --help)");
+    if (!split.windowOptions.empty())
+        return usageError("'" + split.windowOptions.front() + "' is an option of the window; it does not go with " +
+                          (report ? "--report" : "--link-test"));
     if (report && parser.isSet(extendedOption))
         return usageError("--extended goes with --link-test");
-    if (linkTest && (parser.isSet(formatOption) || parser.isSet(countOption) || parser.isSet(intervalOption) ||
-                     parser.isSet(probeOption) || parser.isSet(maskOption)))
-        return usageError("--format, --count, --interval, --probe and --mask go with --report");
+    if (linkTest)
+        for (const QCommandLineOption* option : {&formatOption, &countOption, &intervalOption, &probeOption, &maskOption,
+                                                 &maxHopsOption, &numericOption, &timeoutOption, &firstHopOption})
+            if (parser.isSet(*option))
+                return usageError("--" + option->names().last().toStdString() +
+                                  " goes with --report (the Link Test runs with its own settings)");
     std::optional<ProbeKind> probe;
     if (parser.isSet(probeOption)) {
         probe = parseProbeKind(parser.value(probeOption).trimmed().toStdString());
@@ -198,6 +413,21 @@ int runCommandLineMode(int argc, char** argv)
                               parser.value(probeOption).toStdString() + "'");
     }
 
+    // Every value is checked before anything is sent.
+    const std::string target = (report ? parser.value(reportOption) : parser.value(linkTestOption)).trimmed().toStdString();
+    if (target.empty())
+        return usageError(report ? "--report needs a host" : "--link-test needs a server");
+    std::string settingsError;
+    const std::optional<SettingsWithoutWindow> settings = loadSettings(parser, settingsOption, settingsError);
+    if (!settings)
+        return usageError(settingsError);
+    const std::string hostBoxText = hostBoxTextFor(settings->hostEntries, target);
+    // The error of a name that does not resolve, with the servers listed when it was meant as one.
+    const auto explained = [&](const std::string& error, bool nameUnresolved) {
+        const bool typedHost = hostBoxText == target;
+        return nameUnresolved && typedHost ? unknownNameText(target, settings->hostEntries, error) : error;
+    };
+
     catchStopSignals();
     // The echo backend the environment names (the benchmarks run both).
     EngineSeams seams;
@@ -205,36 +435,38 @@ int runCommandLineMode(int argc, char** argv)
     seams.owners = systemOwnerLookup();  // each hop's network, in the background
 
     if (linkTest) {
-        const std::string server = parser.value(linkTestOption).trimmed().toStdString();
-        if (server.empty())
-            return usageError("--link-test needs a server");
-        const SettingsWithoutWindow settings = loadSettings(parser, settingsOption);
         ConsoleLinkTestRequest request;
-        request.hostBoxText = hostBoxTextFor(settings.hostEntries, server);
-        request.family = settings.options.probeSettings().family;
-        request.probe = probeOfEntry(settings.hostEntries, request.hostBoxText).value_or(ProbeKind{});
+        request.hostBoxText = hostBoxText;
+        request.family = settings->options.probeSettings().family;
+        request.probe = probeOfEntry(settings->hostEntries, request.hostBoxText).value_or(ProbeKind{});
         request.extended = parser.isSet(extendedOption);
         if (::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1)
             request.ask = askOnTerminal;
         ConsoleLinkTestResult result;
         {
             Progress progress;
-            progress.show("Link Test of " + server + " ...");
+            request.progress = [&](const std::string& line) { progress.show(line); };
+            request.graded = [&](const ConsoleLinkTestResult& graded) {
+                const std::string grade = formatLinkTestGrade(graded);
+                progress.print(grade);
+                // Output sent to a file: the person at the terminal still reads the grade before
+                // the question.
+                if (request.ask && ::isatty(STDOUT_FILENO) != 1)
+                    progress.printOnTerminal(grade);
+            };
             result = runConsoleLinkTest(request, g_stop, seams);
         }
-        std::cout << formatLinkTestResult(result) << std::flush;
+        // The grade went out as soon as it was known.
+        std::cout << formatLinkTestDiagnostics(result) << std::flush;
         const LinkTestOutcome outcome = consoleLinkTestOutcome(result);
         if (!outcome.error.empty())
-            printError(outcome.error);
+            printError(explained(outcome.error, !result.graded && result.failure == kStatusDnsLookupFailed));
         return outcome.exitCode;
     }
 
-    const std::string host = parser.value(reportOption).trimmed().toStdString();
-    if (host.empty())
-        return usageError("--report needs a host");
     const std::optional<ReportFormat> format = parseReportFormat(parser.value(formatOption).toStdString());
     if (!format)
-        return usageError("unknown format '" + parser.value(formatOption).toStdString() + "' (text, csv or json)");
+        return usageError("--format wants text, csv or json, not '" + parser.value(formatOption).toStdString() + "'");
     bool countOk = false;
     const int count = parser.value(countOption).toInt(&countOk);
     if (!countOk || count < 1 || count > 100000)
@@ -243,13 +475,24 @@ int runCommandLineMode(int argc, char** argv)
     const double interval = parser.value(intervalOption).toDouble(&intervalOk);
     if (!intervalOk || !std::isfinite(interval) || interval < 0 || interval > 3600)
         return usageError("--interval wants seconds from 0 to 3600, not '" + parser.value(intervalOption).toStdString() + "'");
-    const SettingsWithoutWindow settings = loadSettings(parser, settingsOption);
 
     RouteReportRequest request;
-    request.host = hostBoxTextFor(settings.hostEntries, host);
-    request.settings = settings.options.probeSettings();
+    request.host = hostBoxText;
+    request.settings = settings->options.probeSettings();
     if (probe)
         request.settings.probe = *probe;
+    ProbeOptionValues given;
+    const auto valueOf = [&](const QCommandLineOption& option) -> std::optional<std::string> {
+        if (!parser.isSet(option))
+            return std::nullopt;
+        return parser.value(option).trimmed().toStdString();
+    };
+    given.timeoutMs = valueOf(timeoutOption);
+    given.firstHop = valueOf(firstHopOption);
+    given.maxHops = valueOf(maxHopsOption);
+    given.numeric = parser.isSet(numericOption);
+    if (const std::string error = applyProbeOptions(request.settings, given); !error.empty())
+        return usageError(error);
     request.count = count;
     request.interval = std::chrono::milliseconds(std::llround(interval * 1000.0));
     RouteReport result;
@@ -264,7 +507,7 @@ int runCommandLineMode(int argc, char** argv)
                                                : formatReport(result, *format))
                   << std::flush;
     if (!outcome.error.empty())
-        printError(outcome.error);
+        printError(explained(outcome.error, result.completion == kStatusDnsLookupFailed));
     return outcome.exitCode;
 }
 
