@@ -113,10 +113,13 @@ void waitFor(Engine& engine, OperationId op, const std::atomic<bool>& stop)
 // Waits for the poll. A stop lets the round under way land (every echo that left is counted,
 // as the hosts it went to count it), which its time-out bounds; should it not end within that
 // and a margin, the poll is stopped all the same.
-void waitForPoll(Engine& engine, OperationId op, const std::atomic<bool>& stop, std::chrono::milliseconds echoTimeout)
+void waitForPoll(Engine& engine, OperationId op, const std::atomic<bool>& stop, std::chrono::milliseconds echoTimeout,
+                 const std::function<void(const std::vector<ResultRow>&)>& watch)
 {
     std::optional<std::chrono::steady_clock::time_point> giveUp;
     while (!engine.wait(op, kStopCheck)) {
+        if (watch)
+            watch(engine.results().rows());
         if (!stop.load())
             continue;
         if (!giveUp) {
@@ -167,8 +170,14 @@ RouteReport runRouteReport(const RouteReportRequest& request, const std::atomic<
         poll.rounds = request.count;
         poll.roundInterval = request.interval;
         if (const OperationId op = engine.poll(poll); op != 0) {
-            waitForPoll(engine, op, stop, std::chrono::milliseconds(s.timeoutMs));
+            waitForPoll(engine, op, stop, std::chrono::milliseconds(s.timeoutMs), request.watch);
             report.rounds = listener.roundsDone();
+            if (request.count == 0) {
+                // Until stopped: the rounds are the most echoes any hop was sent.
+                for (const ResultRow& row : engine.results().rows())
+                    report.rounds = std::max(report.rounds, static_cast<int>(row.counts.sent));
+                report.settings.count = report.rounds;
+            }
         } else {
             report.rounds = request.count;  // no row at all: nothing was left unpolled
         }

@@ -415,6 +415,53 @@ TEST_F(ReportProgram, CtrlCInTheMiddlePrintsWhatWasMeasured)
     EXPECT_EQ(linkTest.err, "tarvelin: interrupted: Link Test stopped\n");
 }
 
+// The monitor polls until it is stopped: a burst of losses at the game server raises an alert on
+// standard error and the answers after it clear it; SIGTERM is its normal end, with the report.
+TEST_F(ReportProgram, MonitorTellsALossBurstAndItsEndAndStopsAtSigterm)
+{
+    netlab::Scenario s = reportScenario();
+    constexpr const char* kBursty = "203.0.113.40";
+    // Requests 40 to 43 to it are lost: the trace's (up to 16 in flight) have gone by then.
+    s.routes.push_back({netlab::host(kBursty, "bursty.netlab.test", 1, netlab::Loss::of({40, 41, 42, 43})),
+                        {netlab::router(kGateway, "gw.netlab.test", 1)}});
+    lab().setScenario(s);
+    ProgramOptions stopLater;
+    bool sent = false;
+    stopLater.whileRunning = [&](pid_t pid) {
+        if (!sent && lab().requestsAt(kBursty) >= 60) {
+            ::kill(pid, SIGTERM);
+            sent = true;
+        }
+    };
+    const ProgramRun run = runProgram(
+        {"--monitor", "bursty.netlab.test", "--settings", m_settings.string(), "--interval", "0.05"}, stopLater);
+    ASSERT_TRUE(sent) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const size_t alerted = run.err.find("tarvelin: alert: 203.0.113.40: 3 bad probes in a row (3 lost)\n");
+    const size_t cleared = run.err.find("tarvelin: cleared: 203.0.113.40 answered 5 probes in a row within 200 ms\n");
+    EXPECT_NE(alerted, std::string::npos) << run.err;
+    EXPECT_NE(cleared, std::string::npos) << run.err;
+    EXPECT_LT(alerted, cleared) << run.err;
+    EXPECT_EQ(run.err.find("tarvelin: alert", alerted + 1), std::string::npos) << "one alert for one burst:\n" << run.err;
+    // The report of what was measured, its rounds those the host was sent.
+    EXPECT_NE(run.out.find("Route to bursty.netlab.test"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("interrupted"), std::string::npos) << run.out;
+
+    // The monitor's own errors.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> errors = {
+        {{"--monitor", kGameHost, "--count", "3"}, "tarvelin: --count goes with --report (the monitor polls until it is stopped)\n"},
+        {{"--monitor", kGameHost, "--alert-ms", "-1"}, "tarvelin: --alert-ms wants milliseconds from 0 to 60000, not '-1'\n"},
+        {{"--report", kGameHost, "--alert-ms", "100"}, "tarvelin: --alert-ms goes with --monitor\n"},
+        {{"--monitor", kGameHost, "--report", kGameHost}, "tarvelin: --monitor does not go with --report or --link-test\n"},
+        {{"--monitor", " "}, "tarvelin: --monitor needs a host\n"},
+    };
+    for (const auto& [args, error] : errors) {
+        const ProgramRun bad = runProgram(args);
+        EXPECT_EQ(bad.exitCode, 2) << args[0];
+        EXPECT_EQ(bad.err, error);
+    }
+}
+
 TEST_F(ReportProgram, LinkTestPrintsGradeAndVerdictAndLeavesTheSettingsFileAlone)
 {
     const std::string before = readFile(m_settings);

@@ -1,6 +1,7 @@
 // Parsing the command line and running the report modes on the console.
 #include "console/ui/CommandLine.h"
 
+#include "console/LinkAlerts.h"
 #include "console/LinkTestVerb.h"
 #include "console/ProbeOptions.h"
 #include "console/ReportFormat.h"
@@ -236,9 +237,12 @@ std::string helpText(const std::vector<std::pair<std::string, std::vector<QComma
         "       tarvelin --report <host> [report options] [probe settings]\n"
         "                [--settings <file>]\n"
         "       tarvelin --link-test <server> [--extended] [--settings <file>]\n"
+        "       tarvelin --monitor <host> [--interval <seconds>] [--alert-ms <ms>]\n"
+        "                [--format <format>] [probe settings] [--settings <file>]\n"
         "\n"
         "Network diagnostics for Myrefall players. Without options Tarvelin opens its\n"
-        "window; --report and --link-test run without a window and print their results.\n";
+        "window; --report, --link-test and --monitor run without a window and print\n"
+        "their results.\n";
     for (const auto& [title, options] : groups)
         out += "\n" + title + ":\n" + optionLines(options);
     out += "\nGame servers, named by their region (letter case ignored) or by their host:\n";
@@ -307,6 +311,17 @@ int runCommandLineMode(int argc, char** argv)
                                             QStringLiteral("Run the Link Test on <server> (a game server's name or any host) "
                                                            "and print its grade and verdict."),
                                             QStringLiteral("server"));
+    const QCommandLineOption monitorOption(QStringLiteral("monitor"),
+                                           QStringLiteral("Trace the route to <host> (or a game server's name), then poll "
+                                                          "every hop until stopped (Ctrl-C, SIGTERM), telling on "
+                                                          "standard error when the host starts and stops losing "
+                                                          "probes or answering late; the report at the end."),
+                                           QStringLiteral("host"));
+    const QCommandLineOption alertOption(QStringLiteral("alert-ms"),
+                                         QStringLiteral("The monitor's limit for an answer, 0 to 60000 ms (default 200; "
+                                                        "0: only lost probes count). The monitor also takes "
+                                                        "--interval, --format, --mask and the probe settings."),
+                                         QStringLiteral("ms"), QStringLiteral("200"));
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
                                         QStringLiteral("Show this help."));
     const QCommandLineOption versionOption(QStringList{QStringLiteral("v"), QStringLiteral("version")},
@@ -356,8 +371,9 @@ int runCommandLineMode(int argc, char** argv)
                                                            "options it takes one dash or two."),
                                             QStringLiteral("name"));
     const std::vector<std::pair<std::string, std::vector<QCommandLineOption>>> groups = {
-        {"Modes", {reportOption, linkTestOption, helpOption, versionOption}},
+        {"Modes", {reportOption, linkTestOption, monitorOption, helpOption, versionOption}},
         {"Report options", {formatOption, countOption, intervalOption, maskOption}},
+        {"Monitor options", {alertOption}},
         {"Probe settings of the report (over the settings file's, for this run only)",
          {probeOption, maxHopsOption, numericOption, timeoutOption, firstHopOption}},
         {"Link Test options", {extendedOption}},
@@ -383,22 +399,31 @@ int runCommandLineMode(int argc, char** argv)
     }
     if (!parser.positionalArguments().isEmpty()) {
         const std::string stray = parser.positionalArguments().first().toStdString();
-        if (!parser.isSet(reportOption) && !parser.isSet(linkTestOption))
+        if (!parser.isSet(reportOption) && !parser.isSet(linkTestOption) && !parser.isSet(monitorOption))
             return usageError("unexpected argument '" + stray + "': give --report " + stray + " or --link-test " +
                               stray + " (see tarvelin --help)");
         return usageError("unexpected argument '" + stray + "' (see tarvelin --help)");
     }
 
-    const bool report = parser.isSet(reportOption);
+    const bool monitor = parser.isSet(monitorOption);
+    const bool report = parser.isSet(reportOption) || monitor;
     const bool linkTest = parser.isSet(linkTestOption);
-    if (report == linkTest)
-        return usageError(report ? "--report and --link-test cannot be combined"
-                                 : "give --report HOST or --link-test SERVER (see tarvelin --help)");
+    const std::string mode = monitor ? "--monitor" : report ? "--report" : "--link-test";
+    if (monitor && (parser.isSet(reportOption) || linkTest))
+        return usageError("--monitor does not go with --report or --link-test");
+    if (parser.isSet(reportOption) && linkTest)
+        return usageError("--report and --link-test cannot be combined");
+    if (!report && !linkTest)
+        return usageError("give --report HOST or --link-test SERVER (see tarvelin --help)");
     if (!split.windowOptions.empty())
         return usageError("'" + split.windowOptions.front() + "' is an option of the window; it does not go with " +
-                          (report ? "--report" : "--link-test"));
+                          mode);
     if (report && parser.isSet(extendedOption))
         return usageError("--extended goes with --link-test");
+    if (monitor && parser.isSet(countOption))
+        return usageError("--count goes with --report (the monitor polls until it is stopped)");
+    if (!monitor && parser.isSet(alertOption))
+        return usageError("--alert-ms goes with --monitor");
     if (linkTest)
         for (const QCommandLineOption* option : {&formatOption, &countOption, &intervalOption, &probeOption, &maskOption,
                                                  &maxHopsOption, &numericOption, &timeoutOption, &firstHopOption})
@@ -414,9 +439,12 @@ int runCommandLineMode(int argc, char** argv)
     }
 
     // Every value is checked before anything is sent.
-    const std::string target = (report ? parser.value(reportOption) : parser.value(linkTestOption)).trimmed().toStdString();
+    const std::string target =
+        (monitor ? parser.value(monitorOption) : report ? parser.value(reportOption) : parser.value(linkTestOption))
+            .trimmed()
+            .toStdString();
     if (target.empty())
-        return usageError(report ? "--report needs a host" : "--link-test needs a server");
+        return usageError(linkTest ? "--link-test needs a server" : mode + " needs a host");
     std::string settingsError;
     const std::optional<SettingsWithoutWindow> settings = loadSettings(parser, settingsOption, settingsError);
     if (!settings)
@@ -493,14 +521,39 @@ int runCommandLineMode(int argc, char** argv)
     given.numeric = parser.isSet(numericOption);
     if (const std::string error = applyProbeOptions(request.settings, given); !error.empty())
         return usageError(error);
-    request.count = count;
+    request.count = monitor ? 0 : count;
     request.interval = std::chrono::milliseconds(std::llround(interval * 1000.0));
+    std::optional<LinkAlerts> alerts;
+    if (monitor) {
+        bool alertOk = false;
+        const int alertMs = parser.value(alertOption).trimmed().toInt(&alertOk);
+        if (!alertOk || alertMs < 0 || alertMs > 60000)
+            return usageError("--alert-ms wants milliseconds from 0 to 60000, not '" +
+                              parser.value(alertOption).toStdString() + "'");
+        AlertRules rules;
+        rules.slowMs = static_cast<uint32_t>(alertMs);
+        alerts.emplace(rules);
+    }
     RouteReport result;
     {
         Progress progress;
+        if (alerts)
+            request.watch = [&](const std::vector<ResultRow>& rows) {
+                // The host itself: what the player feels (a router's own answers may lag or
+                // stop while it forwards the game's packets well).
+                if (rows.empty() || rows.back().silent)
+                    return;
+                for (const std::string& line : alerts->update(rows.back())) {
+                    progress.clear();
+                    printError(line);
+                }
+            };
         result = runRouteReport(request, g_stop, [&](const std::string& text) { progress.show(text); }, seams);
     }
-    const ReportOutcome outcome = routeReportOutcome(result);
+    ReportOutcome outcome = routeReportOutcome(result);
+    // The monitor runs until it is stopped: a stop is its normal end.
+    if (monitor && result.interrupted && !result.traceFailed)
+        outcome = {};
     // A name that does not resolve or a probe that cannot be sent leaves nothing to show.
     if (outcome.exitCode != exitcode::kCannotProbe)
         std::cout << (parser.isSet(maskOption) ? formatMaskedReport(result, *format, reportMask(result))
