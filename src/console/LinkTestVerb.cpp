@@ -48,7 +48,7 @@ public:
             m_result.graded = true;
             m_result.rating = verdict.rating;
             m_result.ratingName = verdict.ratingName;
-            m_result.verdict = withoutTrailingBlanks(formatText(text::kVerdict, {verdict.host, verdict.ratingName}));
+            m_result.verdict = withoutTrailingBlanks(verdict.text());
         }
         if (!verdict.poor || m_request.extended)
             return true;
@@ -56,6 +56,8 @@ public:
             return false;
         std::string question(loadString(sid::kExtendedOffer));
         question.erase(0, question.find_first_not_of('\n'));
+        if (const std::string cause = verdict.cause(); !cause.empty())
+            question = cause + "\n" + question;
         return m_request.ask(question);
     }
 

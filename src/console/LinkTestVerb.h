@@ -27,7 +27,7 @@ struct ConsoleLinkTestResult {
     bool graded = false;          // the basic test ended with a grade
     int rating = 7;               // 0 excellent .. 6 extremely poor, 7 no reply
     std::string ratingName;
-    std::string verdict;          // "Link to X is Y."
+    std::string verdict;          // "Link to X is Y: its figures."
     uint32_t failure = 0;         // the Ping's outcome when the test could not start
     std::string failureText;      // its message
     bool extendedRun = false;     // the extended diagnostics ran to the results

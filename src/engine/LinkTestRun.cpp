@@ -174,7 +174,9 @@ uint32_t LinkTestRun::run()
     verdict.ratingName = entry.name;
     verdict.remark = entry.remark;
     verdict.poor = verdict.rating > kLastSatisfactory;
-    const Message verdictMessage = message(MessageId::Verdict, {verdict.host, verdict.ratingName});
+    verdict.figures = linkFigures(*tested);
+    const Message verdictMessage =
+        message(MessageId::Verdict, {verdict.host, verdict.ratingName, figuresText(verdict.figures)});
     say(verdictMessage);
 
     const bool yes = m_answers.verdict(verdict, m_job.cancel);

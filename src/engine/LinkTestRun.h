@@ -4,6 +4,7 @@
 #pragma once
 
 #include "diagnosis/Diagnosis.h"
+#include "diagnosis/LinkFigures.h"
 #include "results/ResultRow.h"
 #include "shared/ProbeSettings.h"
 
@@ -45,6 +46,11 @@ struct LinkTestVerdict {
     std::string ratingName;
     std::string remark;      // the rating's remark, may be empty
     bool poor = false;       // below average or worse: the extended diagnostics are offered
+    LinkFigures figures;     // the basic test's average, worst, loss and jitter
+    // "Link to X is average: 38 ms average, 95 ms worst, 3 % lost, jitter 4.1 ms.  "
+    std::string text() const { return verdictText(host, ratingName, figures); }
+    // On a poor grade, which figure made it so ("What made it poor: the loss (12 % lost)."); else empty.
+    std::string cause() const { return gradeCauseText(rating, ratingName, figures); }
 };
 
 // What the extended diagnostics found.

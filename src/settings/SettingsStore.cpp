@@ -104,6 +104,7 @@ struct Snapshot {
     std::array<uint16_t, kColumnCount> columns{};
     uint16_t addressFamily = 0;      // 0 automatic, 4 IPv4 only, 6 IPv6 only
     ProbeKind probe;                 // what the probes send
+    std::string lastServer;          // the last Link Test's server; empty: none
 };
 
 // The Options section's key of the address family setting, beside the thirteen words. It is
@@ -111,6 +112,8 @@ struct Snapshot {
 constexpr std::string_view kAddressFamilyKey = "AddressFamily";
 // The same for what the probes send ("udp:27015", "tcp:443"): there only when it is not ICMP.
 constexpr std::string_view kProbeKey = "Probe";
+// The last Link Test's server, as the HostBox showed it: there once a Link Test has run.
+constexpr std::string_view kLastServerKey = "LastServer";
 
 Snapshot takeSnapshot(SettingsWindow& window, const Options& rec)
 {
@@ -140,6 +143,7 @@ Snapshot takeSnapshot(SettingsWindow& window, const Options& rec)
     s.advanced = rec.advanced();
     s.addressFamily = rec.addressFamily();
     s.probe = rec.probeKind();
+    s.lastServer = rec.lastServer();
 
     for (int i = 0; i < kColumnCount; ++i) {
         uint16_t column = word(window.columnWidth(i));
@@ -175,6 +179,11 @@ void writeSnapshot(IniFile& ini, const Snapshot& s)
         ini.setValue(opts, std::string(kProbeKey), probeKindText(s.probe));
     else
         ini.removeValue(opts, std::string(kProbeKey));
+    // An entry text that is blank would read back as none: the key then goes.
+    if (!isBlankText(s.lastServer))
+        ini.setValue(opts, std::string(kLastServerKey), s.lastServer);
+    else
+        ini.removeValue(opts, std::string(kLastServerKey));
 
     const std::string cols = sectionName(sid::kSectionColumns);
     for (int i = 0; i < kColumnCount; ++i)
@@ -313,6 +322,7 @@ void loadSettings(SettingsWindow& window, Options& rec, const std::string& path)
     rec.setAddressFamily(family == 4 || family == 6 ? family : 0);
     // A kind this version cannot read is ICMP echo, which every version has.
     rec.setProbeKind(parseProbeKind(ini.value(opts, std::string(kProbeKey))).value_or(ProbeKind{}));
+    rec.setLastServer(ini.value(opts, std::string(kLastServerKey)));
     auto readValue = [&](OptionId id) { return read[static_cast<size_t>(id)]; };
 
     const DialogBase base = window.dialogBase();

@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -39,9 +40,11 @@ using netlab::router;
 using netlab::silentRouter;
 using test::kUserSettings;
 
-// Servers rated by their delay alone (score = average time): 2 average, 3 below average,
-// 6 extremely poor; quiet answers the Ping and no echo after it (7, no reply).
+// Servers rated by their delay alone (no loss): 2 average, 3 below average, 6 extremely poor;
+// quiet answers the Ping and no echo after it (7, no reply); lossy answers in 20 ms and loses
+// every tenth echo (poor, by its loss alone).
 constexpr const char* kFast = "fast.netlab.test";
+constexpr const char* kLossy = "lossy.netlab.test";
 constexpr const char* kAverage = "average.netlab.test";
 constexpr const char* kBelow = "below.netlab.test";
 constexpr const char* kPoor = "poor.netlab.test";
@@ -68,6 +71,8 @@ netlab::Scenario scenario()
     for (uint32_t n = 2; n <= 60; ++n)
         afterThePing.push_back(n);
     s.routes.push_back({host("203.0.113.107", kQuiet, 5, netlab::Loss::of(afterThePing)), {}});
+    // Request 1 is the Ping; of the 30 poll echoes the 10th, 20th and 30th request are lost.
+    s.routes.push_back({host("203.0.113.108", kLossy, 20, netlab::Loss::every(10)), {}});
 
     // Hop 1 is never probed (the Link Test starts at hop 2). Then a good gateway, an average hop,
     // a below-average one, an extremely poor one and a silent one; the next router answers with a
@@ -236,7 +241,8 @@ struct VerdictCase {
     const char* host;
     bool advanced;
     std::optional<LinkTestDialogs::Box> box;
-    const char* verdict;
+    const char* verdict;  // a regular expression: the emulated times vary by a millisecond
+    const char* cause;    // the line under the verdict in a box that asks; empty: none
 };
 
 // Each server rated once, in both modes where it matters; No to the extended diagnostics. The
@@ -245,14 +251,21 @@ TEST_F(LinkTestSequence, VerdictBoxAndStatusLinePerRatingAndMode)
 {
     const VerdictCase cases[] = {
         {"AverageInSimpleModeGetsOk", kAverage, false, LinkTestDialogs::Box::Ok,
-         "Link to average.netlab.test is average.  "},
-        {"AverageInAdvancedModeGetsNoBox", kAverage, true, std::nullopt, "Link to average.netlab.test is average.  "},
+         R"(Link to average\.netlab\.test is average: 30\d ms average, 3\d+ ms worst, 0 % lost, jitter \d+\.\d ms\.  )", ""},
+        {"AverageInAdvancedModeGetsNoBox", kAverage, true, std::nullopt,
+         R"(Link to average\.netlab\.test is average: 30\d ms average, 3\d+ ms worst, 0 % lost, jitter \d+\.\d ms\.  )", ""},
         {"BelowAverageAsks", kBelow, true, LinkTestDialogs::Box::YesNoInformation,
-         "Link to below.netlab.test is below average.  "},
+         R"(Link to below\.netlab\.test is below average: 40\d ms average, 4\d+ ms worst, 0 % lost, jitter \d+\.\d ms\.  )",
+         R"(What made it below average: the time \(40\d ms average\)\.)"},
         {"ExtremelyPoorAsks", kPoor, false, LinkTestDialogs::Box::YesNoInformation,
-         "Link to poor.netlab.test is extremely poor.  "},
+         R"(Link to poor\.netlab\.test is extremely poor: 70\d ms average, 7\d+ ms worst, 0 % lost, jitter \d+\.\d ms\.  )",
+         R"(What made it extremely poor: the time \(70\d ms average\)\.)"},
         {"NoReplyAsks", kQuiet, true, LinkTestDialogs::Box::YesNoInformation,
-         "Link to quiet.netlab.test is unreachable (no reply).  "},
+         R"(Link to quiet\.netlab\.test is unreachable \(no reply\): none of 30 echoes answered\.  )", ""},
+        // Fast, but every tenth echo lost: poor, and the loss is what made it so.
+        {"LossyAsks", kLossy, false, LinkTestDialogs::Box::YesNoInformation,
+         R"(Link to lossy\.netlab\.test is poor: 2\d ms average, \d+ ms worst, 10 % lost, jitter \d+\.\d ms\.  )",
+         R"(What made it poor: the loss \(10 % lost\)\.)"},
     };
     std::vector<std::unique_ptr<SequenceWindow>> windows;
     std::vector<OperationId> ops;
@@ -268,19 +281,21 @@ TEST_F(LinkTestSequence, VerdictBoxAndStatusLinePerRatingAndMode)
         test::CoreWindow& window = windows[i]->window;
         ASSERT_TRUE(window.finish(ops[i], 120s)) << "the Link Test did not end";
         expectRestored(window);
-        EXPECT_EQ(window.statusText(), c.verdict);
+        const std::string status = window.statusText();
+        EXPECT_TRUE(std::regex_match(status, std::regex(c.verdict))) << status;
         const std::vector<test::ScriptedDialogs::BoxShown>& boxes = window.dialogs.boxes;
         ASSERT_EQ(boxes.size(), c.box ? 1u : 0u);
         if (c.box) {
             EXPECT_EQ(boxes[0].caption, "Link Test Results");
             EXPECT_EQ(boxes[0].kind, *c.box);
             const std::string& text = boxes[0].text;
-            EXPECT_EQ(text.rfind(std::string(c.verdict) + "\n", 0), 0u) << text;
+            // The box says what the status line says, then (when it asks) the figure that made
+            // the grade poor, an empty line and the question.
             const bool asks = *c.box == LinkTestDialogs::Box::YesNoInformation;
-            EXPECT_EQ(text.find("\n\nThere are many reasons") != std::string::npos, asks) << text;
-            if (!asks) {
-                EXPECT_EQ(text, std::string(c.verdict) + "\n");
-            }
+            const std::string cause = *c.cause ? std::string(c.cause) + "\n" : std::string();
+            const std::string question = asks ? "\nThere are many reasons[\\s\\S]*" : "";
+            EXPECT_TRUE(std::regex_match(text, std::regex(std::string(c.verdict) + "\n" + cause + question))) << text;
+            EXPECT_EQ(text.rfind(status + "\n", 0), 0u) << text;
         }
         EXPECT_FALSE(window.dialogs.results.has_value());
         // The basic test's row stays, named by the Link Test's reverse lookup (the user's
@@ -336,8 +351,8 @@ TEST_F(LinkTestSequence, ExtendedDiagnosticsWaitOnTheLastProbedRowAndKeepTheWeak
     EXPECT_EQ(netlab::lab().requestsAt("192.0.2.117"), 3u) << "the silent hop: traced, never polled";
     EXPECT_EQ(netlab::lab().requestsAt("192.0.2.111"), 0u) << "the Link Test's trace starts at hop 2";
     EXPECT_EQ(window.view().progressMaximum, 5 + 15);
-    EXPECT_EQ(window.statusText(), "Link to route.netlab.test is below average.  ")
-        << "the verdict, not the halted poll, is the last word";
+    EXPECT_EQ(window.statusText().rfind("Link to route.netlab.test is below average: 40", 0), 0u)
+        << "the verdict, not the halted poll, is the last word: " << window.statusText();
 }
 
 TEST_F(LinkTestSequence, RouteOfSilentHopsIsNotPolled)

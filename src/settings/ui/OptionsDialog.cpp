@@ -33,12 +33,15 @@ struct FieldLayout {
     const char* label;
     UnitRect field;
     int labelWidth;
+    const char* tip = nullptr;  // the field's and its label's tooltip
 };
 
 // In tab order.
 constexpr FieldLayout kFields[] = {
     {optionsdlg::kMaxTimeout, OptionId::MaxTimeout, "Operation Timeout (ms)", {95, 10, 40, 12}, 85},
-    {optionsdlg::kPingPause, OptionId::PingPause, "Continuous ping delay (ms)", {95, 25, 40, 12}, 85},
+    {optionsdlg::kPingPause, OptionId::PingPause, "Continuous ping delay (ms)", {95, 25, 40, 12}, 85,
+     "The pause after each polled host. Whatever it says, polling sends no host more than ten echoes "
+     "a second."},
     {optionsdlg::kPingBuff, OptionId::PingBuff, "Ping buffer (in bytes)", {85, 45, 20, 12}, 72},
     {optionsdlg::kTtl, OptionId::TTL, "Ping TTL", {85, 60, 20, 12}, 72},
     {optionsdlg::kPingRetries, OptionId::PingRetries, "Traceroute ping retries", {85, 76, 20, 12}, 72},
@@ -135,6 +138,10 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(ma
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setBuddy(edit);
         units.fit(QSize(label->sizeHint().width(), label->sizeHint().height()), f.labelWidth, f.field.h);
+        if (f.tip != nullptr) {
+            edit->setToolTip(QString::fromLatin1(f.tip));
+            label->setToolTip(QString::fromLatin1(f.tip));
+        }
         labels.push_back(label);
         m_fields.push_back({f.option, edit});
     }
