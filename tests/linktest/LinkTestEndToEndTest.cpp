@@ -178,6 +178,12 @@ protected:
         test::setProbeSettings(options(), kUserSettings);
     }
     // The screenshots want the real boxes: the window again, without the box seam.
+    // A restart: the window closes (saving the settings) and a new one reads them.
+    void reopen()
+    {
+        m_app.close();
+        open();
+    }
     void reopenWithRealBoxes()
     {
         m_app.close();
@@ -349,8 +355,7 @@ TEST_F(LinkTestEndToEnd, TheTestedServerIsPreselectedAtTheNextStart)
     window->hostBox()->setCurrentIndex(int(other));
     runLinkTest(nullptr);
 
-    m_app.close();  // saves the settings
-    open();
+    reopen();
     EXPECT_EQ(window->hostBox()->currentText().toStdString(), entries[other].text);
     EXPECT_EQ(window->options().lastServer(), entries[other].text);
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <regex>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -253,7 +254,10 @@ TEST_F(ReportProgram, LinkTestPrintsGradeAndVerdictAndLeavesTheSettingsFileAlone
     const std::string before = readFile(m_settings);
     const ProgramRun run = runProgram({"--link-test", kGameHost, "--settings", m_settings.string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "Grade: excellent (0)\nLink to game.netlab.test is excellent.\n");
+    // The verdict with the figures behind the grade (a 20 ms server, nothing lost).
+    EXPECT_TRUE(std::regex_match(run.out, std::regex(R"(Grade: excellent \(0\)\nLink to game\.netlab\.test is excellent: )"
+                                                     R"(2\d ms average, \d+ ms worst, 0 % lost, jitter \d+\.\d ms\.\n)")))
+        << run.out;
     EXPECT_EQ(run.err, "");
     EXPECT_GE(lab().requestsAt(kGameAddress), 31u) << "the Ping's echo and the 30 of the grade";
     EXPECT_EQ(readFile(m_settings), before);
@@ -290,7 +294,7 @@ TEST_F(ReportProgram, DISABLED_LinkTestExtendedOnASlowServer)
     const ProgramRun run = runProgram({"--link-test", "slow.netlab.test", "--extended", "--settings", m_settings.string()});
     std::cout << run.out << run.err;
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_EQ(run.out.rfind("Grade: below average (3)\nLink to slow.netlab.test is below average.\n", 0), 0u);
+    EXPECT_EQ(run.out.rfind("Grade: below average (3)\nLink to slow.netlab.test is below average: 36", 0), 0u);
     EXPECT_NE(run.out.find("  slow.netlab.test  203.0.113.40  below average\n"), std::string::npos);
     EXPECT_NE(run.out.find("Traceroute from "), std::string::npos);
     EXPECT_EQ(readFile(m_settings), before);
