@@ -53,6 +53,10 @@ TEST_F(OptionsDialogTest, ShowsTheRecordInTabOrder)
     EXPECT_EQ(dialog.reverseDnsBox()->text(), "Reverse DNS Lookups");
     EXPECT_EQ(dialog.skipFirstHopBox()->text(), "Skip first hop of Traceroute");
     EXPECT_TRUE(dialog.okButton()->isDefault());
+    // The pause's field says that polling never floods a host, whatever it holds.
+    EXPECT_EQ(dialog.numberField(OptionId::PingPause)->toolTip(),
+              "The pause after each polled host. Whatever it says, polling sends no host more than ten echoes "
+              "a second.");
 
     // The Tab key walks the controls in the order of their ids' table.
     std::vector<int> order;
