@@ -54,7 +54,22 @@ std::string figuresText(const LinkFigures& f)
         std::snprintf(jitter, sizeof jitter, ", jitter %.1f ms", std::min(*f.jitterMs, 99999.0));
         text += jitter;
     }
+    if (f.seconds && *f.seconds > 0)
+        text += ", bad in " + std::to_string(f.badSeconds) + " of " + std::to_string(*f.seconds) + " seconds (" +
+                std::to_string(uint64_t(f.badSeconds) * 100 / *f.seconds) + " %)";
     return text;
+}
+
+uint32_t badSeconds(const std::vector<SecondTally>& seconds, uint32_t averageMs)
+{
+    const int usual = timeRating(averageMs);
+    uint32_t bad = 0;
+    for (const SecondTally& s : seconds) {
+        const uint32_t answered = s.sent - std::min(s.lost, s.sent);
+        const bool slow = answered > 0 && timeRating(static_cast<uint32_t>(s.sumMs / answered)) >= usual + 2;
+        bad += s.sent == 0 || s.lost > 0 || slow ? 1 : 0;
+    }
+    return bad;
 }
 
 std::string verdictText(std::string_view host, std::string_view ratingName, const LinkFigures& figures)

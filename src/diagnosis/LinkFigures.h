@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvelin {
 
@@ -17,7 +18,22 @@ struct LinkFigures {
     std::optional<uint32_t> averageMs;  // none while nothing answered
     std::optional<uint32_t> worstMs;
     std::optional<double> jitterMs;     // none before the second answer
+    // A longer test: the seconds it polled and those in which the link was bad (an echo lost, an
+    // average two grades worse than the whole test's, or nothing back). None for the quick test.
+    std::optional<uint32_t> seconds;
+    uint32_t badSeconds = 0;
 };
+
+// One second of a longer test: its echoes.
+struct SecondTally {
+    uint32_t sent = 0;
+    uint32_t lost = 0;
+    uint64_t sumMs = 0;  // of the answered echoes
+};
+
+// The seconds in which the link was bad: an echo lost, an average whose time rating is at least
+// two grades worse than averageMs's (the whole test's), or no echo back at all.
+uint32_t badSeconds(const std::vector<SecondTally>& seconds, uint32_t averageMs);
 
 // The figures of a polled row.
 LinkFigures linkFigures(const ResultRow& row);
@@ -25,7 +41,8 @@ LinkFigures linkFigures(const ResultRow& row);
 // The lost share in whole per cent, truncated, counted exactly (3 of 30 is 10 %).
 int lostPercent(const LinkFigures& figures);
 
-// "38 ms average, 95 ms worst, 3 % lost, jitter 4.1 ms"; a link that answered nothing:
+// "38 ms average, 95 ms worst, 3 % lost, jitter 4.1 ms", and for a longer test ", bad in 5 of
+// 120 seconds (4 %)"; a link that answered nothing:
 // "none of 30 echoes answered"; empty when nothing was sent.
 std::string figuresText(const LinkFigures& figures);
 

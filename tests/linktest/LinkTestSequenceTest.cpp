@@ -45,6 +45,9 @@ using test::kUserSettings;
 // every tenth echo (poor, by its loss alone).
 constexpr const char* kFast = "fast.netlab.test";
 constexpr const char* kLossy = "lossy.netlab.test";
+// 20 ms, with a burst of three lost echoes after the first ten seconds (each holds polling for
+// its 1.5 s time-out).
+constexpr const char* kBursty = "bursty.netlab.test";
 constexpr const char* kAverage = "average.netlab.test";
 constexpr const char* kBelow = "below.netlab.test";
 constexpr const char* kPoor = "poor.netlab.test";
@@ -73,6 +76,10 @@ netlab::Scenario scenario()
     s.routes.push_back({host("203.0.113.107", kQuiet, 5, netlab::Loss::of(afterThePing)), {}});
     // Request 1 is the Ping; of the 30 poll echoes the 10th, 20th and 30th request are lost.
     s.routes.push_back({host("203.0.113.108", kLossy, 20, netlab::Loss::every(10)), {}});
+    std::vector<uint32_t> burst;
+    for (uint32_t n = 101; n <= 103; ++n)
+        burst.push_back(n);
+    s.routes.push_back({host("203.0.113.109", kBursty, 20, netlab::Loss::of(burst)), {}});
 
     // Hop 1 is never probed (the Link Test starts at hop 2). Then a good gateway, an average hop,
     // a below-average one, an extremely poor one and a silent one; the next router answers with a
@@ -148,7 +155,7 @@ public:
     {
         const std::lock_guard lock(mutex);
         verdicts.push_back(v);
-        return true;
+        return yes.load();
     }
     void results(const LinkTestResults& shown, const CancelSignal&) override
     {
@@ -160,6 +167,7 @@ public:
     std::vector<LinkTestVerdict> verdicts;
     std::optional<LinkTestResults> resultsShown;
     std::atomic<int> failures{0};
+    std::atomic<bool> yes{true};
 };
 
 EngineSeams seamsWith(NameService& names)
@@ -304,6 +312,42 @@ TEST_F(LinkTestSequence, VerdictBoxAndStatusLinePerRatingAndMode)
         EXPECT_EQ(window.cell(0, column::kHostName), std::string(c.host) + " ");
         EXPECT_EQ(window.results().row(0)->counts.sent, 30u);
     }
+}
+
+// The longer basic test: ten echoes a second for 30 s, and the verdict says in how many of its
+// seconds the link was bad: the loss burst's three echoes hold polling for 4.5 s, five seconds
+// give or take the ones it straddles.
+TEST_F(LinkTestSequence, LongerTestCountsTheBadSeconds)
+{
+    SequenceWindow w(false);
+    answers.yes = false;
+    LinkTestRequest request;
+    request.host = kBursty;
+    request.duration = 30s;
+    const auto start = Clock::now();
+    const OperationId op = w.window.engine.linkTest(request, answers);
+    ASSERT_NE(op, 0u);
+    ASSERT_TRUE(w.window.finish(op, 120s)) << "the Link Test did not end";
+    const auto took = Clock::now() - start;
+    expectRestored(w.window);
+
+    EXPECT_GE(took, 30s) << "it runs for its 30 s";
+    EXPECT_LT(took, 40s);
+    // Ten a second but for the 4.5 s the lost echoes held it.
+    const uint32_t sent = w.window.results().row(0)->counts.sent;
+    EXPECT_GE(sent, 240u);
+    EXPECT_LE(sent, 270u);
+    EXPECT_LE(netlab::lab().requestsAt("203.0.113.109"), 1 + sent + 1) << "the Ping, the polled echoes, one at the end";
+    ASSERT_EQ(answers.verdicts.size(), 1u);
+    const LinkTestVerdict& v = answers.verdicts[0];
+    EXPECT_EQ(v.ratingName, "good") << "3 lost of about 260: over 1 %";
+    ASSERT_TRUE(v.figures.seconds.has_value());
+    EXPECT_EQ(*v.figures.seconds, 30u);
+    EXPECT_GE(v.figures.badSeconds, 4u);
+    EXPECT_LE(v.figures.badSeconds, 6u);
+    const std::regex verdict(R"(Link to bursty\.netlab\.test is good: 2\d ms average, \d+ ms worst, 1 % lost, )"
+                             R"(jitter \d+\.\d ms, bad in [456] of 30 seconds \(\d+ %\)\.  )");
+    EXPECT_TRUE(std::regex_match(w.window.statusText(), verdict)) << w.window.statusText();
 }
 
 // ---- The extended diagnostics ---------------------------------------------------------------

@@ -84,6 +84,30 @@ INSTANTIATE_TEST_SUITE_P(
                     "Link to game.example is unreachable (no reply): none of 30 echoes answered.  ", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A longer test's seconds: bad with a lost echo, with an average two grades worse than the whole
+// test's (40 ms: excellent; 260 ms, average, is two grades worse; 210 ms, good, is not), or with
+// nothing back (a lost echo's time-out running).
+TEST(VerdictSentence, LongerTestSaysInHowManySecondsTheLinkWasBad)
+{
+    const std::vector<SecondTally> seconds = {
+        {10, 0, 400}, {10, 1, 360}, {10, 0, 2600}, {10, 0, 2100}, {0, 0, 0}, {10, 10, 0},
+    };
+    EXPECT_EQ(badSeconds(seconds, 40), 4u) << "the lost echo, the slow second, nothing back, all lost";
+    EXPECT_EQ(badSeconds(seconds, 260), 3u) << "260 ms is no longer two grades worse than the whole";
+
+    LinkFigures f;
+    f.sent = 1200;
+    f.received = 1188;
+    f.averageMs = 38;
+    f.worstMs = 95;
+    f.jitterMs = 4.08;
+    f.seconds = 120;
+    f.badSeconds = 5;
+    EXPECT_EQ(verdictText("Atlantic", "average", f),
+              "Link to Atlantic is average: 38 ms average, 95 ms worst, 1 % lost, jitter 4.1 ms, bad in 5 of 120 "
+              "seconds (4 %).  ");
+}
+
 TEST(VerdictSentence, WithoutFiguresIsTheGradeAlone)
 {
     EXPECT_EQ(verdictText("x", "good", LinkFigures{}), "Link to x is good.  ");
