@@ -212,6 +212,7 @@ OperationId WindowPresenter::linkTest()
     LinkTestRequest request;
     request.host = takeHost();
     request.settings = linkTestProbeSettings(m_options.probeSettings().family);
+    request.duration = std::chrono::seconds(m_options.linkTestSeconds());
     // A game server that names its game's port is tested the way the game reaches it; any other
     // host with ICMP echo.
     request.settings.probe = probeOfEntry(m_state.hostEntries(), cutText(m_state.hostBoxText())).value_or(ProbeKind{});

@@ -105,6 +105,7 @@ struct Snapshot {
     uint16_t addressFamily = 0;      // 0 automatic, 4 IPv4 only, 6 IPv6 only
     ProbeKind probe;                 // what the probes send
     std::string lastServer;          // the last Link Test's server; empty: none
+    uint16_t linkTestSeconds = 0;    // the basic test's length; 0 the quick test
 };
 
 // The Options section's key of the address family setting, beside the thirteen words. It is
@@ -114,6 +115,9 @@ constexpr std::string_view kAddressFamilyKey = "AddressFamily";
 constexpr std::string_view kProbeKey = "Probe";
 // The last Link Test's server, as the HostBox showed it: there once a Link Test has run.
 constexpr std::string_view kLastServerKey = "LastServer";
+// The basic test's length in seconds: there only for a longer test (30, 120 or 300).
+constexpr std::string_view kLinkTestSecondsKey = "LinkTestSeconds";
+bool longerTestSeconds(uint16_t seconds) { return seconds == 30 || seconds == 120 || seconds == 300; }
 
 Snapshot takeSnapshot(SettingsWindow& window, const Options& rec)
 {
@@ -144,6 +148,7 @@ Snapshot takeSnapshot(SettingsWindow& window, const Options& rec)
     s.addressFamily = rec.addressFamily();
     s.probe = rec.probeKind();
     s.lastServer = rec.lastServer();
+    s.linkTestSeconds = rec.linkTestSeconds();
 
     for (int i = 0; i < kColumnCount; ++i) {
         uint16_t column = word(window.columnWidth(i));
@@ -184,6 +189,10 @@ void writeSnapshot(IniFile& ini, const Snapshot& s)
         ini.setValue(opts, std::string(kLastServerKey), s.lastServer);
     else
         ini.removeValue(opts, std::string(kLastServerKey));
+    if (longerTestSeconds(s.linkTestSeconds))
+        ini.setValue(opts, std::string(kLinkTestSecondsKey), std::to_string(s.linkTestSeconds));
+    else
+        ini.removeValue(opts, std::string(kLinkTestSecondsKey));
 
     const std::string cols = sectionName(sid::kSectionColumns);
     for (int i = 0; i < kColumnCount; ++i)
@@ -323,6 +332,9 @@ void loadSettings(SettingsWindow& window, Options& rec, const std::string& path)
     // A kind this version cannot read is ICMP echo, which every version has.
     rec.setProbeKind(parseProbeKind(ini.value(opts, std::string(kProbeKey))).value_or(ProbeKind{}));
     rec.setLastServer(ini.value(opts, std::string(kLastServerKey)));
+    // Any other length is the quick test.
+    const uint16_t seconds = profileWord(ini.value(opts, std::string(kLinkTestSecondsKey)));
+    rec.setLinkTestSeconds(longerTestSeconds(seconds) ? seconds : 0);
     auto readValue = [&](OptionId id) { return read[static_cast<size_t>(id)]; };
 
     const DialogBase base = window.dialogBase();

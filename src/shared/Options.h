@@ -69,6 +69,11 @@ public:
     const std::string& lastServer() const { return m_lastServer; }
     void setLastServer(std::string text) { m_lastServer = std::move(text); }
 
+    // The Link Test's basic test (the LinkTestSeconds key): 0 the quick test of thirty echoes,
+    // else its length in seconds at ten echoes a second (30, 120 or 300).
+    uint16_t linkTestSeconds() const { return m_linkTestSeconds; }
+    void setLinkTestSeconds(uint16_t seconds) { m_linkTestSeconds = seconds; }
+
     // The settings an operation started now runs with.
     ProbeSettings probeSettings() const;
 
@@ -81,6 +86,7 @@ private:
     uint16_t m_addressFamily = 0;
     ProbeKind m_probe;
     std::string m_lastServer;
+    uint16_t m_linkTestSeconds = 0;
 };
 
 // Key of a field in the settings file's "Options" section (string ids 100 to 112).

@@ -312,6 +312,32 @@ TEST_F(SettingsSave, LastServerLoadsBackAtTheNextStart)
     EXPECT_EQ(pickStartEntry(again.entries, "", 0), 2u) << "where the time zone alone picks Atlantic";
 }
 
+// The Link Test's length: LinkTestSeconds only for a longer test; any other value reads as quick.
+TEST_F(SettingsSave, LinkTestSecondsOnlyForALongerTest)
+{
+    TempDir dir;
+    const std::string path = dir.file("TARVELIN.INI");
+    FakeSettingsWindow window;
+    window.entries = kBuiltIn;
+    window.geometry = PixelRect{0, 0, 100, 100};
+    const std::string quick = "[Options]\n" + kDefaultOptionLines + "Left=0\nTop=0\nAdvanced=0\n" + kDefaultColumns;
+    for (const uint16_t seconds : {30, 120, 300, 0}) {
+        window.options.setLinkTestSeconds(seconds);
+        ASSERT_TRUE(saveSettings(window, window.options, path));
+        std::string expected = quick;
+        if (seconds != 0)
+            expected.insert(expected.find("[Columns]"), "LinkTestSeconds=" + std::to_string(seconds) + "\n");
+        EXPECT_EQ(readFile(path), expected);
+        FakeSettingsWindow again;
+        loadSettings(again, again.options, path);
+        EXPECT_EQ(again.options.linkTestSeconds(), seconds);
+    }
+    writeFile(path, "[Options]\nLinkTestSeconds=45\n");
+    FakeSettingsWindow odd;
+    loadSettings(odd, odd.options, path);
+    EXPECT_EQ(odd.options.linkTestSeconds(), 0) << "a length the dialog cannot show is the quick test";
+}
+
 TEST_F(SettingsSave, KeepsCommentsUnknownSectionsKeysAndGameServers)
 {
     TempDir dir;

@@ -60,8 +60,11 @@ constexpr UnitRect kProbeKindLabelRect{175, 71, 50, 10};
 constexpr UnitRect kProbeKindRect{175, 82, 50, 12};
 constexpr UnitRect kProbePortLabelRect{175, 98, 20, 12};
 constexpr UnitRect kProbePortRect{197, 98, 28, 12};
+// Below them: how long the Link Test's basic test runs.
+constexpr UnitRect kLinkTestLengthLabelRect{175, 114, 50, 10};
+constexpr UnitRect kLinkTestLengthRect{175, 125, 50, 12};
 constexpr int kDialogWidth = 232;
-constexpr int kDialogHeight = 116;
+constexpr int kDialogHeight = 142;
 constexpr int kOffsetX = 32;  // from the main window's client area
 constexpr int kOffsetY = 16;
 
@@ -200,6 +203,21 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(ma
     connect(m_probeKind, &QComboBox::currentIndexChanged, this, portTaken);
     portTaken();
 
+    m_linkTestLength = new QComboBox(this);
+    m_linkTestLength->setProperty("controlId", optionsdlg::kLinkTestLength);
+    m_linkTestLength->addItem(QStringLiteral("Quick"), 0);
+    m_linkTestLength->addItem(QStringLiteral("30 s"), 30);
+    m_linkTestLength->addItem(QStringLiteral("2 min"), 120);
+    m_linkTestLength->addItem(QStringLiteral("5 min"), 300);
+    m_linkTestLength->setCurrentIndex(std::max(0, m_linkTestLength->findData(int(rec.linkTestSeconds()))));
+    m_linkTestLength->setToolTip(QStringLiteral("How long the Link Test's basic test runs: quick (thirty echoes), or ten "
+                                                "echoes a second for 30 seconds, 2 or 5 minutes, which shows lag that "
+                                                "comes and goes"));
+    units.fit(m_linkTestLength->sizeHint(), kLinkTestLengthRect.w, kLinkTestLengthRect.h);
+    m_linkTestLengthLabel = new QLabel(QStringLiteral("&Link Test"), this);
+    m_linkTestLengthLabel->setBuddy(m_linkTestLength);
+    units.fit(m_linkTestLengthLabel->sizeHint(), kLinkTestLengthLabelRect.w, kLinkTestLengthLabelRect.h);
+
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setProperty("controlId", optionsdlg::kOk);
     m_ok->setDefault(true);
@@ -225,6 +243,8 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(ma
     m_probeKind->setGeometry(units.rect(kProbeKindRect));
     m_probePortLabel->setGeometry(units.rect(kProbePortLabelRect));
     m_probePort->setGeometry(units.rect(kProbePortRect));
+    m_linkTestLengthLabel->setGeometry(units.rect(kLinkTestLengthLabelRect));
+    m_linkTestLength->setGeometry(units.rect(kLinkTestLengthRect));
     m_ok->setGeometry(units.rect(kOkRect));
     m_cancel->setGeometry(units.rect(kCancelRect));
 
@@ -235,7 +255,8 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(ma
     setTabOrder(m_skipFirstHop, m_addressFamily);
     setTabOrder(m_addressFamily, m_probeKind);
     setTabOrder(m_probeKind, m_probePort);
-    setTabOrder(m_probePort, m_ok);
+    setTabOrder(m_probePort, m_linkTestLength);
+    setTabOrder(m_linkTestLength, m_ok);
     setTabOrder(m_ok, m_cancel);
     m_fields.front().edit->setFocus();
 
@@ -294,6 +315,7 @@ void OptionsDialog::accept()
     rec.set(OptionId::MiscFlags, m_reverseDns->isChecked() ? 0 : 1);
     rec.setAddressFamily(static_cast<uint16_t>(m_addressFamily->currentData().toInt()));
     rec.setProbeKind(probe);
+    rec.setLinkTestSeconds(static_cast<uint16_t>(m_linkTestLength->currentData().toInt()));
     QDialog::accept();
 }
 
