@@ -79,8 +79,6 @@ private:
     {
         return std::chrono::milliseconds(m_request.settings.timeoutMs + m_request.settings.pauseMs);
     }
-    // Polls rows [first, last] for rounds rounds; the progress bar shows offset + sent + 1 of the
-    // row watched.
     // A longer basic test polls until endAt, a round every interval, and shows every visit of the
     // watched row to onWatched.
     struct Longer {
@@ -88,6 +86,8 @@ private:
         std::chrono::milliseconds interval{0};
         std::function<void(const ResultRow&)> onWatched;
     };
+    // Polls rows [first, last] for rounds rounds (a longer test: as long as it says); the progress
+    // bar shows offset + sent + 1 of the row watched.
     WaitEnd poll(int last, int rounds, size_t watched, int offset, Clock::duration bound, const Longer* longer = nullptr);
     // True when the wait ended as it should; otherwise says why the test stops (a cancel is silent).
     bool endedWait(WaitEnd end, MessageId tooLong);
@@ -158,13 +158,14 @@ int LinkTestRun::lastProbedRow() const
 uint32_t LinkTestRun::run()
 {
     const ProbeSettings& s = m_request.settings;
-    const auto longer = std::min(m_request.duration, kLinkTestLongest);
+    const auto longer = std::clamp(m_request.duration, std::chrono::seconds(0), kLinkTestLongest);
     // The longer test's progress counts its echoes at ten a second; loss makes it send fewer.
     const int basicEchoes = longer.count() > 0 ? static_cast<int>(longer / kLinkTestLongerPace) : kLinkTestBasicEchoes;
     progress(0, basicEchoes);
     m_engine.stopPolling();
 
-    // Basic test: one Ping, then 30 echoes of polling on its row.
+    // Basic test: one Ping, then 30 echoes of polling on its row (a longer test: ten a second for
+    // its duration).
     uint32_t outcome = 0;
     {
         m_engine.clearResults();
@@ -201,8 +202,9 @@ uint32_t LinkTestRun::run()
         before = row.counts;
     };
     const Longer pace{basicStart + longer, kLinkTestLongerPace, tally};
-    if (!endedWait(poll(0, basicEchoes, 0, 0, longer.count() > 0 ? longer + perEcho() + kWaitMargin : basicEchoes * perEcho() + kWaitMargin,
-                        longer.count() > 0 ? &pace : nullptr),
+    const bool isLonger = longer.count() > 0;
+    const Clock::duration basicBound = isLonger ? longer + perEcho() : basicEchoes * perEcho();
+    if (!endedWait(poll(0, basicEchoes, 0, 0, basicBound + kWaitMargin, isLonger ? &pace : nullptr),
                    MessageId::LinkTestPollTooLong))
         return cancelled() ? kStatusCancelled : kStatusTimedOut;
 
@@ -218,7 +220,7 @@ uint32_t LinkTestRun::run()
     verdict.remark = entry.remark;
     verdict.poor = verdict.rating > kLastSatisfactory;
     verdict.figures = linkFigures(*tested);
-    if (longer.count() > 0 && verdict.figures.averageMs) {
+    if (isLonger && verdict.figures.averageMs) {
         verdict.figures.seconds = static_cast<uint32_t>(seconds.size());
         verdict.figures.badSeconds = badSeconds(seconds, *verdict.figures.averageMs);
     }
