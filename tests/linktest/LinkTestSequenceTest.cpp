@@ -350,6 +350,22 @@ TEST_F(LinkTestSequence, LongerTestCountsTheBadSeconds)
     EXPECT_TRUE(std::regex_match(w.window.statusText(), verdict)) << w.window.statusText();
 }
 
+// The window's Link Test runs as long as the Options record says: 30 s are 300 echoes on the
+// progress bar. Stop Test ends it at once.
+TEST_F(LinkTestSequence, TheWindowsTestRunsAsLongAsTheOptionsSay)
+{
+    SequenceWindow w(false);
+    w.window.options.setLinkTestSeconds(30);
+    const OperationId op = w.pressLinkTest(kFast);
+    ASSERT_NE(op, 0u);
+    EXPECT_TRUE(waitUntil([&] { return w.window.results().size() == 1 && w.window.view().progressMaximum == 300; }, 10s))
+        << w.window.view().progressMaximum;
+    w.pressLinkTest(kFast);  // Stop Test
+    ASSERT_TRUE(w.window.finish(op, 10s));
+    expectRestored(w.window);
+    EXPECT_EQ(w.window.statusText(), "Link Test stopped");
+}
+
 // ---- The extended diagnostics ---------------------------------------------------------------
 
 // Yes to the extended diagnostics over a route of every kind of hop: the hop poll waits for the
