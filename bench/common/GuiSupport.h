@@ -42,7 +42,9 @@ inline std::unique_ptr<QApplication> makeApplication(const char* name)
 
 // The main window as a user in Advanced mode meets it: built from a settings file that asks for
 // Advanced mode, in a directory of its own that goes with it.
-// The echo backend is the one TARVELIN_ECHO_BACKEND names, as the program's own.
+// The echo backend is the one TARVELIN_ECHO_BACKEND names, as the program's own. Polling runs
+// at full speed: the program sends no host more than ten poll echoes a second, and the
+// benchmarks measure what an echo costs, not that pace (EngineSeams::pollSpacing 0).
 class MainWindowUnderTest final {
 public:
     // customize: a benchmark's own seams over the ones below.
@@ -56,6 +58,7 @@ public:
         WindowSetup setup;
         setup.settingsPath = path.toStdString();
         setup.engine.backend = echoBackendFromEnvironment();
+        setup.engine.pollSpacing = std::chrono::milliseconds(0);
         // The Link Test's boxes: Yes to every question, so that the benchmarks run unattended.
         setup.desktop.messageBox = [](const std::string&, const std::string&, LinkTestDialogs::Box) { return true; };
         setup.desktop.hostInfoShown = [](HostInfoDialog&) {};

@@ -45,9 +45,13 @@ public:
     {
         if (m_advanced && !verdict.poor)
             return false;
-        std::string message = formatText(text::kVerdict, {verdict.host, verdict.ratingName}) + verdict.remark + "\n";
-        if (verdict.poor)
+        std::string message = verdict.text() + verdict.remark + "\n";
+        if (verdict.poor) {
+            // The figure that made the grade poor stands under the verdict, before the question.
+            if (const std::string cause = verdict.cause(); !cause.empty())
+                message += cause + "\n";
             message += loadString(sid::kExtendedOffer);
+        }
         return m_dialogs.messageBox(std::string(text::kLinkTestCaption), message,
                                     verdict.poor ? LinkTestDialogs::Box::YesNoInformation : LinkTestDialogs::Box::Ok,
                                     giveUp);
@@ -202,9 +206,13 @@ OperationId WindowPresenter::linkTest()
         return running;
     }
     m_answers->setAdvanced(m_options.advanced());
+    // The server is preselected at the next start.
+    if (const std::string tested = cutText(m_state.hostBoxText()); !tested.empty())
+        m_options.setLastServer(tested);
     LinkTestRequest request;
     request.host = takeHost();
     request.settings = linkTestProbeSettings(m_options.probeSettings().family);
+    request.duration = std::chrono::seconds(m_options.linkTestSeconds());
     // A game server that names its game's port is tested the way the game reaches it; any other
     // host with ICMP echo.
     request.settings.probe = probeOfEntry(m_state.hostEntries(), cutText(m_state.hostBoxText())).value_or(ProbeKind{});

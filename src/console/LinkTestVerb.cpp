@@ -52,7 +52,7 @@ public:
             m_result.graded = true;
             m_result.rating = verdict.rating;
             m_result.ratingName = verdict.ratingName;
-            m_result.verdict = withoutTrailingBlanks(formatText(text::kVerdict, {verdict.host, verdict.ratingName}));
+            m_result.verdict = withoutTrailingBlanks(verdict.text());
             m_result.probe = m_request.probe;
             graded = m_result;
         }
@@ -65,6 +65,8 @@ public:
             return false;
         std::string question(loadString(sid::kExtendedOffer));
         question.erase(0, question.find_first_not_of('\n'));
+        if (const std::string cause = verdict.cause(); !cause.empty())
+            question = cause + "\n" + question;
         return m_request.ask(question);
     }
 
@@ -172,6 +174,7 @@ ConsoleLinkTestResult runConsoleLinkTest(const ConsoleLinkTestRequest& request, 
     test.host = readHostBox(request.hostBoxText);
     test.settings = linkTestProbeSettings(request.family);
     test.settings.probe = request.probe;
+    test.duration = request.duration;
     ConsoleAnswers answers(request, test.host, test.settings.firstHop, test.settings.maxHops);
     bool interrupted = false;
     {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct ConsoleLinkTestRequest {
     AddressFamily family = AddressFamily::Automatic;  // the user's choice of family
     ProbeKind probe;          // the game server's port when its entry names one, else ICMP echo
     bool extended = false;    // run the extended diagnostics on a poor grade without asking
+    std::chrono::seconds duration{0};  // the basic test's length: 0 the quick test (30 echoes)
     // Asks the user the question (on a terminal); null: nobody to ask, the answer is No.
     std::function<bool(const std::string& question)> ask;
     // Told the grade as soon as the basic test has it, before any question is asked.
@@ -33,7 +35,7 @@ struct ConsoleLinkTestResult {
     bool graded = false;          // the basic test ended with a grade
     int rating = 7;               // 0 excellent .. 6 extremely poor, 7 no reply
     std::string ratingName;
-    std::string verdict;          // "Link to X is Y."
+    std::string verdict;          // "Link to X is Y: its figures."
     uint32_t failure = 0;         // the Ping's outcome when the test could not start
     std::string failureText;      // its message
     bool extendedRun = false;     // the extended diagnostics ran to the results

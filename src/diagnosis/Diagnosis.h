@@ -22,11 +22,11 @@
 //     begin before it, at home included, and the finding says so;
 //   - the figures cannot tell when no hop answered, when the end of the route has fewer than
 //     kMinEchoes echoes, or when one address sits at two hops (the route changed under the test).
-// Thresholds: one rating step of the Link Test's own scale is 10 % loss or 100 ms of average time
-// (`RatingIcon`), so kLossPercent and kDelayRiseMs are the least trouble that costs the player a
-// grade; one lost echo of fifteen is chance, two are not; half the rise leaves room for the jitter
-// of fifteen echoes, while a router that only answers slowly has later hops back at the level
-// before it.
+// Thresholds: 10 % loss rates a host poor whatever its time (the loss table, `lossRating`), and
+// 100 ms of average time is one step of the time's scale (`ratingIcon`): kLossPercent and
+// kDelayRiseMs are trouble that costs the player a grade for sure. One lost echo of fifteen
+// (6.7 %) is chance, two are not; half the rise leaves room for the jitter of fifteen echoes,
+// while a router that only answers slowly has later hops back at the level before it.
 #pragma once
 
 #include "results/ResultRow.h"
@@ -43,7 +43,7 @@ namespace tarvelin {
 
 inline constexpr uint32_t kMinEchoes = 10;      // fewer echoes to a hop cannot tell anything
 inline constexpr uint32_t kMinLostEchoes = 2;   // one lost echo is chance
-inline constexpr uint32_t kLossPercent = 10;    // one rating step
+inline constexpr uint32_t kLossPercent = 10;    // poor by the loss table
 inline constexpr uint32_t kDelayRiseMs = 100;   // one rating step
 
 // What the decision reads of one hop: the polled figures. Where the per-echo history of a hop is

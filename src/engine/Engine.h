@@ -34,6 +34,11 @@ namespace tarvelin {
 
 class CancelSignal;
 
+// The least time between two poll echoes to one host: ten a second at most, whatever PingPause
+// says. Back-to-back echoes flood a home router, and a router that rate-limits its answers then
+// reports loss that is not there.
+inline constexpr std::chrono::milliseconds kPollSpacing{100};
+
 // The engine's side effects, one seam each; the defaults are the real ones.
 struct EngineSeams {
     EchoBackend backend = EchoBackend::Automatic;  // which ICMP sockets the echoes go out on
@@ -42,6 +47,9 @@ struct EngineSeams {
     // Who owns each row's network, looked up in the background as rows come and remembered for
     // the engine's life (the program's: systemOwnerLookup()); empty: no row gets an owner.
     OwnerResolver::Lookup owners;
+    // The least time between two poll echoes to one host (polling, the Link Test's and the report
+    // mode's rounds). Only benchmarks and tests that need the echoes back to back lower it.
+    std::chrono::milliseconds pollSpacing = kPollSpacing;
 };
 
 // Where a WHOIS query goes.

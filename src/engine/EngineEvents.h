@@ -36,7 +36,7 @@ enum class MessageId : uint16_t {
     WhoisFailed,      // the outcome comes with the WhoisReplyEvent
     PollPinging,      // args: the address polled now
     PollHalted,
-    Verdict,          // args: the tested host, the rating's name
+    Verdict,          // args: the tested host, the rating's name, its figures (figuresText)
     LinkTestStopped,
     LinkTestTraceTooLong,
     LinkTestPollTooLong,

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace tarvelin {
 
@@ -77,9 +79,16 @@ private:
     {
         return std::chrono::milliseconds(m_request.settings.timeoutMs + m_request.settings.pauseMs);
     }
-    // Polls rows [first, last] for rounds rounds; the progress bar shows offset + sent + 1 of the
-    // row watched.
-    WaitEnd poll(int last, int rounds, size_t watched, int offset, Clock::duration bound);
+    // A longer basic test polls until endAt, a round every interval, and shows every visit of the
+    // watched row to onWatched.
+    struct Longer {
+        Clock::time_point endAt;
+        std::chrono::milliseconds interval{0};
+        std::function<void(const ResultRow&)> onWatched;
+    };
+    // Polls rows [first, last] for rounds rounds (a longer test: as long as it says); the progress
+    // bar shows offset + sent + 1 of the row watched.
+    WaitEnd poll(int last, int rounds, size_t watched, int offset, Clock::duration bound, const Longer* longer = nullptr);
     // True when the wait ended as it should; otherwise says why the test stops (a cancel is silent).
     bool endedWait(WaitEnd end, MessageId tooLong);
     int lastProbedRow() const;
@@ -91,13 +100,16 @@ private:
     int m_maximum = 0;
 };
 
-LinkTestRun::WaitEnd LinkTestRun::poll(int last, int rounds, size_t watched, int offset, Clock::duration bound)
+LinkTestRun::WaitEnd LinkTestRun::poll(int last, int rounds, size_t watched, int offset, Clock::duration bound,
+                                       const Longer* longer)
 {
     PollRequest request;
     request.settings = m_request.settings;
     request.firstRow = 0;
     request.lastRow = last;
-    request.rounds = rounds;
+    request.rounds = longer ? 0 : rounds;
+    if (longer)
+        request.roundInterval = longer->interval;
     const auto child = m_engine.beginChild(m_job, OperationKind::Poll);
     progressTo(offset + 1);
     const uint32_t outcome = m_engine.runPoll(
@@ -105,8 +117,14 @@ LinkTestRun::WaitEnd LinkTestRun::poll(int last, int rounds, size_t watched, int
         [&](size_t row) {
             if (row != watched)
                 return;
-            if (const auto polled = m_engine.results().row(row))
+            if (const auto polled = m_engine.results().row(row)) {
                 progressTo(offset + static_cast<int>(polled->counts.sent) + 1);
+                if (longer) {
+                    longer->onWatched(*polled);
+                    if (Clock::now() >= longer->endAt)
+                        child->stopAfterRound = true;  // the round under way is the last
+                }
+            }
         },
         deadline(bound));
     if (outcome == kStatusTimedOut) {
@@ -140,10 +158,14 @@ int LinkTestRun::lastProbedRow() const
 uint32_t LinkTestRun::run()
 {
     const ProbeSettings& s = m_request.settings;
-    progress(0, kLinkTestBasicEchoes);
+    const auto longer = std::clamp(m_request.duration, std::chrono::seconds(0), kLinkTestLongest);
+    // The longer test's progress counts its echoes at ten a second; loss makes it send fewer.
+    const int basicEchoes = longer.count() > 0 ? static_cast<int>(longer / kLinkTestLongerPace) : kLinkTestBasicEchoes;
+    progress(0, basicEchoes);
     m_engine.stopPolling();
 
-    // Basic test: one Ping, then 30 echoes of polling on its row.
+    // Basic test: one Ping, then 30 echoes of polling on its row (a longer test: ten a second for
+    // its duration).
     uint32_t outcome = 0;
     {
         m_engine.clearResults();
@@ -159,7 +181,30 @@ uint32_t LinkTestRun::run()
             m_answers.cannotStart({m_request.host, outcome}, m_job.cancel);
         return outcome != 0 ? outcome : kStatusGeneralFailure;
     }
-    if (!endedWait(poll(0, kLinkTestBasicEchoes, 0, 0, kLinkTestBasicEchoes * perEcho() + kWaitMargin),
+    // A longer test tallies its echoes by the second in which each came back or was given up: a
+    // second in which none came back (a lost echo's time-out running) was bad as well.
+    std::vector<SecondTally> seconds(static_cast<size_t>(longer.count()));
+    RowCounts before;
+    const auto basicStart = Clock::now();
+    const auto tally = [&](const ResultRow& row) {
+        if (row.counts.sent <= before.sent) {
+            before = row.counts;
+            return;  // the counts restarted: nothing to tell
+        }
+        const auto second = std::min(static_cast<size_t>((Clock::now() - basicStart) / std::chrono::seconds(1)),
+                                     seconds.size() - 1);
+        SecondTally& t = seconds[second];
+        ++t.sent;
+        if (row.counts.received > before.received && row.pingTimeMs)
+            t.sumMs += *row.pingTimeMs;
+        else
+            ++t.lost;
+        before = row.counts;
+    };
+    const Longer pace{basicStart + longer, kLinkTestLongerPace, tally};
+    const bool isLonger = longer.count() > 0;
+    const Clock::duration basicBound = isLonger ? longer + perEcho() : basicEchoes * perEcho();
+    if (!endedWait(poll(0, basicEchoes, 0, 0, basicBound + kWaitMargin, isLonger ? &pace : nullptr),
                    MessageId::LinkTestPollTooLong))
         return cancelled() ? kStatusCancelled : kStatusTimedOut;
 
@@ -174,7 +219,13 @@ uint32_t LinkTestRun::run()
     verdict.ratingName = entry.name;
     verdict.remark = entry.remark;
     verdict.poor = verdict.rating > kLastSatisfactory;
-    const Message verdictMessage = message(MessageId::Verdict, {verdict.host, verdict.ratingName});
+    verdict.figures = linkFigures(*tested);
+    if (isLonger && verdict.figures.averageMs) {
+        verdict.figures.seconds = static_cast<uint32_t>(seconds.size());
+        verdict.figures.badSeconds = badSeconds(seconds, *verdict.figures.averageMs);
+    }
+    const Message verdictMessage =
+        message(MessageId::Verdict, {verdict.host, verdict.ratingName, figuresText(verdict.figures)});
     say(verdictMessage);
 
     const bool yes = m_answers.verdict(verdict, m_job.cancel);

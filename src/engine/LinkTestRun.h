@@ -4,6 +4,7 @@
 #pragma once
 
 #include "diagnosis/Diagnosis.h"
+#include "diagnosis/LinkFigures.h"
 #include "results/ResultRow.h"
 #include "shared/ProbeSettings.h"
 
@@ -19,6 +20,9 @@ class Engine;
 
 inline constexpr int kLinkTestBasicEchoes = 30;  // echoes to the tested host before the grade
 inline constexpr int kLinkTestHopEchoes = 15;    // echoes per hop in the extended diagnostics
+// A longer basic test sends ten echoes a second for its duration, at most this long.
+inline constexpr std::chrono::seconds kLinkTestLongest{300};
+inline constexpr std::chrono::milliseconds kLinkTestLongerPace{100};
 
 // The probe settings a Link Test always runs with, whatever the user's are (only the address
 // family is the user's).
@@ -30,6 +34,10 @@ struct LinkTestRequest {
     // Caps every wait of the test (the basic poll, the trace, the extended poll); 0: the bounds the
     // settings give, which only something gone wrong can reach.
     std::chrono::milliseconds waitLimit{0};
+    // The basic test's length: 0 the quick test (thirty echoes); else ten echoes a second for
+    // this long (at most kLinkTestLongest), so that lag that comes and goes shows, and the
+    // verdict says in how many of its seconds the link was bad.
+    std::chrono::seconds duration{0};
 };
 
 // The basic test could not start.
@@ -45,6 +53,11 @@ struct LinkTestVerdict {
     std::string ratingName;
     std::string remark;      // the rating's remark, may be empty
     bool poor = false;       // below average or worse: the extended diagnostics are offered
+    LinkFigures figures;     // the basic test's average, worst, loss and jitter
+    // "Link to X is average: 38 ms average, 95 ms worst, 3 % lost, jitter 4.1 ms.  "
+    std::string text() const { return verdictText(host, ratingName, figures); }
+    // On a poor grade, which figure made it so ("What made it poor: the loss (12 % lost)."); else empty.
+    std::string cause() const { return gradeCauseText(rating, ratingName, figures); }
 };
 
 // What the extended diagnostics found.

@@ -1,6 +1,8 @@
 // Engine messages as texts.
 #include "engine/MessageText.h"
 
+#include "diagnosis/LinkFigures.h"
+
 #include "shared/StringTable.h"
 
 namespace tarvelin {
@@ -47,6 +49,8 @@ std::string messageText(const Message& m, const WhoisReplyEvent* whoisReply)
     case MessageId::PollHalted:
         return std::string(text::kPollHalted);
     case MessageId::Verdict:
+        if (const std::string figures = arg(m, 2); !figures.empty())
+            return formatText(text::kVerdict, {arg(m, 0), arg(m, 1) + ": " + figures});
         return formatText(text::kVerdict, {arg(m, 0), arg(m, 1)});
     case MessageId::LinkTestStopped:
         return std::string(text::kLinkTestStopped);

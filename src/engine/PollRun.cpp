@@ -7,6 +7,7 @@
 #include "results/PollStatistics.h"
 #include "shared/StatusCodes.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace tarvelin {
@@ -59,6 +60,8 @@ uint32_t Engine::runPoll(Job& job, const PollRequest& request, const std::functi
         std::vector<Visit> visits;
         std::vector<ProbeSpec> probes;
         size_t rows = 0;
+        // The most echoes one host gets this round: one address may sit in two rows.
+        int mostToOneHost = 0;
         {
             // The statuses and the check in one: a stop's "Continuous ping halted" is never
             // overwritten by a row that was about to start.
@@ -79,6 +82,10 @@ uint32_t Engine::runPoll(Job& job, const PollRequest& request, const std::functi
                                     {MessageId::PollPinging, 0, {cellText(*at.row, column::kAddress)}}});
                 visits.push_back({row, at.layout, at.row->counts});
                 probes.push_back({at.row->address, uint8_t(s.ttl & 0xff), 0, s.dataSize});
+                mostToOneHost = std::max<int>(
+                    mostToOneHost, int(std::count_if(probes.begin(), probes.end(), [&](const ProbeSpec& p) {
+                        return p.destination == at.row->address;
+                    })));
             }
         }
         if (!probes.empty()) {
@@ -117,8 +124,11 @@ uint32_t Engine::runPoll(Job& job, const PollRequest& request, const std::functi
         // A round that pinged nobody (every row a silent hop) rests, so that it does not spin.
         if (probes.empty())
             job.cancel.waitFor(kIdlePass);
-        const auto next = roundStart + request.roundInterval;
-        if (request.roundInterval.count() > 0 && Clock::now() < next)
+        // No host gets more than one echo per pollSpacing, however short the pause and the
+        // interval.
+        const auto spacing = std::max(request.roundInterval, m_seams.pollSpacing * mostToOneHost);
+        const auto next = roundStart + spacing;
+        if (spacing.count() > 0 && Clock::now() < next)
             job.cancel.waitFor(std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()));
         if (timedOut())
             return kStatusTimedOut;

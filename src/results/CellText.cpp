@@ -30,9 +30,10 @@ std::string hopCell(const ResultRow& row)
     return {};
 }
 
+// A hop that never answered has no time: "0ms" there would read as a perfect hop.
 std::string createdTime(const ResultRow& row)
 {
-    return row.createdTimeMs ? std::to_string(*row.createdTimeMs) + "ms" : std::string();
+    return row.createdTimeMs && !row.silent ? std::to_string(*row.createdTimeMs) + "ms" : std::string();
 }
 
 // A Ping or hop row has always been one line of at most 259 bytes ("name \taddress \thop\ttime"):
@@ -52,9 +53,9 @@ std::string fittedName(const ResultRow& row)
     return name;
 }
 
-// The rating lamp of an answered echo. A reply within the first millisecond reads 0 ms but is
-// a reply, so it gets the lamp of 1 ms rather than the no-reply lamp.
-int answeredIcon(uint32_t roundTripMs) { return ratingIcon(std::max<uint32_t>(roundTripMs, 1)); }
+// The rating lamp of an answered echo: its time's rating (a reply within the first millisecond
+// reads 0 ms but is a reply).
+int answeredIcon(uint32_t roundTripMs) { return timeRating(roundTripMs); }
 
 }  // namespace
 
@@ -137,7 +138,7 @@ ResultRow makeHopRow(std::string_view name, const IpAddress& address, uint16_t h
     row.silent = silent;
     row.createdTimeMs = roundTripMs;
     // A hop without a reply has time 0: the no-reply lamp.
-    row.icon = silent ? ratingIcon(0) : answeredIcon(roundTripMs);
+    row.icon = silent ? kNoReplyIcon : answeredIcon(roundTripMs);
     return row;
 }
 

@@ -1,4 +1,4 @@
-// The statistics of one poll visit: counts, loss, average, score and lamp.
+// The statistics of one poll visit: counts, loss, average and lamp.
 #include "results/PollStatistics.h"
 
 #include "shared/RatingScale.h"
@@ -34,27 +34,19 @@ PollVisit applyEcho(const RowCounts& before, bool answered, uint32_t roundTripMs
     }
 
     // Loss in double, its percentage truncated: 27 of 30 shows 9%, the product lying just
-    // below 10. The score takes the fraction in single precision: 3 of 10 gives 699, not 700.
+    // below 10.
     const double loss = 1.0 - static_cast<double>(c.received) / static_cast<double>(c.sent);
     visit.lossPercent = static_cast<int>(100.0 * loss);
-    const float lossSingle = static_cast<float>(loss);
 
     if (c.received > 0) {
         visit.averageMs = c.total / c.received;
         visit.hasBestWorst = true;
     }
 
-    // A row that answered is rated by its loss and average time, also when every reply came
-    // within the first millisecond (total 0): such a host is fast, not silent. Only a row that
-    // never answered gets the no-reply lamp.
-    if (c.received > 0) {
-        const auto lossTerm = static_cast<uint32_t>(1000.0 * static_cast<double>(lossSingle));
-        visit.score = lossTerm + c.total / c.received;
-        visit.icon = ratingIcon(std::max<uint32_t>(visit.score, 1));
-    } else {
-        visit.score = 0;
-        visit.icon = ratingIcon(0);
-    }
+    // A row that answered is rated by its average time and its loss, the worse of the two, also
+    // when every reply came within the first millisecond (total 0): such a host is fast, not
+    // silent. Only a row that never answered gets the no-reply lamp.
+    visit.icon = pollRating(c.sent, c.received, visit.averageMs);
     return visit;
 }
 
@@ -95,7 +87,6 @@ void applyVisit(ResultRow& row, const PollVisit& visit)
         row.averageMs = visit.averageMs;
     row.lossPercent = visit.lossPercent;
     row.hasBestWorst = row.hasBestWorst || visit.hasBestWorst;
-    row.score = visit.score;
     row.icon = visit.icon;
 }
 

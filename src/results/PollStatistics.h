@@ -1,5 +1,5 @@
 // The statistics of one poll visit as plain data: what one echo makes of a row's counts (new
-// counts, loss, average, score and lamp), and how that lands in the row. No threads, no window.
+// counts, loss, average and lamp), and how that lands in the row. No threads, no window.
 #pragma once
 
 #include "results/ResultRow.h"
@@ -16,8 +16,7 @@ struct PollVisit {
     std::optional<uint32_t> averageMs;     // once the row has a reply counted
     int lossPercent = 0;                   // truncated
     bool hasBestWorst = false;             // best and worst are known (a reply is counted)
-    uint32_t score = 0;                    // loss term + average time; 0 while nothing answered
-    int icon = 7;                          // the row's rating lamp
+    int icon = 7;                          // the row's rating lamp (pollRating)
     int64_t timeMs = 0;                    // wall-clock time the echo was sent (for the history)
 };
 

@@ -67,7 +67,6 @@ struct ResultRow {
     std::optional<uint32_t> averageMs;    // the average as last computed with a reply counted
     int lossPercent = 0;                  // after the last poll echo, truncated
     bool hasBestWorst = false;            // best and worst are shown once a reply was counted
-    uint32_t score = 0;                   // loss term + average time; 0 while nothing answered
     std::optional<double> jitterMs;       // smoothed jitter of the poll replies (NextJitter)
     RowMicros micros;                     // the same times in microseconds (reports)
     // Every poll echo over time; made at the first poll echo. Copies of the row share it, so a

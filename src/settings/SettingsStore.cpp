@@ -104,6 +104,8 @@ struct Snapshot {
     std::array<uint16_t, kColumnCount> columns{};
     uint16_t addressFamily = 0;      // 0 automatic, 4 IPv4 only, 6 IPv6 only
     ProbeKind probe;                 // what the probes send
+    std::string lastServer;          // the last Link Test's server; empty: none
+    uint16_t linkTestSeconds = 0;    // the basic test's length; 0 the quick test
 };
 
 // The Options section's key of the address family setting, beside the thirteen words. It is
@@ -111,6 +113,11 @@ struct Snapshot {
 constexpr std::string_view kAddressFamilyKey = "AddressFamily";
 // The same for what the probes send ("udp:27015", "tcp:443"): there only when it is not ICMP.
 constexpr std::string_view kProbeKey = "Probe";
+// The last Link Test's server, as the HostBox showed it: there once a Link Test has run.
+constexpr std::string_view kLastServerKey = "LastServer";
+// The basic test's length in seconds: there only for a longer test (30, 120 or 300).
+constexpr std::string_view kLinkTestSecondsKey = "LinkTestSeconds";
+bool longerTestSeconds(uint16_t seconds) { return seconds == 30 || seconds == 120 || seconds == 300; }
 
 Snapshot takeSnapshot(SettingsWindow& window, const Options& rec)
 {
@@ -140,6 +147,8 @@ Snapshot takeSnapshot(SettingsWindow& window, const Options& rec)
     s.advanced = rec.advanced();
     s.addressFamily = rec.addressFamily();
     s.probe = rec.probeKind();
+    s.lastServer = rec.lastServer();
+    s.linkTestSeconds = rec.linkTestSeconds();
 
     for (int i = 0; i < kColumnCount; ++i) {
         uint16_t column = word(window.columnWidth(i));
@@ -175,6 +184,15 @@ void writeSnapshot(IniFile& ini, const Snapshot& s)
         ini.setValue(opts, std::string(kProbeKey), probeKindText(s.probe));
     else
         ini.removeValue(opts, std::string(kProbeKey));
+    // An entry text that is blank would read back as none: the key then goes.
+    if (!isBlankText(s.lastServer))
+        ini.setValue(opts, std::string(kLastServerKey), s.lastServer);
+    else
+        ini.removeValue(opts, std::string(kLastServerKey));
+    if (longerTestSeconds(s.linkTestSeconds))
+        ini.setValue(opts, std::string(kLinkTestSecondsKey), std::to_string(s.linkTestSeconds));
+    else
+        ini.removeValue(opts, std::string(kLinkTestSecondsKey));
 
     const std::string cols = sectionName(sid::kSectionColumns);
     for (int i = 0; i < kColumnCount; ++i)
@@ -313,6 +331,10 @@ void loadSettings(SettingsWindow& window, Options& rec, const std::string& path)
     rec.setAddressFamily(family == 4 || family == 6 ? family : 0);
     // A kind this version cannot read is ICMP echo, which every version has.
     rec.setProbeKind(parseProbeKind(ini.value(opts, std::string(kProbeKey))).value_or(ProbeKind{}));
+    rec.setLastServer(ini.value(opts, std::string(kLastServerKey)));
+    // Any other length is the quick test.
+    const uint16_t seconds = profileWord(ini.value(opts, std::string(kLinkTestSecondsKey)));
+    rec.setLinkTestSeconds(longerTestSeconds(seconds) ? seconds : 0);
     auto readValue = [&](OptionId id) { return read[static_cast<size_t>(id)]; };
 
     const DialogBase base = window.dialogBase();

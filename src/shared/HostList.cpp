@@ -139,6 +139,15 @@ std::optional<size_t> pickDefaultServer(const std::vector<HostEntry>& entries, i
     return chosen;
 }
 
+std::optional<size_t> pickStartEntry(const std::vector<HostEntry>& entries, std::string_view saved, int localOffset)
+{
+    if (!saved.empty())
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (equalsIgnoringCase(entries[i].text, saved))
+                return i;
+    return pickDefaultServer(entries, localOffset);
+}
+
 bool forgetHost(std::vector<HostEntry>& entries, size_t index)
 {
     if (index >= entries.size() || entries[index].tag != 0)

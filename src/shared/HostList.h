@@ -76,4 +76,8 @@ int utcOffsetHoursFromSecondsWest(long secondsWest);
 // +14 as -11. No entry taking part gives nullopt.
 std::optional<size_t> pickDefaultServer(const std::vector<HostEntry>& entries, int localOffset);
 
+// The entry the HostBox starts on: the saved one (the last Link Test's server, letter case
+// ignored) when the list holds it, else pickDefaultServer's choice.
+std::optional<size_t> pickStartEntry(const std::vector<HostEntry>& entries, std::string_view saved, int localOffset);
+
 }  // namespace tarvelin

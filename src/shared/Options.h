@@ -1,5 +1,5 @@
-// The Options record: the thirteen persisted settings, each an unsigned 16-bit word, and the
-// address family. One record belongs to each front end that keeps settings (the window reads it
+// The Options record: the thirteen persisted settings, each an unsigned 16-bit word, the
+// address family, the probe kind and the last Link Test's server. One record belongs to each front end that keeps settings (the window reads it
 // from the settings file and the Options dialog edits it); operations never read it, they are
 // handed a ProbeSettings value made from it.
 #pragma once
@@ -8,7 +8,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace tarvelin {
 
@@ -62,6 +64,16 @@ public:
     ProbeKind probeKind() const { return m_probe; }
     void setProbeKind(const ProbeKind& kind) { m_probe = kind; }
 
+    // The last Link Test's server as the HostBox showed it (the LastServer key), preselected at
+    // the next start; empty: none yet.
+    const std::string& lastServer() const { return m_lastServer; }
+    void setLastServer(std::string text) { m_lastServer = std::move(text); }
+
+    // The Link Test's basic test (the LinkTestSeconds key): 0 the quick test of thirty echoes,
+    // else its length in seconds at ten echoes a second (30, 120 or 300).
+    uint16_t linkTestSeconds() const { return m_linkTestSeconds; }
+    void setLinkTestSeconds(uint16_t seconds) { m_linkTestSeconds = seconds; }
+
     // The settings an operation started now runs with.
     ProbeSettings probeSettings() const;
 
@@ -73,6 +85,8 @@ private:
     std::array<uint16_t, kOptionCount> m_values{};
     uint16_t m_addressFamily = 0;
     ProbeKind m_probe;
+    std::string m_lastServer;
+    uint16_t m_linkTestSeconds = 0;
 };
 
 // Key of a field in the settings file's "Options" section (string ids 100 to 112).

@@ -185,6 +185,19 @@ TEST(PickDefaultServerTest, EntryOffsetsOutsideTheRingEnd)
     EXPECT_TRUE(index.has_value());  // any answer will do, as long as the walk ends
 }
 
+// The entry the HostBox starts on: the saved server when the list holds it (letter case aside),
+// else the time zone's choice.
+TEST(PickStartEntryTest, SavedServerFirstThenTheTimeZone)
+{
+    const std::vector<HostEntry> entries = {
+        {"typed.example", 0}, {"Atlantic (a.example)", gameServerTag(-4)}, {"Tokyo (t.example)", gameServerTag(9)}};
+    EXPECT_EQ(pickStartEntry(entries, "Atlantic (a.example)", 9), 1u) << "saved beats the zone";
+    EXPECT_EQ(pickStartEntry(entries, "ATLANTIC (A.EXAMPLE)", 9), 1u);
+    EXPECT_EQ(pickStartEntry(entries, "typed.example", 9), 0u) << "a typed host tested last";
+    EXPECT_EQ(pickStartEntry(entries, "", 9), 2u) << "none saved: the zone";
+    EXPECT_EQ(pickStartEntry(entries, "Gone (g.example)", 9), 2u) << "saved but no longer listed: the zone";
+}
+
 struct ZoneCase {
     long secondsWest;
     int hours;

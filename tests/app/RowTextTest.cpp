@@ -58,8 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {"* Unknown Host * ", "192.0.2.7 ", " ", "1ms"}},
         RowCase{"HopRow", makeHopRow("core.example", address("198.51.100.7"), 3, 460),
                 {"core.example ", "198.51.100.7 ", "3", "460ms"}},
-        RowCase{"SilentHop", makeHopRow("", IpAddress::fromV4(0), 4, 0), {"* Unknown Host * ", "0.0.0.0 ", "4", "0ms"}},
-        RowCase{"SilentHopOfIpv6", makeHopRow("", address("::"), 7, 0), {"* Unknown Host * ", ":: ", "7", "0ms"}},
+        // A hop that never answered has no time: "0ms" would read as a perfect hop.
+        RowCase{"SilentHop", makeHopRow("", IpAddress::fromV4(0), 4, 0), {"* Unknown Host * ", "0.0.0.0 ", "4", ""}},
+        RowCase{"SilentHopOfIpv6", makeHopRow("", address("::"), 7, 0), {"* Unknown Host * ", ":: ", "7", ""}},
         RowCase{"DnsRow", makeDnsRow("host.example", address("192.0.2.7")), {"host.example ", "192.0.2.7 ", "", ""}},
         RowCase{"ControlCharactersBlanked", makeHopRow("gw\tone\r\nx\x7F", address("198.51.100.7"), 2, 9),
                 {"gw one  x  ", "198.51.100.7 ", "2", "9ms"}},

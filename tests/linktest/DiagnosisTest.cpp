@@ -184,7 +184,32 @@ INSTANTIATE_TEST_SUITE_P(
                       hops.pop_back();
                       return hops;
                   }(),
-                  Conclusion::Begins, 5, kLoss, RoutePart::Beyond, "N-NBC"}),
+                  Conclusion::Begins, 5, kLoss, RoutePart::Beyond, "N-NBC"},
+
+        // The rule at its edges. A later hop that lost one echo (chance, not a loss of its own)
+        // does not end the loss as a hop that lost none does: it carries on from hop 4.
+        RouteCase{"LossCarriesOnPastAHopThatLostOneEcho",
+                  route({{4, 15, 10, 12}, {5, 15, 14, 20}, {6, 15, 11, 25}, {7, 15, 11, 30}}), Conclusion::Begins, 4,
+                  kLoss, RoutePart::Provider, "NNBCCC"},
+        // Exactly half of the hops after hop 3 lose echoes (5 and the server; 4 and 6 lost one
+        // each): enough.
+        RouteCase{"ExactlyHalfTheLaterHopsLose",
+                  route({{3, 15, 10, 10}, {4, 15, 14, 12}, {5, 15, 11, 20}, {6, 15, 14, 25}, {7, 15, 11, 30}}),
+                  Conclusion::Begins, 3, kLoss, RoutePart::Provider, "NBCCCC"},
+        // One of four: not enough, hop 3 only answers slowly; the server's own loss remains.
+        RouteCase{"FewerThanHalfTheLaterHopsLose",
+                  route({{3, 15, 10, 10}, {4, 15, 14, 12}, {5, 15, 14, 20}, {6, 15, 14, 25}, {7, 15, 11, 30}}),
+                  Conclusion::Begins, 7, kLoss, RoutePart::Server, "NSNNNB"},
+        // Two lost echoes of fifteen (13 %) are a loss; one is chance.
+        RouteCase{"TwoOfFifteenLost", route({{5, 15, 13, 20}, {6, 15, 13, 25}, {7, 15, 13, 30}}), Conclusion::Begins,
+                  5, kLoss, RoutePart::Beyond, "NNNBCC"},
+        RouteCase{"OneOfFifteenLost", route({{5, 15, 14, 20}, {6, 15, 14, 25}, {7, 15, 14, 30}}),
+                  Conclusion::NothingCarriesOn, 0, kNone, RoutePart::Unknown, "NNNNNN"},
+        // Two of twenty are exactly 10 %, a loss; two of twenty-one (9.5 %) are not.
+        RouteCase{"TwoOfTwentyLost", route({{5, 20, 18, 20}, {6, 20, 18, 25}, {7, 20, 18, 30}}), Conclusion::Begins, 5,
+                  kLoss, RoutePart::Beyond, "NNNBCC"},
+        RouteCase{"TwoOfTwentyOneLost", route({{5, 21, 19, 20}, {6, 21, 19, 25}, {7, 21, 19, 30}}),
+                  Conclusion::NothingCarriesOn, 0, kNone, RoutePart::Unknown, "NNNNNN"}),
     [](const testing::TestParamInfo<RouteCase>& info) { return std::string(info.param.label); });
 
 std::string sentenceOf(const std::vector<HopFigures>& hops, std::string_view domain = kProvider)

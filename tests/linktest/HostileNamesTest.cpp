@@ -363,7 +363,7 @@ TEST_F(HostileNames, LinkTestBoxDialogReportAndMailShowNamesAsPlainText)
     // The verdict names the destination by its reverse name.
     ASSERT_TRUE(box.has_value()) << window->statusText();
     EXPECT_EQ(box->format, Qt::PlainText);
-    EXPECT_TRUE(box->text.startsWith("Link to " + QString::fromStdString(kTargetName) + " is below average."))
+    EXPECT_TRUE(box->text.startsWith("Link to " + QString::fromStdString(kTargetName) + " is below average: "))
         << box->text.toStdString();
 
     ASSERT_TRUE(dialogSeen.has_value()) << window->statusText();

@@ -5,6 +5,7 @@
 // while a test runs.
 #include "app/CommandIds.h"
 #include "results/Columns.h"
+#include "shared/HostList.h"
 #include "shared/Options.h"
 #include "shared/ui/HostInfoDialog.h"
 #include "app/ui/MainWindow.h"
@@ -43,6 +44,7 @@
 #include <mutex>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <thread>
 
 namespace tarvelin {
@@ -176,6 +178,12 @@ protected:
         test::setProbeSettings(options(), kUserSettings);
     }
     // The screenshots want the real boxes: the window again, without the box seam.
+    // A restart: the window closes (saving the settings) and a new one reads them.
+    void reopen()
+    {
+        m_app.close();
+        open();
+    }
     void reopenWithRealBoxes()
     {
         m_app.close();
@@ -197,7 +205,8 @@ protected:
     // Runs a Link Test on host and serves the window until it has ended.
     void runLinkTest(const char* hostName)
     {
-        window->hostBox()->setEditText(QString::fromUtf8(hostName));
+        if (hostName != nullptr)  // null: the server the host box shows
+            window->hostBox()->setEditText(QString::fromUtf8(hostName));
         window->runCommand(cmd::kLinkTest);
         // No check that it is running yet: a name that fails to resolve can end it before this line.
         ASSERT_TRUE(pumpUntil([&] { return !linkTestRunning(); }, std::chrono::seconds(240)))
@@ -295,7 +304,9 @@ TEST_F(LinkTestEndToEnd, FastServerInSimpleModeGetsAnOkBoxWithoutQuestion)
     const std::vector<BoxSeen> seen = seenBoxes();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].caption, "Link Test Results");
-    EXPECT_EQ(seen[0].text, "Link to fast.netlab.test is excellent.  \n");
+    // The grade with the figures behind it (a 20 ms route, nothing lost).
+    const std::regex verdict(R"(Link to fast\.netlab\.test is excellent: 2\d ms average, \d+ ms worst, 0 % lost, )"
+                             R"(jitter \d+\.\d ms\.  )");
     EXPECT_EQ(seen[0].kind, LinkTestDialogs::Box::Ok);
     // Meanwhile the user's settings stayed as they were; the echoes had the Link Test's own: the
     // row is named by a reverse lookup, which the user's settings have off.
@@ -305,7 +316,8 @@ TEST_F(LinkTestEndToEnd, FastServerInSimpleModeGetsAnOkBoxWithoutQuestion)
     EXPECT_FALSE(seen[0].hostBox);
     EXPECT_FALSE(seen[0].advancedItem);
 
-    EXPECT_EQ(window->statusText(), "Link to fast.netlab.test is excellent.  ");
+    EXPECT_TRUE(std::regex_match(window->statusText(), verdict)) << window->statusText();
+    EXPECT_EQ(seen[0].text, window->statusText() + "\n");
     ASSERT_EQ(window->rowCount(), 1) << "the basic test's row stays";
     EXPECT_EQ(window->cell(0, 0), "fast.netlab.test ") << "named by the Link Test's reverse lookup";
     const std::string packets = window->cell(0, 6);  // "received / sent": at least 30 sent
@@ -320,8 +332,32 @@ TEST_F(LinkTestEndToEnd, FastServerInAdvancedModeShowsTheVerdictOnTheStatusLineO
     setAdvanced(true);
     runLinkTest(kFastHost);
     EXPECT_TRUE(seenBoxes().empty());
-    EXPECT_EQ(window->statusText(), "Link to fast.netlab.test is excellent.  ");
+    EXPECT_EQ(window->statusText().rfind("Link to fast.netlab.test is excellent: 2", 0), 0u) << window->statusText();
     EXPECT_TRUE(options().advanced());
+}
+
+// The Link Test's server is saved at close and preselected at the next start, over the time
+// zone's choice; a game server is picked from the list as a player would.
+TEST_F(LinkTestEndToEnd, TheTestedServerIsPreselectedAtTheNextStart)
+{
+    setAdvanced(true);
+    const std::vector<HostEntry> entries = window->hostEntries();
+    const std::optional<size_t> byZone = pickDefaultServer(entries, localUtcOffsetHours());
+    ASSERT_TRUE(byZone.has_value());
+    EXPECT_EQ(window->hostBox()->currentIndex(), int(*byZone)) << "nothing saved yet: the time zone's choice";
+    // Another game server than the zone's; its name does not resolve in the test network, which
+    // ends the test at once, but it was the server tested.
+    size_t other = *byZone;
+    for (size_t i = 0; i < entries.size() && other == *byZone; ++i)
+        if (entries[i].tag != 0 && i != *byZone)
+            other = i;
+    ASSERT_NE(other, *byZone);
+    window->hostBox()->setCurrentIndex(int(other));
+    runLinkTest(nullptr);
+
+    reopen();
+    EXPECT_EQ(window->hostBox()->currentText().toStdString(), entries[other].text);
+    EXPECT_EQ(window->options().lastServer(), entries[other].text);
 }
 
 TEST_F(LinkTestEndToEnd, SlowServerOffersExtendedDiagnosticsAndNoKeepsTheRow)
@@ -333,8 +369,17 @@ TEST_F(LinkTestEndToEnd, SlowServerOffersExtendedDiagnosticsAndNoKeepsTheRow)
     const std::vector<BoxSeen> seen = seenBoxes();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].kind, LinkTestDialogs::Box::YesNoInformation);
-    EXPECT_EQ(seen[0].text,
-              "Link to slow.netlab.test is below average.  \n\nThere are many reasons for a poor connection, "
+    // The verdict with its figures, the one that made the grade poor, then the question.
+    const std::string& text = seen[0].text;
+    const size_t question = text.find("\n\nThere are many reasons");
+    ASSERT_NE(question, std::string::npos) << text;
+    EXPECT_TRUE(std::regex_match(text.substr(0, question),
+                                 std::regex(R"(Link to slow\.netlab\.test is below average: 35\d ms average, \d+ ms worst, )"
+                                            R"(0 % lost, jitter \d+\.\d ms\.  \nWhat made it below average: the time )"
+                                            R"(\(35\d ms average\)\.)")))
+        << text;
+    EXPECT_EQ(text.substr(question),
+              "\n\nThere are many reasons for a poor connection, "
               "ranging from an older modem to possible bottlenecks occurring on the internet.  Would you like "
               "Tarvelin to perform extended diagnostics to try to identify potential problems with the network?");
     EXPECT_FALSE(seen[0].settingsItem) << "Settings... is grayed in Advanced mode";

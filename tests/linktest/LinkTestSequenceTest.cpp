@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -39,9 +40,14 @@ using netlab::router;
 using netlab::silentRouter;
 using test::kUserSettings;
 
-// Servers rated by their delay alone (score = average time): 2 average, 3 below average,
-// 6 extremely poor; quiet answers the Ping and no echo after it (7, no reply).
+// Servers rated by their delay alone (no loss): 2 average, 3 below average, 6 extremely poor;
+// quiet answers the Ping and no echo after it (7, no reply); lossy answers in 20 ms and loses
+// every tenth echo (poor, by its loss alone).
 constexpr const char* kFast = "fast.netlab.test";
+constexpr const char* kLossy = "lossy.netlab.test";
+// 20 ms, with a burst of three lost echoes after the first ten seconds (each holds polling for
+// its 1.5 s time-out).
+constexpr const char* kBursty = "bursty.netlab.test";
 constexpr const char* kAverage = "average.netlab.test";
 constexpr const char* kBelow = "below.netlab.test";
 constexpr const char* kPoor = "poor.netlab.test";
@@ -68,6 +74,12 @@ netlab::Scenario scenario()
     for (uint32_t n = 2; n <= 60; ++n)
         afterThePing.push_back(n);
     s.routes.push_back({host("203.0.113.107", kQuiet, 5, netlab::Loss::of(afterThePing)), {}});
+    // Request 1 is the Ping; of the 30 poll echoes the 10th, 20th and 30th request are lost.
+    s.routes.push_back({host("203.0.113.108", kLossy, 20, netlab::Loss::every(10)), {}});
+    std::vector<uint32_t> burst;
+    for (uint32_t n = 101; n <= 103; ++n)
+        burst.push_back(n);
+    s.routes.push_back({host("203.0.113.109", kBursty, 20, netlab::Loss::of(burst)), {}});
 
     // Hop 1 is never probed (the Link Test starts at hop 2). Then a good gateway, an average hop,
     // a below-average one, an extremely poor one and a silent one; the next router answers with a
@@ -143,7 +155,7 @@ public:
     {
         const std::lock_guard lock(mutex);
         verdicts.push_back(v);
-        return true;
+        return yes.load();
     }
     void results(const LinkTestResults& shown, const CancelSignal&) override
     {
@@ -155,6 +167,7 @@ public:
     std::vector<LinkTestVerdict> verdicts;
     std::optional<LinkTestResults> resultsShown;
     std::atomic<int> failures{0};
+    std::atomic<bool> yes{true};
 };
 
 EngineSeams seamsWith(NameService& names)
@@ -236,7 +249,8 @@ struct VerdictCase {
     const char* host;
     bool advanced;
     std::optional<LinkTestDialogs::Box> box;
-    const char* verdict;
+    const char* verdict;  // a regular expression: the emulated times vary by a millisecond
+    const char* cause;    // the line under the verdict in a box that asks; empty: none
 };
 
 // Each server rated once, in both modes where it matters; No to the extended diagnostics. The
@@ -245,14 +259,21 @@ TEST_F(LinkTestSequence, VerdictBoxAndStatusLinePerRatingAndMode)
 {
     const VerdictCase cases[] = {
         {"AverageInSimpleModeGetsOk", kAverage, false, LinkTestDialogs::Box::Ok,
-         "Link to average.netlab.test is average.  "},
-        {"AverageInAdvancedModeGetsNoBox", kAverage, true, std::nullopt, "Link to average.netlab.test is average.  "},
+         R"(Link to average\.netlab\.test is average: 30\d ms average, 3\d+ ms worst, 0 % lost, jitter \d+\.\d ms\.  )", ""},
+        {"AverageInAdvancedModeGetsNoBox", kAverage, true, std::nullopt,
+         R"(Link to average\.netlab\.test is average: 30\d ms average, 3\d+ ms worst, 0 % lost, jitter \d+\.\d ms\.  )", ""},
         {"BelowAverageAsks", kBelow, true, LinkTestDialogs::Box::YesNoInformation,
-         "Link to below.netlab.test is below average.  "},
+         R"(Link to below\.netlab\.test is below average: 40\d ms average, 4\d+ ms worst, 0 % lost, jitter \d+\.\d ms\.  )",
+         R"(What made it below average: the time \(40\d ms average\)\.)"},
         {"ExtremelyPoorAsks", kPoor, false, LinkTestDialogs::Box::YesNoInformation,
-         "Link to poor.netlab.test is extremely poor.  "},
+         R"(Link to poor\.netlab\.test is extremely poor: 70\d ms average, 7\d+ ms worst, 0 % lost, jitter \d+\.\d ms\.  )",
+         R"(What made it extremely poor: the time \(70\d ms average\)\.)"},
         {"NoReplyAsks", kQuiet, true, LinkTestDialogs::Box::YesNoInformation,
-         "Link to quiet.netlab.test is unreachable (no reply).  "},
+         R"(Link to quiet\.netlab\.test is unreachable \(no reply\): none of 30 echoes answered\.  )", ""},
+        // Fast, but every tenth echo lost: poor, and the loss is what made it so.
+        {"LossyAsks", kLossy, false, LinkTestDialogs::Box::YesNoInformation,
+         R"(Link to lossy\.netlab\.test is poor: 2\d ms average, \d+ ms worst, 10 % lost, jitter \d+\.\d ms\.  )",
+         R"(What made it poor: the loss \(10 % lost\)\.)"},
     };
     std::vector<std::unique_ptr<SequenceWindow>> windows;
     std::vector<OperationId> ops;
@@ -268,19 +289,21 @@ TEST_F(LinkTestSequence, VerdictBoxAndStatusLinePerRatingAndMode)
         test::CoreWindow& window = windows[i]->window;
         ASSERT_TRUE(window.finish(ops[i], 120s)) << "the Link Test did not end";
         expectRestored(window);
-        EXPECT_EQ(window.statusText(), c.verdict);
+        const std::string status = window.statusText();
+        EXPECT_TRUE(std::regex_match(status, std::regex(c.verdict))) << status;
         const std::vector<test::ScriptedDialogs::BoxShown>& boxes = window.dialogs.boxes;
         ASSERT_EQ(boxes.size(), c.box ? 1u : 0u);
         if (c.box) {
             EXPECT_EQ(boxes[0].caption, "Link Test Results");
             EXPECT_EQ(boxes[0].kind, *c.box);
             const std::string& text = boxes[0].text;
-            EXPECT_EQ(text.rfind(std::string(c.verdict) + "\n", 0), 0u) << text;
+            // The box says what the status line says, then (when it asks) the figure that made
+            // the grade poor, an empty line and the question.
             const bool asks = *c.box == LinkTestDialogs::Box::YesNoInformation;
-            EXPECT_EQ(text.find("\n\nThere are many reasons") != std::string::npos, asks) << text;
-            if (!asks) {
-                EXPECT_EQ(text, std::string(c.verdict) + "\n");
-            }
+            const std::string cause = *c.cause ? std::string(c.cause) + "\n" : std::string();
+            const std::string question = asks ? "\nThere are many reasons[\\s\\S]*" : "";
+            EXPECT_TRUE(std::regex_match(text, std::regex(std::string(c.verdict) + "\n" + cause + question))) << text;
+            EXPECT_EQ(text.rfind(status + "\n", 0), 0u) << text;
         }
         EXPECT_FALSE(window.dialogs.results.has_value());
         // The basic test's row stays, named by the Link Test's reverse lookup (the user's
@@ -289,6 +312,58 @@ TEST_F(LinkTestSequence, VerdictBoxAndStatusLinePerRatingAndMode)
         EXPECT_EQ(window.cell(0, column::kHostName), std::string(c.host) + " ");
         EXPECT_EQ(window.results().row(0)->counts.sent, 30u);
     }
+}
+
+// The longer basic test: ten echoes a second for 30 s, and the verdict says in how many of its
+// seconds the link was bad: the loss burst's three echoes hold polling for 4.5 s, five seconds
+// give or take the ones it straddles.
+TEST_F(LinkTestSequence, LongerTestCountsTheBadSeconds)
+{
+    SequenceWindow w(false);
+    answers.yes = false;
+    LinkTestRequest request;
+    request.host = kBursty;
+    request.duration = 30s;
+    const auto start = Clock::now();
+    const OperationId op = w.window.engine.linkTest(request, answers);
+    ASSERT_NE(op, 0u);
+    ASSERT_TRUE(w.window.finish(op, 120s)) << "the Link Test did not end";
+    const auto took = Clock::now() - start;
+    expectRestored(w.window);
+
+    EXPECT_GE(took, 30s) << "it runs for its 30 s";
+    EXPECT_LT(took, 40s);
+    // Ten a second but for the 4.5 s the lost echoes held it.
+    const uint32_t sent = w.window.results().row(0)->counts.sent;
+    EXPECT_GE(sent, 240u);
+    EXPECT_LE(sent, 270u);
+    EXPECT_LE(netlab::lab().requestsAt("203.0.113.109"), 1 + sent + 1) << "the Ping, the polled echoes, one at the end";
+    ASSERT_EQ(answers.verdicts.size(), 1u);
+    const LinkTestVerdict& v = answers.verdicts[0];
+    EXPECT_EQ(v.ratingName, "good") << "3 lost of about 260: over 1 %";
+    ASSERT_TRUE(v.figures.seconds.has_value());
+    EXPECT_EQ(*v.figures.seconds, 30u);
+    EXPECT_GE(v.figures.badSeconds, 4u);
+    EXPECT_LE(v.figures.badSeconds, 6u);
+    const std::regex verdict(R"(Link to bursty\.netlab\.test is good: 2\d ms average, \d+ ms worst, 1 % lost, )"
+                             R"(jitter \d+\.\d ms, bad in [456] of 30 seconds \(\d+ %\)\.  )");
+    EXPECT_TRUE(std::regex_match(w.window.statusText(), verdict)) << w.window.statusText();
+}
+
+// The window's Link Test runs as long as the Options record says: 30 s are 300 echoes on the
+// progress bar. Stop Test ends it at once.
+TEST_F(LinkTestSequence, TheWindowsTestRunsAsLongAsTheOptionsSay)
+{
+    SequenceWindow w(false);
+    w.window.options.setLinkTestSeconds(30);
+    const OperationId op = w.pressLinkTest(kFast);
+    ASSERT_NE(op, 0u);
+    EXPECT_TRUE(waitUntil([&] { return w.window.results().size() == 1 && w.window.view().progressMaximum == 300; }, 10s))
+        << w.window.view().progressMaximum;
+    w.pressLinkTest(kFast);  // Stop Test
+    ASSERT_TRUE(w.window.finish(op, 10s));
+    expectRestored(w.window);
+    EXPECT_EQ(w.window.statusText(), "Link Test stopped");
 }
 
 // ---- The extended diagnostics ---------------------------------------------------------------
@@ -336,8 +411,8 @@ TEST_F(LinkTestSequence, ExtendedDiagnosticsWaitOnTheLastProbedRowAndKeepTheWeak
     EXPECT_EQ(netlab::lab().requestsAt("192.0.2.117"), 3u) << "the silent hop: traced, never polled";
     EXPECT_EQ(netlab::lab().requestsAt("192.0.2.111"), 0u) << "the Link Test's trace starts at hop 2";
     EXPECT_EQ(window.view().progressMaximum, 5 + 15);
-    EXPECT_EQ(window.statusText(), "Link to route.netlab.test is below average.  ")
-        << "the verdict, not the halted poll, is the last word";
+    EXPECT_EQ(window.statusText().rfind("Link to route.netlab.test is below average: 40", 0), 0u)
+        << "the verdict, not the halted poll, is the last word: " << window.statusText();
 }
 
 TEST_F(LinkTestSequence, RouteOfSilentHopsIsNotPolled)

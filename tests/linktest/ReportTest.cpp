@@ -128,7 +128,7 @@ protected:
         // The route after the hop poll: a good router, a silent hop, the slow server.
         results.assign({
             test::polledRowFromCells({"gw.isp.example ", "198.51.100.1 ", "2", "12ms", "12ms", "0%", "15 / 15", "10ms / 14ms"}, 0, 180),
-            test::polledRowFromCells({"* Unknown Host * ", "0.0.0.0 ", "3", "0ms", "", "", "", ""}, 7, 0),
+            test::polledRowFromCells({"* Unknown Host * ", "0.0.0.0 ", "3", "", "", "", "", ""}, 7, 0),
             test::polledRowFromCells({"game.example ", "203.0.113.10 ", "4", "380ms", "371ms", "6%", "14 / 15", "360ms / 390ms"}, 3, 5194),
         });
     }

@@ -338,6 +338,29 @@ TEST_F(PollEngine, ChangedSettingsApplyFromTheNextPoll)
     stopPolling();
 }
 
+// PingPause 0 never floods a host: each gets at most ten echoes a second, also one listed in two
+// rows (they share its ten), while the poll goes on all the time.
+TEST_F(PollEngine, NoHostGetsMoreThanTenEchoesASecond)
+{
+    options().set(OptionId::PingPause, 0);
+    addHostRow(kHosts[0]);
+    addHostRow(kHosts[1]);
+    addHostRow(kHosts[1]);
+    pollRange(0, -1);
+    const auto start = Clock::now();
+    std::this_thread::sleep_for(2s);
+    stopPolling();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    // Ten a second, one more for the round under way when it started; a little room for a
+    // round that left as the stop came.
+    const auto most = static_cast<uint32_t>(10 * seconds) + 2;
+    EXPECT_LE(netlab::lab().requestsAt(kHosts[0]), most);
+    // A round sends the twice-listed host two echoes, so rounds come five a second.
+    EXPECT_GE(netlab::lab().requestsAt(kHosts[0]), 5u) << "polled all the time, 2 ms a round trip";
+    EXPECT_LE(netlab::lab().requestsAt(kHosts[1]), most) << "two rows of one host share its ten";
+    EXPECT_GE(netlab::lab().requestsAt(kHosts[1]), 10u);
+}
+
 // Without a list there is nothing to poll: no status text, no button change, still idle.
 TEST(PollEngineIdle, ToggleOnAnEmptyListDoesNothing)
 {

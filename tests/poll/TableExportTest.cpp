@@ -98,14 +98,14 @@ TEST(TableExport, LongIpv6AddressesWidenTheirColumnForEveryLine)
     const std::string longest = "2001:db8:ffff:1234:5678:9abc:def0:1 ";  // 37 with its blank
     window.setRows({{{"v4.example ", "192.0.2.1 ", "1", "12ms"}, 0, 0},
                     {{"v6.example ", longest, "2", "14ms"}, 0, 0},
-                    {{"* Unknown Host * ", ":: ", "3", "0ms"}, 7, 0}});
+                    {{"* Unknown Host * ", ":: ", "3", ""}, 7, 0}});
     const size_t width = longest.size() + 1;
     const std::string expected =
         padded("Host Name", 33) + padded("IP Address", width) + padded("Hop", 7) + padded("Ping Time", 12) +
         padded("Ping Avg", 11) + padded("% Loss", 10) + padded("Pkts r/s", 11) + "Ping best/worst\r\n" +
         padded("v4.example ", 33) + padded("192.0.2.1 ", width) + padded("1", 7) + "12ms\r\n" +
         padded("v6.example ", 33) + padded(longest, width) + padded("2", 7) + "14ms\r\n" +
-        padded("* Unknown Host * ", 33) + padded(":: ", width) + padded("3", 7) + "0ms\r\n";
+        padded("* Unknown Host * ", 33) + padded(":: ", width) + "3\r\n";  // a silent hop has no time
     EXPECT_EQ(exportTable(window), expected);
 
     window.widths[1] = 0;  // a hidden column stays hidden
@@ -129,7 +129,7 @@ TEST_P(ColumnWidthTable, PieceIsExactlyTheCharacterWidth)
     window.widths = {0, 0, 0, 0, 0, 0, 0, 0};
     window.widths[2] = c.pixels;
     window.widths[3] = c.baseWidth;  // 4 units: 1 character, so the piece is followed
-    window.addResultRow(" \t \t7\t5ms", -1);
+    window.addResultRow(" \t192.0.2.1 \t7\t5ms", -1);  // name and address vanish with their columns
 
     const std::string table = exportTable(window);
     const std::string hopCell = padded("7", c.chars);

@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         HopCase{"NoName", hop("192.0.2.1", "", 12, 3), {"* Unknown Host * ", "192.0.2.1 ", "3", "12ms"}, 0},
         // An answer within the first millisecond is an answer: the 1 ms lamp, not "no reply".
         HopCase{"AnsweredWithinAMillisecond", hop("192.0.2.1", "gw", 0, 1), {"gw ", "192.0.2.1 ", "1", "0ms"}, 0},
-        HopCase{"Silent", hop(nullptr, "", 0, 4, 11010), {"* Unknown Host * ", "0.0.0.0 ", "4", "0ms"}, 7},
+        // A hop that never answered has no time ("0ms" would read as a perfect hop).
+        HopCase{"Silent", hop(nullptr, "", 0, 4, 11010), {"* Unknown Host * ", "0.0.0.0 ", "4", ""}, 7},
         HopCase{"SlowHop", hop("198.51.100.7", "core", 700, 12), {"core ", "198.51.100.7 ", "12", "700ms"}, 6},
         HopCase{"ControlCharactersInAName", hop("192.0.2.1", "a\tb", 5, 1), {"a b ", "192.0.2.1 ", "1", "5ms"}, 0}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -180,13 +180,13 @@ void expectRows(const std::vector<FakeRow>& rows, const std::vector<ExpectedRow>
         EXPECT_EQ(row.cells[0], e.name + " ") << "row " << i;
         EXPECT_EQ(row.cells[1], e.address + " ") << "row " << i;
         EXPECT_EQ(row.cells[2], e.hop) << "row " << i;
-        ASSERT_GE(row.cells[3].size(), 3u) << "row " << i;
-        EXPECT_EQ(row.cells[3].substr(row.cells[3].size() - 2), "ms") << "row " << i;
-        const int t = std::stoi(row.cells[3]);
         if (e.answered) {
+            ASSERT_GE(row.cells[3].size(), 3u) << "row " << i;
+            EXPECT_EQ(row.cells[3].substr(row.cells[3].size() - 2), "ms") << "row " << i;
+            const int t = std::stoi(row.cells[3]);
             EXPECT_EQ(row.icon, ratingIcon(uint32_t(std::max(t, 1)))) << "row " << i;
         } else {
-            EXPECT_EQ(row.cells[3], "0ms") << "row " << i;
+            EXPECT_EQ(row.cells[3], "") << "row " << i << ": a silent hop has no time";
             EXPECT_EQ(row.icon, kNoReplyIcon) << "row " << i;
         }
         for (size_t c = 4; c < 8; ++c)

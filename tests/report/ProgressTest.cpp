@@ -80,7 +80,8 @@ TEST_F(ConsoleProgress, LinkTestNamesItsStepAndTellsTheGradeFirst)
     request.graded = [&](const ConsoleLinkTestResult& result) {
         ++graded;
         EXPECT_TRUE(result.graded);
-        EXPECT_EQ(formatLinkTestGrade(result), "Grade: excellent (0)\nLink to game.netlab.test is excellent.\n");
+        EXPECT_EQ(formatLinkTestGrade(result).rfind("Grade: excellent (0)\nLink to game.netlab.test is excellent: ", 0), 0u)
+            << formatLinkTestGrade(result);
         note("graded");
     };
     request.ask = [&](const std::string&) { return asked = true; };
@@ -97,6 +98,26 @@ TEST_F(ConsoleProgress, LinkTestNamesItsStepAndTellsTheGradeFirst)
         expected.push_back("Link Test of game.netlab.test: echo " + std::to_string(echo) + of);
     expected.push_back("graded");
     EXPECT_EQ(lines(), expected);
+}
+
+// --duration: ten echoes a second for the length asked, the progress counting to its echoes.
+// Stopped after a few of them (the whole test would take its 30 s).
+TEST_F(ConsoleProgress, LongerLinkTestCountsToItsEchoes)
+{
+    ConsoleLinkTestRequest request;
+    request.hostBoxText = kGameHost;
+    request.duration = 30s;
+    std::atomic<bool> stop{false};
+    request.progress = [&](const std::string& line) {
+        note(line);
+        if (line == "Link Test of game.netlab.test: echo 3 of 300")
+            stop = true;
+    };
+    const ConsoleLinkTestResult result = runConsoleLinkTest(request, stop);
+    EXPECT_TRUE(result.interrupted);
+    const std::vector<std::string> seen = lines();
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "Link Test of game.netlab.test: echo 3 of 300"), seen.end())
+        << (seen.empty() ? "no progress" : seen.back());
 }
 
 // A poor grade asks its question after the grade was told. Slow (a server 360 ms away, 30

@@ -156,6 +156,9 @@ TEST_F(ReportProgram, ErrorsAndExitCodes)
         {"negative interval", {"--report", kGameHost, "--interval", "-1"}, 2, "--interval wants seconds from 0 to 3600"},
         {"both modes", {"--report", kGameHost, "--link-test", kGameHost}, 2, "--report and --link-test cannot be combined"},
         {"extended with report", report(kGameHost, {"--extended"}), 2, "--extended goes with --link-test"},
+        {"duration with report", report(kGameHost, {"--duration", "30"}), 2, "--duration goes with --link-test"},
+        {"duration not one of the lengths", with(linkTest, {"--duration", "45"}), 2,
+         "--duration wants 30, 120 or 300 seconds, not '45'"},
         {"stray argument", {"--report", kGameHost, "extra"}, 2, "unexpected argument 'extra'"},
         {"window option with its value after =", {"--platform=offscreen"}, 2,
          "'--platform' is a window option of Qt, which takes its value after a blank: --platform <value>"},
@@ -467,7 +470,10 @@ TEST_F(ReportProgram, LinkTestPrintsGradeAndVerdictAndLeavesTheSettingsFileAlone
     const std::string before = readFile(m_settings);
     const ProgramRun run = runProgram({"--link-test", kGameHost, "--settings", m_settings.string()});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, "Grade: excellent (0)\nLink to game.netlab.test is excellent.\n");
+    // The verdict with the figures behind the grade (a 20 ms server, nothing lost).
+    EXPECT_TRUE(std::regex_match(run.out, std::regex(R"(Grade: excellent \(0\)\nLink to game\.netlab\.test is excellent: )"
+                                                     R"(2\d ms average, \d+ ms worst, 0 % lost, jitter \d+\.\d ms\.\n)")))
+        << run.out;
     EXPECT_EQ(run.err, "");
     EXPECT_GE(lab().requestsAt(kGameAddress), 31u) << "the Ping's echo and the 30 of the grade";
     EXPECT_EQ(readFile(m_settings), before);
@@ -532,7 +538,7 @@ TEST_F(ReportProgram, DISABLED_LinkTestExtendedOnASlowServer)
     const ProgramRun run = runProgram({"--link-test", "slow.netlab.test", "--extended", "--settings", m_settings.string()});
     std::cout << run.out << run.err;
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    EXPECT_EQ(run.out.rfind("Grade: below average (3)\nLink to slow.netlab.test is below average.\n", 0), 0u);
+    EXPECT_EQ(run.out.rfind("Grade: below average (3)\nLink to slow.netlab.test is below average: 36", 0), 0u);
     EXPECT_NE(run.out.find("  slow.netlab.test  203.0.113.40  below average  "), std::string::npos) << "with its finding";
     EXPECT_NE(run.out.find("Traceroute from "), std::string::npos);
     EXPECT_EQ(readFile(m_settings), before);

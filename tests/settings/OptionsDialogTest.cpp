@@ -53,6 +53,10 @@ TEST_F(OptionsDialogTest, ShowsTheRecordInTabOrder)
     EXPECT_EQ(dialog.reverseDnsBox()->text(), "Reverse DNS Lookups");
     EXPECT_EQ(dialog.skipFirstHopBox()->text(), "Skip first hop of Traceroute");
     EXPECT_TRUE(dialog.okButton()->isDefault());
+    // The pause's field says that polling never floods a host, whatever it holds.
+    EXPECT_EQ(dialog.numberField(OptionId::PingPause)->toolTip(),
+              "The pause after each polled host. Whatever it says, polling sends no host more than ten echoes "
+              "a second.");
 
     // The Tab key walks the controls in the order of their ids' table.
     std::vector<int> order;
@@ -62,7 +66,7 @@ TEST_F(OptionsDialogTest, ShowsTheRecordInTabOrder)
             order.push_back(w->property("controlId").toInt());
         w = w->nextInFocusChain();
     } while (w != dialog.numberField(OptionId::MaxTimeout) && order.size() < 20);
-    EXPECT_EQ(order, (std::vector<int>{1012, 1003, 1007, 1004, 1005, 1006, 1010, 1011, 1013, 1014, 1015, 1, 2}));
+    EXPECT_EQ(order, (std::vector<int>{1012, 1003, 1007, 1004, 1005, 1006, 1010, 1011, 1013, 1014, 1015, 1016, 1, 2}));
 }
 
 TEST_F(OptionsDialogTest, AddressFamilyShownAndStored)
@@ -101,7 +105,8 @@ TEST_F(OptionsDialogTest, LaidOutInDialogUnitsBesideTheMainWindow)
     EXPECT_GE(bh, fm.height());
     auto px = [&](int x, int y, int w, int h) { return QRect(x * bw / 4, y * bh / 8, w * bw / 4, h * bh / 8); };
 
-    EXPECT_EQ(dialog.size(), QSize(232 * bw / 4, 116 * bh / 8));
+    EXPECT_EQ(dialog.size(), QSize(232 * bw / 4, 142 * bh / 8));
+    EXPECT_EQ(dialog.linkTestLengthBox()->geometry(), px(175, 125, 50, 12));
     EXPECT_EQ(dialog.numberField(OptionId::MaxTimeout)->geometry(), px(95, 10, 40, 12));
     EXPECT_EQ(dialog.numberField(OptionId::MaxHops)->geometry(), px(85, 90, 20, 12));
     EXPECT_EQ(dialog.skipFirstHopBox()->geometry(), px(115, 94, 101, 10));
@@ -131,6 +136,22 @@ TEST_F(OptionsDialogTest, LaidOutInDialogUnitsBesideTheMainWindow)
 
     const QPoint client = main.mapToGlobal(QPoint(0, main.menuBar()->height()));
     EXPECT_EQ(dialog.pos(), client + QPoint(32 * bw / 4, 16 * bh / 8));
+}
+
+// The Link Test's length: shown from the record, stored on OK.
+TEST_F(OptionsDialogTest, LinkTestLengthShownAndStored)
+{
+    m_options.setLinkTestSeconds(120);
+    OptionsDialog dialog(nullptr, m_options);
+    QComboBox* length = dialog.linkTestLengthBox();
+    QStringList items;
+    for (int i = 0; i < length->count(); ++i)
+        items << length->itemText(i);
+    EXPECT_EQ(items, (QStringList{"Quick", "30 s", "2 min", "5 min"}));
+    EXPECT_EQ(length->currentText(), "2 min");
+    length->setCurrentIndex(3);
+    dialog.accept();
+    EXPECT_EQ(m_options.linkTestSeconds(), 300);
 }
 
 // Presses OK and answers the box it may raise; gives the box's text, or nothing when no box came.

@@ -285,6 +285,59 @@ TEST_F(SettingsSave, AddressFamilyKeyOnlyWhenAFamilyIsChosen)
     EXPECT_EQ(odd.options.addressFamily(), 0) << "anything but 4 or 6 is automatic";
 }
 
+// The last Link Test's server: written as LastServer in [Options] once there is one, and read
+// back at the next start (a program run: save at close, load into a new window).
+TEST_F(SettingsSave, LastServerLoadsBackAtTheNextStart)
+{
+    TempDir dir;
+    const std::string path = dir.file("TARVELIN.INI");
+    FakeSettingsWindow window;
+    window.entries = kBuiltIn;
+    window.geometry = PixelRect{0, 0, 100, 100};
+    const std::string none = "[Options]\n" + kDefaultOptionLines + "Left=0\nTop=0\nAdvanced=0\n" + kDefaultColumns;
+    ASSERT_TRUE(saveSettings(window, window.options, path));
+    EXPECT_EQ(readFile(path), none) << "no Link Test yet: no key";
+
+    const std::string server = kBuiltIn.front().text;  // Pacific: not the zone's choice at UTC
+    window.options.setLastServer(server);
+    ASSERT_TRUE(saveSettings(window, window.options, path));
+    std::string expected = none;
+    expected.insert(expected.find("[Columns]"), "LastServer=" + server + "\n");
+    EXPECT_EQ(readFile(path), expected);
+
+    FakeSettingsWindow again;
+    loadSettings(again, again.options, path);
+    EXPECT_EQ(again.options.lastServer(), server);
+    EXPECT_EQ(pickStartEntry(again.entries, again.options.lastServer(), 0), 0u) << "the saved server is preselected";
+    EXPECT_EQ(pickStartEntry(again.entries, "", 0), 2u) << "where the time zone alone picks Atlantic";
+}
+
+// The Link Test's length: LinkTestSeconds only for a longer test; any other value reads as quick.
+TEST_F(SettingsSave, LinkTestSecondsOnlyForALongerTest)
+{
+    TempDir dir;
+    const std::string path = dir.file("TARVELIN.INI");
+    FakeSettingsWindow window;
+    window.entries = kBuiltIn;
+    window.geometry = PixelRect{0, 0, 100, 100};
+    const std::string quick = "[Options]\n" + kDefaultOptionLines + "Left=0\nTop=0\nAdvanced=0\n" + kDefaultColumns;
+    for (const uint16_t seconds : {30, 120, 300, 0}) {
+        window.options.setLinkTestSeconds(seconds);
+        ASSERT_TRUE(saveSettings(window, window.options, path));
+        std::string expected = quick;
+        if (seconds != 0)
+            expected.insert(expected.find("[Columns]"), "LinkTestSeconds=" + std::to_string(seconds) + "\n");
+        EXPECT_EQ(readFile(path), expected);
+        FakeSettingsWindow again;
+        loadSettings(again, again.options, path);
+        EXPECT_EQ(again.options.linkTestSeconds(), seconds);
+    }
+    writeFile(path, "[Options]\nLinkTestSeconds=45\n");
+    FakeSettingsWindow odd;
+    loadSettings(odd, odd.options, path);
+    EXPECT_EQ(odd.options.linkTestSeconds(), 0) << "a length the dialog cannot show is the quick test";
+}
+
 TEST_F(SettingsSave, KeepsCommentsUnknownSectionsKeysAndGameServers)
 {
     TempDir dir;

@@ -142,7 +142,8 @@ MainWindow::~MainWindow()
 
 void MainWindow::pickDefaultServer()
 {
-    if (const auto index = tarvelin::pickDefaultServer(m_state.hostEntries(), localUtcOffsetHours()))
+    // The last Link Test's server when one is saved; the time zone's choice only without one.
+    if (const auto index = pickStartEntry(m_state.hostEntries(), m_options.lastServer(), localUtcOffsetHours()))
         hostBox()->setCurrentIndex(static_cast<int>(*index));
 }
 

@@ -360,6 +360,11 @@ int runCommandLineMode(int argc, char** argv)
     const QCommandLineOption extendedOption(QStringLiteral("extended"),
                                             QStringLiteral("Run the extended diagnostics on a poor grade "
                                                            "without asking, and print the diagnostic report."));
+    const QCommandLineOption durationOption(QStringLiteral("duration"),
+                                            QStringLiteral("Run the basic test for 30, 120 or 300 seconds at ten "
+                                                           "echoes a second instead of the quick thirty echoes; the "
+                                                           "verdict also says in how many seconds the link was bad."),
+                                            QStringLiteral("seconds"));
     const QCommandLineOption settingsOption(QStringLiteral("settings"),
                                             QStringLiteral("Read the settings from <file> instead of TARVELIN.INI "
                                                            "(never written in these modes; command-line settings "
@@ -376,7 +381,7 @@ int runCommandLineMode(int argc, char** argv)
         {"Monitor options", {alertOption}},
         {"Probe settings of the report (over the settings file's, for this run only)",
          {probeOption, maxHopsOption, numericOption, timeoutOption, firstHopOption}},
-        {"Link Test options", {extendedOption}},
+        {"Link Test options", {extendedOption, durationOption}},
         {"Both modes", {settingsOption}},
         {"The window", {platformOption}},
     };
@@ -420,6 +425,8 @@ int runCommandLineMode(int argc, char** argv)
                           mode);
     if (report && parser.isSet(extendedOption))
         return usageError("--extended goes with --link-test");
+    if (report && parser.isSet(durationOption))
+        return usageError("--duration goes with --link-test");
     if (monitor && parser.isSet(countOption))
         return usageError("--count goes with --report (the monitor polls until it is stopped)");
     if (!monitor && parser.isSet(alertOption))
@@ -468,6 +475,13 @@ int runCommandLineMode(int argc, char** argv)
         request.family = settings->options.probeSettings().family;
         request.probe = probeOfEntry(settings->hostEntries, request.hostBoxText).value_or(ProbeKind{});
         request.extended = parser.isSet(extendedOption);
+        if (parser.isSet(durationOption)) {
+            // The Options dialog's lengths: a test between them has no verdict to compare with.
+            const QString value = parser.value(durationOption).trimmed();
+            if (value != QLatin1String("30") && value != QLatin1String("120") && value != QLatin1String("300"))
+                return usageError("--duration wants 30, 120 or 300 seconds, not '" + value.toStdString() + "'");
+            request.duration = std::chrono::seconds(value.toInt());
+        }
         if (::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1)
             request.ask = askOnTerminal;
         ConsoleLinkTestResult result;

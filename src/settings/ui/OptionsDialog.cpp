@@ -33,12 +33,15 @@ struct FieldLayout {
     const char* label;
     UnitRect field;
     int labelWidth;
+    const char* tip = nullptr;  // the field's and its label's tooltip
 };
 
 // In tab order.
 constexpr FieldLayout kFields[] = {
     {optionsdlg::kMaxTimeout, OptionId::MaxTimeout, "Operation Timeout (ms)", {95, 10, 40, 12}, 85},
-    {optionsdlg::kPingPause, OptionId::PingPause, "Continuous ping delay (ms)", {95, 25, 40, 12}, 85},
+    {optionsdlg::kPingPause, OptionId::PingPause, "Continuous ping delay (ms)", {95, 25, 40, 12}, 85,
+     "The pause after each polled host. Whatever it says, polling sends no host more than ten echoes "
+     "a second."},
     {optionsdlg::kPingBuff, OptionId::PingBuff, "Ping buffer (in bytes)", {85, 45, 20, 12}, 72},
     {optionsdlg::kTtl, OptionId::TTL, "Ping TTL", {85, 60, 20, 12}, 72},
     {optionsdlg::kPingRetries, OptionId::PingRetries, "Traceroute ping retries", {85, 76, 20, 12}, 72},
@@ -57,8 +60,11 @@ constexpr UnitRect kProbeKindLabelRect{175, 71, 50, 10};
 constexpr UnitRect kProbeKindRect{175, 82, 50, 12};
 constexpr UnitRect kProbePortLabelRect{175, 98, 20, 12};
 constexpr UnitRect kProbePortRect{197, 98, 28, 12};
+// Below them: how long the Link Test's basic test runs.
+constexpr UnitRect kLinkTestLengthLabelRect{175, 114, 50, 10};
+constexpr UnitRect kLinkTestLengthRect{175, 125, 50, 12};
 constexpr int kDialogWidth = 232;
-constexpr int kDialogHeight = 116;
+constexpr int kDialogHeight = 142;
 constexpr int kOffsetX = 32;  // from the main window's client area
 constexpr int kOffsetY = 16;
 
@@ -135,6 +141,10 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(ma
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setBuddy(edit);
         units.fit(QSize(label->sizeHint().width(), label->sizeHint().height()), f.labelWidth, f.field.h);
+        if (f.tip != nullptr) {
+            edit->setToolTip(QString::fromLatin1(f.tip));
+            label->setToolTip(QString::fromLatin1(f.tip));
+        }
         labels.push_back(label);
         m_fields.push_back({f.option, edit});
     }
@@ -193,6 +203,21 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(ma
     connect(m_probeKind, &QComboBox::currentIndexChanged, this, portTaken);
     portTaken();
 
+    m_linkTestLength = new QComboBox(this);
+    m_linkTestLength->setProperty("controlId", optionsdlg::kLinkTestLength);
+    m_linkTestLength->addItem(QStringLiteral("Quick"), 0);
+    m_linkTestLength->addItem(QStringLiteral("30 s"), 30);
+    m_linkTestLength->addItem(QStringLiteral("2 min"), 120);
+    m_linkTestLength->addItem(QStringLiteral("5 min"), 300);
+    m_linkTestLength->setCurrentIndex(std::max(0, m_linkTestLength->findData(int(rec.linkTestSeconds()))));
+    m_linkTestLength->setToolTip(QStringLiteral("How long the Link Test's basic test runs: quick (thirty echoes), or ten "
+                                                "echoes a second for 30 seconds, 2 or 5 minutes, which shows lag that "
+                                                "comes and goes"));
+    units.fit(m_linkTestLength->sizeHint(), kLinkTestLengthRect.w, kLinkTestLengthRect.h);
+    m_linkTestLengthLabel = new QLabel(QStringLiteral("&Link Test"), this);
+    m_linkTestLengthLabel->setBuddy(m_linkTestLength);
+    units.fit(m_linkTestLengthLabel->sizeHint(), kLinkTestLengthLabelRect.w, kLinkTestLengthLabelRect.h);
+
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setProperty("controlId", optionsdlg::kOk);
     m_ok->setDefault(true);
@@ -218,6 +243,8 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(ma
     m_probeKind->setGeometry(units.rect(kProbeKindRect));
     m_probePortLabel->setGeometry(units.rect(kProbePortLabelRect));
     m_probePort->setGeometry(units.rect(kProbePortRect));
+    m_linkTestLengthLabel->setGeometry(units.rect(kLinkTestLengthLabelRect));
+    m_linkTestLength->setGeometry(units.rect(kLinkTestLengthRect));
     m_ok->setGeometry(units.rect(kOkRect));
     m_cancel->setGeometry(units.rect(kCancelRect));
 
@@ -228,7 +255,8 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(ma
     setTabOrder(m_skipFirstHop, m_addressFamily);
     setTabOrder(m_addressFamily, m_probeKind);
     setTabOrder(m_probeKind, m_probePort);
-    setTabOrder(m_probePort, m_ok);
+    setTabOrder(m_probePort, m_linkTestLength);
+    setTabOrder(m_linkTestLength, m_ok);
     setTabOrder(m_ok, m_cancel);
     m_fields.front().edit->setFocus();
 
@@ -287,6 +315,7 @@ void OptionsDialog::accept()
     rec.set(OptionId::MiscFlags, m_reverseDns->isChecked() ? 0 : 1);
     rec.setAddressFamily(static_cast<uint16_t>(m_addressFamily->currentData().toInt()));
     rec.setProbeKind(probe);
+    rec.setLinkTestSeconds(static_cast<uint16_t>(m_linkTestLength->currentData().toInt()));
     QDialog::accept();
 }
 

@@ -33,6 +33,7 @@ inline constexpr int kSkipFirstHop = 1011;
 inline constexpr int kAddressFamily = 1013;
 inline constexpr int kProbeKind = 1014;
 inline constexpr int kProbePort = 1015;
+inline constexpr int kLinkTestLength = 1016;
 inline constexpr int kOk = 1;
 inline constexpr int kCancel = 2;
 }  // namespace optionsdlg
@@ -58,6 +59,8 @@ public:
     // port, which only UDP and TCP take.
     QComboBox* probeKindBox() const { return m_probeKind; }
     QLineEdit* probePortField() const { return m_probePort; }
+    // The Link Test's basic test: quick, or 30 s, 2 or 5 min (item data: seconds, 0 quick).
+    QComboBox* linkTestLengthBox() const { return m_linkTestLength; }
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
     // The dialog units in use: the dialog font's base units, widened where a text would not fit.
@@ -85,6 +88,8 @@ private:
     QComboBox* m_probeKind = nullptr;
     QLabel* m_probePortLabel = nullptr;
     QLineEdit* m_probePort = nullptr;
+    QComboBox* m_linkTestLength = nullptr;
+    QLabel* m_linkTestLengthLabel = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     DialogBase m_base;
