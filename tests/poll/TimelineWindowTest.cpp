@@ -251,11 +251,12 @@ TEST_F(TimelineWindowTest, LossBurstAndSpikeShowWhereAndWhenTheyHappened)
         EXPECT_EQ(spikes[a], hop >= 2 ? 1 : 0) << a;
     }
 
-    // The PNG is the chart as shown.
+    // The PNG is the chart as shown, with its caption above and its legend below.
     const QString pngPath = dir.filePath(QStringLiteral("timeline.png"));
     ASSERT_TRUE(timeline->savePng(pngPath));
     const QImage png(pngPath);
-    EXPECT_EQ(png.size(), timeline->chart()->size());
+    EXPECT_EQ(png.width(), timeline->chart()->width());
+    EXPECT_GT(png.height(), timeline->chart()->height());
 }
 
 TEST_F(TimelineWindowTest, MenuBarOpensItOnTheSelectedRowAndEmptyingTheListEmptiesIt)
