@@ -439,6 +439,25 @@ TEST_F(CommandKeysTest, AltLettersNeverReachTheHostBoxAndDisabledCommandsDoNotRu
     EXPECT_EQ(m_bar->hostBox()->currentText(), typed + "x");
 }
 
+// Every stop of the toolbar shows that it has the keyboard focus.
+TEST_F(CommandKeysTest, EveryToolbarStopShowsTheFocus)
+{
+    m_bar->setAdvanced(true);
+    pumpEvents();
+    for (int command : {cmd::kLinkTest, cmd::kDnsLookup, cmd::kWhois, cmd::kPing, cmd::kTraceroute, cmd::kPoll,
+                        cmd::kWebSite}) {
+        SCOPED_TRACE(command);
+        QToolButton* b = m_bar->button(command);
+        m_bar->hostBox()->lineEdit()->setFocus(Qt::TabFocusReason);
+        pumpEvents();
+        const QImage without = b->grab().toImage();
+        b->setFocus(Qt::TabFocusReason);
+        pumpEvents();
+        ASSERT_TRUE(b->hasFocus());
+        EXPECT_NE(b->grab().toImage(), without) << "no focus mark";
+    }
+}
+
 TEST_F(MainWindowTest, EnterAndTheKeysRunTheCommandsOfTheWindow)
 {
     // Loopback only. Advanced mode: Enter pings, Alt+P pings; the letters never reach the box,

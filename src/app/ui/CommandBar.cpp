@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
@@ -96,6 +97,7 @@ CommandBar::CommandBar(QMainWindow* window, WindowState& state, std::function<vo
     m_webButton->setAccessibleName(QStringLiteral("HomePage"));
     m_webButton->setToolTip(withKeys(fromText(loadString(sid::kWebSite)), cmd::kWebSite));
     m_webButton->setFocusPolicy(Qt::TabFocus);
+    m_webButton->installEventFilter(this);
     connect(m_webButton, &QToolButton::clicked, this, [this] { m_runCommand(cmd::kWebSite); });
     webLayout->addWidget(m_webButton);
     m_toolBar->addWidget(webHolder);
@@ -152,6 +154,7 @@ QAction* CommandBar::addCommandButton(int command, int image, int tooltipId)
     if (QWidget* w = m_toolBar->widgetForAction(action)) {
         w->setAccessibleName(art::toolbarCaption(image));
         w->setFocusPolicy(Qt::TabFocus);  // reachable from the keyboard, as every command is
+        w->installEventFilter(this);      // and shows when it has the focus
     }
     m_buttons[command] = Button{action, image, image};
     return action;
@@ -203,8 +206,25 @@ void CommandBar::createHostBox()
     m_toolBar->addWidget(m_hostGap);
 }
 
+bool CommandBar::paintFocusMark(QObject* button, QEvent* paint)
+{
+    auto* widget = static_cast<QWidget*>(button);
+    m_inButtonPaint = true;
+    button->event(paint);
+    m_inButtonPaint = false;
+    if (widget->hasFocus()) {
+        QPainter p(widget);
+        p.setPen(QPen(widget->palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(widget->rect()).adjusted(1, 1, -1, -1));
+    }
+    return true;
+}
+
 bool CommandBar::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Paint && !m_inButtonPaint && qobject_cast<QToolButton*>(watched))
+        return paintFocusMark(watched, event);
     if (event->type() == QEvent::KeyPress && watched == m_hostBox->lineEdit()) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;

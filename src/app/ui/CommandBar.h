@@ -74,6 +74,10 @@ private:
     // Takes a typed host out of the HostBox's list; false for a game server.
     bool forgetHost(int index);
 
+    // Draws the keyboard focus mark on a toolbar button after the button itself: the style
+    // draws none on a tool button.
+    bool paintFocusMark(QObject* button, QEvent* paint);
+
     QMainWindow* m_window;
     WindowState& m_state;
     std::function<void(int)> m_runCommand;
@@ -88,6 +92,7 @@ private:
     std::map<int, Button> m_buttons;           // by command id
     uint64_t m_shownHostList = 0;              // the host list's version the box shows
     bool m_advanced = false;
+    bool m_inButtonPaint = false;  // a button paints itself inside paintFocusMark
 };
 
 }  // namespace tarvelin
