@@ -10,7 +10,7 @@
 # column and a route copied for sharing, network-column.png and copy-for-sharing.png; a TCP trace,
 # trace-tcp.png; the host box after Alt and the command letters, host-box-keys.png, and a toolbar
 # stop's focus mark, toolbar-focus.png; the saved timeline PNG with its caption and legend,
-# timeline-saved.png; the results dialog naming the report's recipient, results-recipient.png.
+# timeline-saved.png (results.png shows the report's recipient beside E-Mail Report).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 

@@ -423,6 +423,8 @@ TEST_F(TimelineWindowTest, DISABLED_Screenshots)
     pumpUntil([] { return false; }, 300ms);
     timeline->refresh();
     timeline->grab().save(dir.filePath(QStringLiteral("timeline-route.png")));
+    // What Save PNG writes: the chart with the host, the time range and a legend.
+    timeline->savePng(dir.filePath(QStringLiteral("timeline-saved.png")));
 }
 
 }  // namespace
