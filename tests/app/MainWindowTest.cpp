@@ -434,9 +434,13 @@ TEST_F(CommandKeysTest, AltLettersNeverReachTheHostBoxAndDisabledCommandsDoNotRu
     EXPECT_EQ(press(Qt::Key_Return, Qt::NoModifier), std::vector<int>{});
     EXPECT_EQ(m_bar->hostBox()->currentText(), typed);
 
-    // Plain letters still type.
+    // Plain letters still type, and Alt+Down still opens the list.
     QTest::keyClicks(m_bar->hostBox()->lineEdit(), QStringLiteral("x"));
     EXPECT_EQ(m_bar->hostBox()->currentText(), typed + "x");
+    m_bar->hostBox()->addItem(QStringLiteral("atlantic.myrefall.example"));
+    QTest::keyClick(m_bar->hostBox()->lineEdit(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(pumpUntil([&] { return m_bar->hostBox()->view()->isVisible(); }, std::chrono::seconds(5)));
+    m_bar->hostBox()->hidePopup();
 }
 
 // Every stop of the toolbar shows that it has the keyboard focus.

@@ -236,7 +236,9 @@ bool CommandBar::eventFilter(QObject* watched, QEvent* event)
         }
         // Alt and a letter is a command's key or a menu's, which took it if it was one; what is
         // left never types into the box (AltGr comes as its own modifier and still types).
-        if (mods.testFlag(Qt::AltModifier) && !mods.testFlag(Qt::ControlModifier))
+        // Alt with a key that types nothing (Alt+Down opens the list) goes on as before.
+        if (mods.testFlag(Qt::AltModifier) && !mods.testFlag(Qt::ControlModifier) && !key->text().isEmpty() &&
+            key->text().front().isPrint())
             return true;
     }
     if (event->type() == QEvent::KeyPress && watched == m_hostBox->view()) {
