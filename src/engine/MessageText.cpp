@@ -1,9 +1,8 @@
 // Engine messages as texts.
 #include "engine/MessageText.h"
 
-#include "shared/AddressScope.h"
-
 #include "shared/StringTable.h"
+#include "shared/AddressScope.h"  // Who is: which addresses no WHOIS server knows
 
 namespace tarvelin {
 
