@@ -8,7 +8,9 @@
 # timeline of one host and of a whole route, timeline-host.png and timeline-route.png (a minute
 # of polling); the list while polling a route with slow and lossy hosts, polling.png; the Network
 # column and a route copied for sharing, network-column.png and copy-for-sharing.png; a TCP trace,
-# trace-tcp.png.
+# trace-tcp.png; the host box after Alt and the command letters, host-box-keys.png, and a toolbar
+# stop's focus mark, toolbar-focus.png; the saved timeline PNG with its caption and legend,
+# timeline-saved.png (results.png shows the report's recipient beside E-Mail Report).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 

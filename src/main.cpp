@@ -1,11 +1,11 @@
 // Entry point: one main window until the user closes it; or, with the options of the command
 // line's modes, a run on the console without any window (console/ui/CommandLine.h).
+#include "app/ui/Artwork.h"
 #include "app/ui/MainWindow.h"
 #include "console/ui/CommandLine.h"
 #include "probes/OwnerLookup.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char** argv)
 {
@@ -17,10 +17,7 @@ int main(int argc, char** argv)
     // The icon of the desktop entry, for every window; the desktop file name lets a Wayland
     // compositor find the entry (and its icon) for the window.
     QApplication::setDesktopFileName(QStringLiteral(TARVELIN_APP_ID));
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/tarvelin-%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(tarvelin::art::windowIcon());
     {
         // Its destructor ends every operation before the widgets go.
         tarvelin::WindowSetup setup;

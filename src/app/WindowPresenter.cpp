@@ -179,16 +179,29 @@ OperationId WindowPresenter::dnsLookup(std::string* lookedUp)
     return m_engine.lookup(host, m_options.probeSettings().family);
 }
 
-OperationId WindowPresenter::whois(const std::string& host, std::function<void(const std::string&)> onReply)
+OperationId WindowPresenter::whois(const std::string& host, std::function<void(const std::string&)> onReply,
+                                   std::function<void(const std::string&)> onStatus, std::optional<IpAddress> address)
 {
     if (host.empty())
         return 0;
+    // No WHOIS server knows who has a private, shared or local address: say so, ask none.
+    if (!address)
+        address = IpAddress::parse(host);
+    if (address) {
+        if (std::string answer = whoisNotAskedText(*address, host); !answer.empty()) {
+            m_state.setStatusText(answer);
+            if (onStatus)
+                onStatus(answer);
+            return 0;
+        }
+    }
     WhoisTarget target = m_whoisTarget;
     target.options.family = m_options.probeSettings().family;
     {
         // Taken by the query's StartedEvent, which comes before anything the query says.
         const std::lock_guard lock(m_mutex);
         m_whoisReplies[0] = std::move(onReply);
+        m_whoisStatus[0] = std::move(onStatus);
     }
     return m_engine.whois(host, target);
 }
@@ -259,7 +272,16 @@ void WindowPresenter::showStatus(const StatusEvent& event)
         if (const auto it = m_whoisOutcomes.find(event.op); it != m_whoisOutcomes.end())
             whois = it->second;
     }
-    m_state.setStatusText(messageText(event.message, whois ? &*whois : nullptr));
+    const std::string text = messageText(event.message, whois ? &*whois : nullptr);
+    m_state.setStatusText(text);
+    std::function<void(const std::string&)> tell;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (const auto it = m_whoisStatus.find(event.op); it != m_whoisStatus.end())
+            tell = it->second;
+    }
+    if (tell)
+        tell(text);
 }
 
 void WindowPresenter::started(const StartedEvent& event)
@@ -275,6 +297,9 @@ void WindowPresenter::started(const StartedEvent& event)
             auto pending = m_whoisReplies.extract(0);
             if (!pending.empty() && pending.mapped())
                 m_whoisReplies[event.op] = std::move(pending.mapped());
+            auto status = m_whoisStatus.extract(0);
+            if (!status.empty() && status.mapped())
+                m_whoisStatus[event.op] = std::move(status.mapped());
         }
         return;
     }
@@ -340,6 +365,7 @@ void WindowPresenter::ended(const EndedEvent& event)
                     reply = std::move(pending.mapped());
                 if (auto outcome = m_whoisOutcomes.extract(event.op); !outcome.empty())
                     replyText = std::move(outcome.mapped().reply);
+                m_whoisStatus.erase(event.op);
             }
             if (event.op == m_busy) {
                 m_busy = 0;
@@ -398,6 +424,9 @@ void WindowPresenter::ended(const EndedEvent& event)
             m_state.enableMenuItem(cmd::kAdvanced, true);
             if (advanced)
                 m_state.enableMenuItem(cmd::kSettings, true);
+            // A stopped test leaves no half-filled bar that would look like one still running.
+            if (event.outcome == kStatusCancelled)
+                m_state.setProgressPosition(0);
         });
         return;
     }

@@ -43,8 +43,14 @@ public:
     // Look the host box's host up; host: the host looked up (empty: nothing happens).
     OperationId dnsLookup(std::string* host = nullptr);
     // Who is host; onReply gets a non-empty reply (on the engine's thread) once the query has
-    // ended: after its status and after the command-ended listener.
-    OperationId whois(const std::string& host, std::function<void(const std::string& reply)> onReply = {});
+    // ended: after its status and after the command-ended listener. onStatus gets each status
+    // text of this query as the status line does (on the engine's thread), for a window other
+    // than the main one that started it. address: the host's address where the caller knows it
+    // (a row's). A host or address that is not public gets its answer at once, in the status
+    // line and through onStatus, and no server is asked (returns 0).
+    OperationId whois(const std::string& host, std::function<void(const std::string& reply)> onReply = {},
+                      std::function<void(const std::string& status)> onStatus = {},
+                      std::optional<IpAddress> address = std::nullopt);
     // Start a Link Test on the host box's host, or stop the running one.
     OperationId linkTest();
 
@@ -85,6 +91,7 @@ private:
     bool m_aborting = false;       // the user aborted that trace, and it has not ended yet
     std::map<OperationId, std::function<void(const std::string&)>> m_whoisReplies;
     std::map<OperationId, WhoisReplyEvent> m_whoisOutcomes;
+    std::map<OperationId, std::function<void(const std::string&)>> m_whoisStatus;
     std::function<void()> m_commandEnded;
 };
 

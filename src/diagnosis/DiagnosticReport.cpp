@@ -8,6 +8,8 @@
 #include "results/CellText.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <array>
 #include <cstring>
 #include <netinet/in.h>
@@ -176,8 +178,48 @@ std::string supportDomain(std::string_view reverseName)
     return std::string(secondLast == std::string_view::npos ? reverseName : reverseName.substr(secondLast + 1));
 }
 
+std::string reportDateLine(int64_t unixMs, int utcOffsetMinutes)
+{
+    // The civil date of the local day (days from 1970-01-01), without the C library's time zone.
+    const int64_t localSeconds = unixMs / 1000 - (unixMs % 1000 < 0 ? 1 : 0) + int64_t{utcOffsetMinutes} * 60;
+    int64_t days = localSeconds / 86400;
+    int64_t secondOfDay = localSeconds % 86400;
+    if (secondOfDay < 0) {
+        secondOfDay += 86400;
+        --days;
+    }
+    // Howard Hinnant's civil_from_days.
+    const int64_t z = days + 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    const int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    const int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    const int offset = utcOffsetMinutes < 0 ? -utcOffsetMinutes : utcOffsetMinutes;
+    char line[80];
+    std::snprintf(line, sizeof line, "Date: %04lld-%02lld-%02lld %02lld:%02lld:%02lld %c%02d%02d\r\n",
+                  static_cast<long long>(year), static_cast<long long>(month), static_cast<long long>(day),
+                  static_cast<long long>(secondOfDay / 3600), static_cast<long long>(secondOfDay / 60 % 60),
+                  static_cast<long long>(secondOfDay % 60), utcOffsetMinutes < 0 ? '-' : '+', offset / 60 % 100,
+                  offset % 60);
+    return line;
+}
+
+int localUtcOffsetMinutes(int64_t unixMs)
+{
+    const time_t t = static_cast<time_t>(unixMs / 1000);
+    struct tm local {};
+    if (localtime_r(&t, &local) == nullptr)
+        return 0;
+    return static_cast<int>(local.tm_gmtoff / 60);
+}
+
 std::string composeReport(const std::vector<ResultRow>& rows, int hopFigure, std::string_view ratingName,
-                          const LocalEnd& local, const Diagnosis* diagnosis, const ProbeKind& probe)
+                          const LocalEnd& local, const Diagnosis* diagnosis, const ProbeKind& probe,
+                          const ReportStamp& stamp)
 {
     std::string report;
 
@@ -212,6 +254,15 @@ std::string composeReport(const std::vector<ResultRow>& rows, int hopFigure, std
     report += formatText(loadString(sid::kReportRoute), {localName, localAddress, lastName, lastAddress});
     // A network may treat echoes apart from the game's own traffic: the reader learns which.
     report += "Probe: " + probeKindDescription(probe) + "\r\n";
+    // When, in the player's time with its offset, so the provider can find it in its own logs.
+    if (stamp.unixMs)
+        report += reportDateLine(*stamp.unixMs, stamp.utcOffsetMinutes);
+    // The trace skips the player's own router: the reader must not take hop 1 for missing.
+    if (stamp.firstHop == 2)
+        report += "Hop 1 (the player's own router) was not probed; the table starts at hop 2.\r\n";
+    else if (stamp.firstHop > 2)
+        report += "Hops 1 to " + std::to_string(stamp.firstHop - 1) + " were not probed; the table starts at hop " +
+                  std::to_string(stamp.firstHop) + ".\r\n";
 
     std::array<int, kColumnCount> widths{};
     std::copy(std::begin(kReportColumnWidths), std::end(kReportColumnWidths), widths.begin());

@@ -49,9 +49,21 @@ std::string supportDomain(std::string_view reverseName);
 // the rating name, string 2052 with the route, then the hop table under the report column
 // widths. With a diagnosis of the same rows, a "Finding:" paragraph follows the introduction and
 // the hop table gets a column with each hop's finding.
-// The probes the route was measured with are named after the route line.
+// The probes the route was measured with are named after the route line, then when the test
+// ran and, when the trace began past hop 1, that the hops before it were not probed.
+struct ReportStamp {
+    std::optional<int64_t> unixMs;  // when the test ran; none: no date line
+    int utcOffsetMinutes = 0;       // the player's local time's offset from UTC then
+    int firstHop = 1;               // the first hop traced
+};
 std::string composeReport(const std::vector<ResultRow>& rows, int hopFigure, std::string_view ratingName,
-                          const LocalEnd& local, const Diagnosis* diagnosis = nullptr, const ProbeKind& probe = {});
+                          const LocalEnd& local, const Diagnosis* diagnosis = nullptr, const ProbeKind& probe = {},
+                          const ReportStamp& stamp = {});
+
+// "Date: 2026-12-18 14:05:09 +0100": the local time and its offset from UTC.
+std::string reportDateLine(int64_t unixMs, int utcOffsetMinutes);
+// The offset from UTC of this machine's local time at unixMs, in minutes.
+int localUtcOffsetMinutes(int64_t unixMs);
 
 // The report's "Finding:" paragraph: the finding sentence, the hop where the trouble begins and
 // the hops that only answer tests slowly, in lines of at most 76 characters, then an empty line.

@@ -294,8 +294,12 @@ uint32_t LinkTestRun::run()
     results.host = m_request.host;
     results.diagnosis = diagnoseRoute(hopFigures(route), tested->address, supportDomain(local.reverseName));
     // The hop figure counts from the first hop traced: the hops found after it.
+    ReportStamp stamp;
+    stamp.unixMs = m_engine.nowMs();
+    stamp.utcOffsetMinutes = localUtcOffsetMinutes(*stamp.unixMs);
+    stamp.firstHop = s.firstHop;
     results.report = composeReport(route, s.firstHop + std::min(found, 0xFFFF), verdict.ratingName, local,
-                                   &results.diagnosis, s.probe);
+                                   &results.diagnosis, s.probe, stamp);
     // Keeps the weak hosts (ratings 3 to 6) in route order.
     m_engine.results().removeIf([](const ResultRow& row) { return !keptInResults(row.icon); });
     results.weakHosts = m_engine.results().rows();

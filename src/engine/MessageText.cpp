@@ -4,6 +4,7 @@
 #include "diagnosis/LinkFigures.h"
 
 #include "shared/StringTable.h"
+#include "shared/AddressScope.h"  // Who is: which addresses no WHOIS server knows
 
 namespace tarvelin {
 
@@ -62,6 +63,35 @@ std::string messageText(const Message& m, const WhoisReplyEvent* whoisReply)
         return std::string(text::kLinkTestInternalError);
     }
     return {};
+}
+
+std::string whoisNotAskedText(const IpAddress& address, std::string_view shown)
+{
+    std::string_view what;
+    switch (addressScope(address)) {
+    case AddressScope::Public:
+        return {};
+    case AddressScope::Private:
+    case AddressScope::UniqueLocal:
+        what = "is a private address of a home or company network";
+        break;
+    case AddressScope::SharedCgnat:
+        what = "is in the range providers share among their customers (carrier-grade NAT): it belongs to your "
+               "provider's network";
+        break;
+    case AddressScope::LinkLocal:
+        what = "is a link-local address, valid only on its own network link";
+        break;
+    case AddressScope::Loopback:
+        what = "is this computer's own (loopback) address";
+        break;
+    case AddressScope::Unspecified:
+    case AddressScope::Multicast:
+    case AddressScope::Reserved:
+        what = "is no address of a host on the Internet";
+        break;
+    }
+    return formatText("%s %s; no WHOIS server knows its owner, so none was asked.", {shown, what});
 }
 
 }  // namespace tarvelin

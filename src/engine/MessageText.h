@@ -11,4 +11,9 @@ namespace tarvelin {
 // whoisReply: the reply of the query a WhoisFailed message is about.
 std::string messageText(const Message& message, const WhoisReplyEvent* whoisReply = nullptr);
 
+// What Who is says, without asking any server, of an address no WHOIS server knows the owner of
+// (a private, CGNAT, link-local, loopback or otherwise non-public address); empty for a public
+// address. shown: the host as the user picked it.
+std::string whoisNotAskedText(const IpAddress& address, std::string_view shown);
+
 }  // namespace tarvelin

@@ -98,6 +98,22 @@ int64_t oldestEchoMs(const std::vector<ResultRow>& rows, int64_t toMs)
     return oldest;
 }
 
+int64_t newestEchoMs(const std::vector<ResultRow>& rows, int64_t fromMs)
+{
+    int64_t newest = fromMs;
+    for (const ResultRow& row : rows) {
+        if (!polled(row))
+            continue;
+        // The newest echo is always one of the raw ones; a summary alone stands for its start.
+        const HistoryExtract h = row.history->extract();
+        if (!h.samples.empty())
+            newest = std::max(newest, h.samples.back().timeMs);
+        else if (!h.summaries.empty())
+            newest = std::max(newest, h.summaries.back().startMs);
+    }
+    return newest;
+}
+
 std::string isoTimeUtc(int64_t ms)
 {
     int64_t seconds = ms / 1000;

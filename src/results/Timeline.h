@@ -45,6 +45,8 @@ TimelineData buildTimeline(const std::vector<ResultRow>& rows, int64_t fromMs, i
 
 // The time of the oldest echo any row keeps (in a summary or raw); toMs when there is none.
 int64_t oldestEchoMs(const std::vector<ResultRow>& rows, int64_t toMs);
+// The time of the newest echo any row keeps; fromMs when there is none.
+int64_t newestEchoMs(const std::vector<ResultRow>& rows, int64_t fromMs);
 
 // The echoes kept one by one (History::kRawLimit a row) from fromMs on, every polled row's,
 // oldest first: "time,hop,address,round_trip_ms" and one line an echo, the round trip empty

@@ -111,7 +111,8 @@ inline constexpr std::string_view kCopyToClipboard = "&Copy to Clipboard";
 inline constexpr std::string_view kClose = "&Close";
 // About box
 inline constexpr std::string_view kAboutCaption = "About Tarvelin";
-inline constexpr std::string_view kAboutVersion = "Tarvelin   Ver. 1.00 beta 6c";
+// With the program's version, the one --version prints.
+inline constexpr std::string_view kAboutVersion = "Tarvelin   Ver. %s";
 // Options dialog
 inline constexpr std::string_view kOptionsCaption = "Ping/Traceroute Options";
 }  // namespace text

@@ -289,6 +289,20 @@ def check_z_ping_status_and_rating_are_read(w):
     assert rated
 
 
+def check_zz_timeline_is_a_window(w):
+    """View > Timeline opens a window that assistive tools read as a window (a frame named
+    Timeline), not as a filler. Runs after the Ping: it needs the Advanced mode's View menu."""
+    R = w.Atspi.Role
+    if not find_named(w, "Timeline...", R.MENU_ITEM):
+        advanced = wait_for("the Advanced menu item", lambda: find_named(w, "Advanced", R.CHECK_MENU_ITEM, R.MENU_ITEM))
+        press(advanced[0])
+    item = wait_for("the Timeline menu item", lambda: find_named(w, "Timeline...", R.MENU_ITEM))
+    press(item[0])
+    wait_for("the timeline as a window", lambda: find_named(w, "Timeline", R.FRAME))
+    fillers = find_named(w, "Timeline", R.FILLER)
+    assert not fillers, "the timeline reads as a filler"
+
+
 CHECKS = {name[len("check_"):]: f for name, f in sorted(globals().items()) if name.startswith("check_")}
 
 

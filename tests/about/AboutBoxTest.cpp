@@ -2,6 +2,7 @@
 // the hand cursor, the target handed to the desktop, the keys that close the box, its place.
 #include "shared/StringTable.h"
 #include "app/ui/AboutBox.h"
+#include "app/ui/Artwork.h"
 #include "app/ui/LinkControl.h"
 #include "app/ui/LinkOpener.h"
 #include "support/GuiTestEnvironment.h"
@@ -13,12 +14,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
+#include <cstring>
 #include <optional>
 
 namespace tarvelin {
@@ -345,7 +348,15 @@ TEST(AboutBox, ShowsCaptionAndVersionAndIsCentredOverItsParent)
     EXPECT_EQ(box.windowTitle(), "About Tarvelin");
     auto* version = qobject_cast<QLabel*>(findControl(&box, about::kVersion));
     ASSERT_NE(version, nullptr);
-    EXPECT_EQ(version->text(), "Tarvelin   Ver. 1.00 beta 6c");
+    // The version the program itself prints, in the box's own form.
+    QProcess program;
+    program.start(QStringLiteral(TARVELIN_EXECUTABLE), {QStringLiteral("--version")});
+    ASSERT_TRUE(program.waitForFinished(30000)) << "tarvelin --version did not end";
+    const QString printed = QString::fromUtf8(program.readAllStandardOutput()).trimmed();
+    ASSERT_TRUE(printed.startsWith("tarvelin ")) << printed.toStdString();
+    const QString number = printed.mid(int(std::strlen("tarvelin ")));
+    EXPECT_FALSE(number.isEmpty());
+    EXPECT_EQ(version->text(), "Tarvelin   Ver. " + number);
     EXPECT_EQ(version->frameShadow(), QFrame::Sunken);
     EXPECT_TRUE(version->alignment() & Qt::AlignHCenter);
 
@@ -398,6 +409,21 @@ TEST(AboutBox, StaysOnTheDesktopWhenItsParentReachesBeyondIt)
     const QRect inner = box.frameGeometry();
     EXPECT_EQ(inner.right(), desk.right());
     EXPECT_EQ(inner.bottom(), desk.bottom());
+}
+
+// One icon: the window's is the installed menu icon, size by size.
+TEST(WindowIcon, IsTheInstalledIcon)
+{
+    const QIcon icon = art::windowIcon();
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const QImage installed(QStringLiteral(TARVELIN_ICON_DIR "/tarvelin-%1.png").arg(size));
+        ASSERT_FALSE(installed.isNull());
+        ASSERT_FALSE(icon.isNull());
+        // Compared as the icon keeps them: premultiplied.
+        EXPECT_EQ(icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  installed.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // must close nothing, the command table's own commands, the row menu, the host information
 // window, and the window's state and results written from other threads.
 #include "app/CommandIds.h"
+#include "app/ui/CommandBar.h"
 #include "results/Columns.h"
 #include "shared/Options.h"
 #include "shared/StringTable.h"
@@ -25,6 +26,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -46,6 +48,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace tarvelin {
@@ -330,17 +333,13 @@ TEST_F(MainWindowTest, ResultListFillsBodyDownToOnePixelAboveStatusLine)
 TEST_F(MainWindowTest, EnterAndEscapeCloseNothing)
 {
     auto w = makeWindow(1);
-    const int entries = w->hostBox()->count();
-    w->hostBox()->setEditText("192.0.2.55");
+    w->hostBox()->setEditText(QString());
     w->hostBox()->lineEdit()->setFocus();
-    QTest::keyClick(w->hostBox()->lineEdit(), Qt::Key_Return);
-    QTest::keyClick(w->hostBox()->lineEdit(), Qt::Key_Enter);
     QTest::keyClick(w->hostBox()->lineEdit(), Qt::Key_Escape);
     QTest::keyClick(w.get(), Qt::Key_Escape);
     QTest::keyClick(w->resultList(), Qt::Key_Return);
     pumpEvents();
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->hostBox()->count(), entries) << "Enter must not add the typed text";
     EXPECT_EQ(w->statusText(), text::kStartMessage);
 
     // The ids of the Enter and Escape keys of a dialog are no commands here either.
@@ -349,6 +348,171 @@ TEST_F(MainWindowTest, EnterAndEscapeCloseNothing)
     pumpEvents();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->statusText(), text::kStartMessage);
+}
+
+// ---- Keyboard ---------------------------------------------------------------------------------
+
+// The toolbar in a window of its own, its commands written down instead of run.
+class CommandKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_bar = new CommandBar(&m_window, m_state, [this](int command) { m_ran.push_back(command); });
+        m_window.resize(1000, 200);  // room for every button: none goes into the toolbar's overflow
+        m_window.show();
+        m_window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_window)) << "shortcuts need an active window";
+        m_bar->hostBox()->lineEdit()->setFocus();
+        m_bar->hostBox()->setEditText(QStringLiteral("pacific.myrefall.example"));
+        pumpEvents();
+    }
+
+    std::vector<int> press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        m_ran.clear();
+        QTest::keyClick(m_bar->hostBox()->lineEdit(), key, modifiers);
+        pumpEvents();
+        return m_ran;
+    }
+
+    QMainWindow m_window;
+    WindowState m_state;
+    CommandBar* m_bar = nullptr;
+    std::vector<int> m_ran;
+};
+
+struct KeyCase {
+    int command;
+    Qt::Key key;
+    bool inSimpleMode;  // its button shows in simple mode
+};
+constexpr KeyCase kKeyCases[] = {
+    {cmd::kLinkTest, Qt::Key_L, true},    {cmd::kDnsLookup, Qt::Key_D, false}, {cmd::kWhois, Qt::Key_W, false},
+    {cmd::kPing, Qt::Key_P, false},       {cmd::kTraceroute, Qt::Key_T, false}, {cmd::kPoll, Qt::Key_R, false},
+    {cmd::kWebSite, Qt::Key_H, true}};
+
+TEST_F(CommandKeysTest, EnterStartsTheModesMainCommandAndEveryCommandHasItsKeys)
+{
+    const QString typed = QStringLiteral("pacific.myrefall.example");
+    for (const bool advanced : {false, true}) {
+        SCOPED_TRACE(advanced ? "Advanced mode" : "simple mode");
+        m_bar->setAdvanced(advanced);
+        pumpEvents();
+        EXPECT_EQ(press(Qt::Key_Return, Qt::NoModifier), std::vector<int>{advanced ? cmd::kPing : cmd::kLinkTest});
+        EXPECT_EQ(press(Qt::Key_Enter, Qt::KeypadModifier),
+                  std::vector<int>{advanced ? cmd::kPing : cmd::kLinkTest});
+        for (const KeyCase& c : kKeyCases) {
+            SCOPED_TRACE(c.command);
+            const QKeySequence keys(Qt::AltModifier | c.key);
+            EXPECT_EQ(CommandBar::shortcut(c.command), keys);
+            EXPECT_TRUE(m_bar->button(c.command)->toolTip().endsWith(" (" + keys.toString(QKeySequence::NativeText) + ")"))
+                << m_bar->button(c.command)->toolTip().toStdString();
+            // A button simple mode hides takes its keys without running.
+            const std::vector<int> expected = advanced || c.inSimpleMode ? std::vector<int>{c.command}
+                                                                         : std::vector<int>{};
+            EXPECT_EQ(press(c.key, Qt::AltModifier), expected);
+        }
+        EXPECT_EQ(m_bar->hostBox()->currentText(), typed) << "no key typed into the box";
+    }
+}
+
+TEST_F(CommandKeysTest, AltLettersNeverReachTheHostBoxAndDisabledCommandsDoNotRun)
+{
+    m_bar->setAdvanced(true);
+    pumpEvents();
+    const QString typed = m_bar->hostBox()->currentText();
+    // Every letter, commands' or not (the menu bar is the window's, not this one's).
+    for (int key = Qt::Key_A; key <= Qt::Key_Z; ++key)
+        QTest::keyClick(m_bar->hostBox()->lineEdit(), Qt::Key(key), Qt::AltModifier);
+    pumpEvents();
+    EXPECT_EQ(m_bar->hostBox()->currentText(), typed);
+    EXPECT_EQ(std::set<int>(m_ran.begin(), m_ran.end()).size(), 7U) << ::testing::PrintToString(m_ran) << " the seven commands' keys ran them, the other letters nothing";
+
+    m_state.enableCommandButtons(false);
+    m_bar->show(m_state.view());
+    EXPECT_EQ(press(Qt::Key_P, Qt::AltModifier), std::vector<int>{});
+    EXPECT_EQ(press(Qt::Key_Return, Qt::NoModifier), std::vector<int>{});
+    EXPECT_EQ(m_bar->hostBox()->currentText(), typed);
+
+    // Plain letters still type, and Alt+Down still opens the list.
+    QTest::keyClicks(m_bar->hostBox()->lineEdit(), QStringLiteral("x"));
+    EXPECT_EQ(m_bar->hostBox()->currentText(), typed + "x");
+    m_bar->hostBox()->addItem(QStringLiteral("atlantic.myrefall.example"));
+    QTest::keyClick(m_bar->hostBox()->lineEdit(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(pumpUntil([&] { return m_bar->hostBox()->view()->isVisible(); }, std::chrono::seconds(5)));
+    m_bar->hostBox()->hidePopup();
+}
+
+// Every stop of the toolbar shows that it has the keyboard focus.
+TEST_F(CommandKeysTest, EveryToolbarStopShowsTheFocus)
+{
+    m_bar->setAdvanced(true);
+    pumpEvents();
+    for (int command : {cmd::kLinkTest, cmd::kDnsLookup, cmd::kWhois, cmd::kPing, cmd::kTraceroute, cmd::kPoll,
+                        cmd::kWebSite}) {
+        SCOPED_TRACE(command);
+        QToolButton* b = m_bar->button(command);
+        m_bar->hostBox()->lineEdit()->setFocus(Qt::TabFocusReason);
+        pumpEvents();
+        const QImage without = b->grab().toImage();
+        b->setFocus(Qt::TabFocusReason);
+        pumpEvents();
+        ASSERT_TRUE(b->hasFocus());
+        EXPECT_NE(b->grab().toImage(), without) << "no focus mark";
+    }
+}
+
+TEST_F(MainWindowTest, EnterAndTheKeysRunTheCommandsOfTheWindow)
+{
+    // Loopback only. Advanced mode: Enter pings, Alt+P pings; the letters never reach the box,
+    // so no name with them joins the history.
+    auto w = makeWindow(1);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QLineEdit* edit = w->hostBox()->lineEdit();
+    edit->setFocus();
+    w->hostBox()->setEditText(QStringLiteral("127.0.0.1"));
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Return, Qt::KeyboardModifiers(Qt::NoModifier)},
+                                         std::pair{Qt::Key_P, Qt::KeyboardModifiers(Qt::AltModifier)}}) {
+        SCOPED_TRACE(QKeySequence(key | modifiers).toString().toStdString());
+        w->state().setStatusText("");
+        w->engine().clearResults();
+        QTest::keyClick(edit, key, modifiers);
+        ASSERT_TRUE(pumpUntil([&] { return !w->commandRunning() && !w->statusText().empty(); }));
+        w->refreshNow();
+        ASSERT_EQ(w->rowCount(), 1);
+        EXPECT_EQ(w->cell(0, column::kAddress), "127.0.0.1 ");
+    }
+    EXPECT_EQ(w->hostBox()->currentText(), "127.0.0.1");
+    for (int i = 0; i < w->hostBox()->count(); ++i)
+        EXPECT_TRUE(w->hostBox()->itemText(i) != "127.0.0.1p") << "a letter typed into the box";
+
+    // Simple mode: Enter starts the Link Test, Alt+L (the Stop Test button's key) stops it.
+    w->runCommand(cmd::kAdvanced);
+    pumpEvents();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    edit->setFocus();
+    w->hostBox()->setEditText(QStringLiteral("localhost"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] {
+        w->refreshNow();
+        return w->buttonImage(cmd::kLinkTest) == image::kStopTest;
+    }));
+    EXPECT_TRUE(w->button(cmd::kLinkTest)->toolTip().endsWith("(Alt+L)"));
+    // Under way: the bar fills as echoes come back.
+    pumpUntil([&] {
+        w->refreshNow();
+        return w->progressBar()->value() > w->progressBar()->minimum();
+    }, std::chrono::seconds(5));
+    QTest::keyClick(w.get(), Qt::Key_L, Qt::AltModifier);
+    EXPECT_TRUE(pumpUntil([&] {
+        w->refreshNow();
+        return w->buttonImage(cmd::kLinkTest) == image::kLinkTest;
+    }));
+    EXPECT_EQ(w->statusText(), "Link Test stopped");
+    w->refreshNow();
+    EXPECT_EQ(w->progressBar()->value(), w->progressBar()->minimum()) << "a stopped test leaves the bar empty";
 }
 
 TEST_F(MainWindowTest, ToolbarButtonsCarryCaptionsTooltipsAndStates)
@@ -367,7 +531,9 @@ TEST_F(MainWindowTest, ToolbarButtonsCarryCaptionsTooltipsAndStates)
         QToolButton* b = w->button(c.command);
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->accessibleName(), c.caption);
-        EXPECT_EQ(b->toolTip().toStdString(), loadString(c.tooltipId));
+        EXPECT_EQ(b->toolTip().toStdString(),
+                  std::string(loadString(c.tooltipId)) + " (" +
+                      CommandBar::shortcut(c.command).toString(QKeySequence::NativeText).toStdString() + ")");
         EXPECT_TRUE(w->state().isButtonEnabled(c.command));
     }
     EXPECT_EQ(w->button(cmd::kWebSite)->accessibleName(), "HomePage");

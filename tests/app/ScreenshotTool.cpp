@@ -1,5 +1,6 @@
 // Takes the README's screenshots of the real main window, offscreen: simple mode as it starts,
-// and Advanced mode with a finished traceroute in the ResultList, at its own size and wide.
+// and Advanced mode with a finished traceroute in the ResultList, at its own size and wide; the
+// host box after Alt and the command letters in simple mode, and a toolbar stop's focus mark.
 //   app_screenshots <output directory>
 #include "app/CommandIds.h"
 #include "results/Columns.h"
@@ -13,7 +14,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -92,6 +97,38 @@ int main(int argc, char** argv)
             window.hostBox()->setEditText(QStringLiteral("Atlantic (atlantic.myrefall.example)"));
             ok = save(window, out.filePath(QStringLiteral("wide.png"))) && ok;
         }
+    }
+    if (suffix.isEmpty()) {
+        // The host box after a player's Alt+P, Alt+T, Alt+D and Alt+W in simple mode: the keys
+        // reach no command there and type nothing, the typed name stays as it was.
+        tarvelin::WindowSetup setup;
+        setup.settingsPath = settings;
+        setup.options.set(tarvelin::OptionId::Advanced, 0);
+        tarvelin::MainWindow window(std::move(setup));
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            std::fprintf(stderr, "the window did not become active: the keys may not reach it\n");
+        window.hostBox()->lineEdit()->setFocus();
+        window.hostBox()->setEditText(QString());
+        QTest::keyClicks(window.hostBox()->lineEdit(), QStringLiteral("pacific.myrefall.example"));
+        for (Qt::Key key : {Qt::Key_P, Qt::Key_T, Qt::Key_D, Qt::Key_W})
+            QTest::keyClick(window.hostBox()->lineEdit(), key, Qt::AltModifier);
+        window.refreshNow();
+        ok = save(window, out.filePath(QStringLiteral("host-box-keys.png"))) && ok;
+    }
+    if (suffix.isEmpty()) {
+        // The focus mark of a toolbar stop: Ping, reached with Tab.
+        tarvelin::WindowSetup setup;
+        setup.settingsPath = settings;
+        setup.options.set(tarvelin::OptionId::Advanced, 1);
+        tarvelin::MainWindow window(std::move(setup));
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            std::fprintf(stderr, "the window did not become active: no focus to show\n");
+        window.button(tarvelin::cmd::kPing)->setFocus(Qt::TabFocusReason);
+        ok = save(*window.toolBar(), out.filePath(QStringLiteral("toolbar-focus.png"))) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -20,6 +20,7 @@
 #include "UserProbeSettings.h"
 #include "WindowTestHooks.h"
 
+#include <regex>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -484,8 +485,13 @@ TEST_F(LinkTestEndToEnd, YesTracesPollsEveryHopReportsAndListsTheWeakHosts)
     EXPECT_EQ(parts.recipient, "support@provider.test");
     EXPECT_NE(report.find("The user's connection was given a rating of below average,\r\n"), std::string::npos);
     EXPECT_NE(report.find("Traceroute from player-7.dsl.provider.test (198.18.0.1)\r\n"
-                          "to slow.netlab.test (203.0.113.20):\r\nProbe: ICMP echo\r\nHost Name"),
+                          "to slow.netlab.test (203.0.113.20):\r\nProbe: ICMP echo\r\nDate: "),
               std::string::npos);
+    // When it ran, with the local offset, and that the trace began at hop 2.
+    EXPECT_TRUE(std::regex_search(report, std::regex("\r\nDate: 20[0-9]{2}-[01][0-9]-[0-3][0-9] [0-2][0-9]:[0-5][0-9]:"
+                                                     "[0-6][0-9] [+-][0-9]{4}\r\nHop 1 \\(the player's own router\\) "
+                                                     "was not probed; the table starts at hop 2\\.\r\nHost Name")))
+        << report;
     // The hop table holds every hop, also those the dialog leaves out, each polled.
     const std::string table = report.substr(report.find("Host Name"));
     EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 14);
@@ -561,7 +567,7 @@ TEST_F(LinkTestEndToEnd, Ipv6ServerPoorPathReportKeepsItsTableAligned)
     EXPECT_TRUE(parts.hasHeader);
     EXPECT_EQ(parts.recipient, "support@provider.test") << "the reverse name of the IPv6 source";
     EXPECT_NE(report->find("Traceroute from player-7.dsl.provider.test (" + std::string(netlab::kLocalAddress6) +
-                           ")\r\nto six.netlab.test (" + server + "):\r\nProbe: ICMP echo\r\nHost Name"),
+                           ")\r\nto six.netlab.test (" + server + "):\r\nProbe: ICMP echo\r\nDate: "),
               std::string::npos)
         << *report;
     // Hop 1 is skipped: edge6, the silent hop and the server, under a header whose columns

@@ -168,6 +168,57 @@ TEST_F(ComposeTest, HeaderIntroductionRouteAndHopTable)
     EXPECT_EQ(results.size(), 3u) << "composition leaves the rows alone";
 }
 
+// The time the test ran and the hops the trace skipped stand after the probe line, before the
+// hop table; the header and every other line stay as they are.
+TEST_F(ComposeTest, DateAndSkippedHopLinesBeforeTheHopTable)
+{
+    const LocalEnd local{address("192.0.2.5"), "client-5.dsl.isp.example"};
+    const std::string plain = composeReport(results.rows(), 5, "below average", local);
+    ReportStamp stamp;
+    stamp.unixMs = int64_t{1797599109} * 1000;
+    stamp.utcOffsetMinutes = 60;
+    stamp.firstHop = 2;
+    const std::string report = composeReport(results.rows(), 5, "below average", local, nullptr, {}, stamp);
+    const std::string added = "Date: 2026-12-18 14:05:09 +0100\r\n"
+                              "Hop 1 (the player's own router) was not probed; the table starts at hop 2.\r\n";
+    const std::string probeLine = "Probe: ICMP echo\r\n";
+    std::string expected = plain;
+    expected.insert(plain.find(probeLine) + probeLine.size(), added);
+    EXPECT_EQ(report, expected);
+    const ReportParts parts = parseReport(report);
+    EXPECT_EQ(parts.hopFigure, 5);
+    EXPECT_EQ(parts.recipient, "support@isp.example");
+    EXPECT_EQ(parts.body.substr(parts.body.size() - hopTable().size()), hopTable());
+
+    // A trace from hop 1 skips nothing; from hop 3 it names both hops skipped.
+    stamp.unixMs.reset();
+    stamp.firstHop = 1;
+    EXPECT_EQ(composeReport(results.rows(), 5, "below average", local, nullptr, {}, stamp), plain);
+    stamp.firstHop = 3;
+    EXPECT_NE(composeReport(results.rows(), 5, "below average", local, nullptr, {}, stamp)
+                  .find(probeLine + "Hops 1 to 2 were not probed; the table starts at hop 3.\r\nHost Name"),
+              std::string::npos);
+}
+
+TEST(ReportDateLine, LocalTimeWithItsOffset)
+{
+    struct Case {
+        int64_t unixMs;
+        int offsetMinutes;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0, 0, "Date: 1970-01-01 00:00:00 +0000\r\n"},
+        {int64_t{1797599109} * 1000, 60, "Date: 2026-12-18 14:05:09 +0100\r\n"},
+        {int64_t{1797599109} * 1000 + 999, -300, "Date: 2026-12-18 08:05:09 -0500\r\n"},  // milliseconds cut
+        {int64_t{1709251199} * 1000, 330, "Date: 2024-03-01 05:29:59 +0530\r\n"},        // over midnight
+        {int64_t{1709251199} * 1000, -600, "Date: 2024-02-29 13:59:59 -1000\r\n"},       // a leap day
+        {-1000, 0, "Date: 1969-12-31 23:59:59 +0000\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reportDateLine(c.unixMs, c.offsetMinutes), c.line) << c.unixMs << " " << c.offsetMinutes;
+}
+
 // The same route diagnosed: the server alone adds delay. The finding paragraph follows the
 // introduction, every hop line gets its finding in a column after the table's widest line, and
 // the report still parses into its three fields.

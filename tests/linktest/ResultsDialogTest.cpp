@@ -245,6 +245,74 @@ TEST_F(ResultsDialogTest, MailHandsTheSameEncodedMessageOnEveryTime)
     EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded).toStdString(), kBody);
 }
 
+// Whom the report goes to shows beside E-Mail Report before anything is sent.
+TEST_F(ResultsDialogTest, TheRecipientShowsBesideTheMailButton)
+{
+    struct Case {
+        const char* report;
+        const char* shown;
+    };
+    const Case cases[] = {{"15|support@isp.example|", "to support@isp.example"},
+                          {"5||", "to your provider (no address found: the mail program asks for it)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        const auto dialog = open(c.report + kBody);
+        QTest::qWait(1);
+        QLabel* to = dialog->recipientLabel();
+        ASSERT_NE(to, nullptr);
+        EXPECT_TRUE(to->isVisible());
+        EXPECT_EQ(to->text(), c.shown);
+        EXPECT_EQ(to->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(dialog->mailButton()->toolTip().endsWith(c.shown));
+        // On the button's line, right of it, and whole.
+        const QRect button = dialog->mailButton()->geometry();
+        const QRect label = to->geometry();
+        EXPECT_GE(label.left(), button.right());
+        EXPECT_LT(label.top(), button.bottom());
+        EXPECT_GT(label.bottom(), button.top());
+        EXPECT_GE(label.width(), to->fontMetrics().horizontalAdvance(to->text()));
+        EXPECT_LE(label.right(), dialog->okButton()->geometry().left());
+    }
+}
+
+// Where the trouble is the game server's or lies beyond the provider, the dialog says that the
+// report still helps the provider, and where the game's support is; elsewhere it says nothing.
+TEST_F(ResultsDialogTest, HandOffNoteWhenTheTroubleIsNotTheProviders)
+{
+    const auto diagnosed = [](uint32_t serverMs) {
+        std::vector<HopFigures> hops;
+        const char* route[] = {"192.168.0.1", "198.51.100.3", "203.0.113.7", "203.0.113.9"};
+        uint16_t number = 2;
+        for (const char* address : route) {
+            HopFigures h;
+            h.hop = number++;
+            h.address = *IpAddress::parse(address);
+            h.sent = 15;
+            h.received = 15;
+            h.averageMs = std::string(address) == "203.0.113.9" ? serverMs : 20;
+            hops.push_back(h);
+        }
+        return diagnoseRoute(hops, *IpAddress::parse("203.0.113.9"), "isp.example");
+    };
+    const Diagnosis atServer = diagnosed(400);
+    ASSERT_EQ(atServer.conclusion, Conclusion::Begins);
+    ASSERT_EQ(atServer.hops[*atServer.begins].part, RoutePart::Server);
+    const auto server = open("15|support@isp.example|" + kBody, atServer);
+    EXPECT_TRUE(server->handOffNote()->isVisible());
+    const std::string note = server->handOffNote()->text().toStdString();
+    EXPECT_EQ(note.rfind("The report is still useful to your provider", 0), 0u) << note;
+    EXPECT_NE(note.find("The game's support is reached through its web site, https://www.myrefall.example/"),
+              std::string::npos)
+        << note;
+    EXPECT_LT(server->findingSentence()->geometry().bottom(), server->handOffNote()->geometry().top());
+    EXPECT_LT(server->handOffNote()->geometry().bottom(), server->hostList()->geometry().top());
+
+    const auto fine = open("15|support@isp.example|" + kBody, diagnosed(20));
+    EXPECT_FALSE(fine->handOffNote()->isVisible());
+    const auto none = open("15|support@isp.example|" + kBody);
+    EXPECT_FALSE(none->handOffNote()->isVisible());
+}
+
 TEST_F(ResultsDialogTest, MailWithoutRecipientLetsTheMailProgramAsk)
 {
     std::optional<QUrl> url;

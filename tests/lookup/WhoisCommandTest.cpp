@@ -17,10 +17,15 @@
 #include "netlab/NetLabTest.h"
 #include "app/ui/Desktop.h"
 #include "app/ui/WhoisCommand.h"
+#include "app/ui/ResultsDialog.h"
+#include "engine/MessageText.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTreeWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -219,6 +224,113 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"address_without_name", "203.0.113.99", true, false, "x\n",
                     "Who is failed: 203.0.113.99 has no host name", false}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// No WHOIS server knows who has a private, shared or local address: each gets a plain answer in
+// the status line and no query leaves, even where the address has a reverse name whose domain
+// would otherwise be asked about.
+TEST_F(WhoisCommand, AddressesWithoutAnOwnerGetAnAnswerWithoutAQuery)
+{
+    netlab::Scenario scenario;
+    scenario.hosts.push_back({"10.1.2.3", {"gw.corp.example.org"}});
+    scenario.hosts.push_back({"203.0.113.10", {"mail.sub.example.org"}});
+    netlab::lab().setScenario(scenario);
+    WhoisTestServer server(kWhoisPort, answer("Domain Name: EXAMPLE.ORG\n"));
+    struct Case {
+        const char* host;
+        std::optional<const char*> rowAddress;  // the row's, when a row menu asks
+        const char* says;
+    };
+    const Case cases[] = {
+        {"10.1.2.3", std::nullopt, "10.1.2.3 is a private address of a home or company network"},
+        {"gw.corp.example.org", "10.1.2.3", "gw.corp.example.org is a private address"},
+        {"192.168.1.1", std::nullopt, "192.168.1.1 is a private address"},
+        {"172.20.0.1", std::nullopt, "172.20.0.1 is a private address"},
+        {"127.0.0.1", std::nullopt, "127.0.0.1 is this computer's own (loopback) address"},
+        {"169.254.7.7", std::nullopt, "169.254.7.7 is a link-local address"},
+        {"fe80::1", std::nullopt, "fe80::1 is a link-local address"},
+        {"100.64.0.1", std::nullopt, "100.64.0.1 is in the range providers share among their customers"},
+        {"fd00::5", std::nullopt, "fd00::5 is a private address"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        test::CoreWindow mainWindow({}, nullptr, m_target);
+        Desktop desktop;
+        desktop.hostInfoShown = watchHostInfo();
+        QWidget asker;
+        std::vector<QString> told;
+        const std::optional<IpAddress> rowAddress =
+            c.rowAddress ? IpAddress::parse(*c.rowAddress) : std::optional<IpAddress>();
+        EXPECT_EQ(whoIs(&asker, mainWindow.presenter, desktop, c.host, {}, rowAddress,
+                        [&](const QString& status) { told.push_back(status); }),
+                  0U);
+        EXPECT_FALSE(mainWindow.presenter.busy());
+        test::pumpEvents();
+        ASSERT_EQ(mainWindow.statusHistory().size(), 1u);
+        const std::string said = mainWindow.statusHistory()[0];
+        EXPECT_EQ(said.rfind(c.says, 0), 0u) << said;
+        EXPECT_NE(said.find("no WHOIS server knows its owner, so none was asked."), std::string::npos) << said;
+        EXPECT_EQ(told, std::vector<QString>{QString::fromStdString(said)}) << "the asking window hears it too";
+        EXPECT_FALSE(m_shown.opened);
+    }
+    EXPECT_TRUE(server.queries().empty()) << "no query left for any of them";
+    // A public address is asked about as before.
+    EXPECT_TRUE(whoisNotAskedText(*IpAddress::parse("203.0.113.10"), "x").empty());
+}
+
+// Who is from the results dialog's row menu says how it goes in the dialog, which hides the main
+// window's status line: the query's progress and its outcome, or the plain answer for a
+// private hop; the reply opens over the dialog.
+TEST_F(WhoisCommand, ResultsDialogTellsWhoIsInItself)
+{
+    WhoisTestServer server(kWhoisPort, answer("Domain Name: EXAMPLE.ORG\n"));
+    test::CoreWindow mainWindow({}, nullptr, m_target);
+    Desktop desktop;
+    desktop.hostInfoShown = watchHostInfo();
+    desktop.rowMenu = [&](QMenu& menu) -> QAction* {
+        for (QAction* action : menu.actions())
+            if (action->data().toInt() == cmd::kRowWhois)
+                return action;
+        return nullptr;
+    };
+    LinkTestResults results;
+    results.host = "game.example.org";
+    results.report = "5|support@isp.example|body\r\n";
+    results.weakHosts = {test::rowFromCells({"* Unknown Host * ", "203.0.113.10 ", "5", "420ms"}, 3, 0),
+                         test::rowFromCells({"home-gw.lan ", "192.168.1.1 ", "2", "700ms"}, 6, 0)};
+    QMainWindow owner;
+    ResultsDialog dialog(&owner, mainWindow.presenter, desktop, results, DialogBase{8, 16}, false);
+    dialog.show();
+    test::pumpEvents();
+    EXPECT_FALSE(dialog.whoisStatus()->isVisible()) << "nothing to tell before Who is";
+
+    std::vector<QString> seen;  // what the dialog's line showed, in order
+    const auto ask = [&](int row) {
+        dialog.hostList()->clearSelection();
+        dialog.hostList()->topLevelItem(row)->setSelected(true);
+        seen.clear();
+        emit dialog.hostList()->customContextMenuRequested(QPoint(4, 4));
+        test::pumpUntil([&] {
+            if (seen.empty() || seen.back() != dialog.whoisStatus()->text())
+                seen.push_back(dialog.whoisStatus()->text());
+            return !mainWindow.presenter.busy() && !seen.back().isEmpty() && !seen.back().startsWith("Getting");
+        });
+        test::pumpEvents();
+    };
+
+    ask(0);
+    EXPECT_TRUE(dialog.whoisStatus()->isVisible());
+    EXPECT_EQ(dialog.whoisStatus()->text(), "Query successful");
+    EXPECT_EQ(server.queries(), std::vector<std::string>{"WHOIS example.org\r\n"});
+    EXPECT_TRUE(m_shown.opened);
+    EXPECT_EQ(m_shown.owner, &dialog) << "the reply opens over the dialog";
+
+    m_shown = {};
+    ask(1);
+    EXPECT_TRUE(dialog.whoisStatus()->text().startsWith("home-gw.lan is a private address"))
+        << dialog.whoisStatus()->text().toStdString();
+    EXPECT_EQ(server.queries().size(), 1u) << "no query about the private hop";
+    EXPECT_FALSE(m_shown.opened);
+}
 
 TEST_F(WhoisCommand, EmptyHostDoesNothing)
 {

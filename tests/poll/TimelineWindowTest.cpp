@@ -11,6 +11,7 @@
 #include "app/ui/RowMenu.h"
 #include "netlab/NetLab.h"
 #include "netlab/NetLabTest.h"
+#include "results/History.h"
 #include "results/PollStatistics.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
@@ -19,9 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QTest>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
@@ -31,6 +36,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -245,11 +251,12 @@ TEST_F(TimelineWindowTest, LossBurstAndSpikeShowWhereAndWhenTheyHappened)
         EXPECT_EQ(spikes[a], hop >= 2 ? 1 : 0) << a;
     }
 
-    // The PNG is the chart as shown.
+    // The PNG is the chart as shown, with its caption above and its legend below.
     const QString pngPath = dir.filePath(QStringLiteral("timeline.png"));
     ASSERT_TRUE(timeline->savePng(pngPath));
     const QImage png(pngPath);
-    EXPECT_EQ(png.size(), timeline->chart()->size());
+    EXPECT_EQ(png.width(), timeline->chart()->width());
+    EXPECT_GT(png.height(), timeline->chart()->height());
 }
 
 TEST_F(TimelineWindowTest, MenuBarOpensItOnTheSelectedRowAndEmptyingTheListEmptiesIt)
@@ -268,6 +275,90 @@ TEST_F(TimelineWindowTest, MenuBarOpensItOnTheSelectedRowAndEmptyingTheListEmpti
     m_window->results().clear();
     timeline->refresh();
     EXPECT_TRUE(timeline->data().lanes.empty());
+}
+
+// Without the test network: a row polled for a minute two hours ago, kept in its history.
+class TimelineOfKeptEchoes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResultRow row = test::rowFromCells({"game.example ", "203.0.113.9 ", "", "30ms"}, 0, 0);
+        row.history = std::make_shared<History>();
+        for (int64_t s = 0; s < 60; ++s)
+            row.history->record({m_start + s * 1000, uint32_t(30 + s % 5), s % 10 != 7});
+        m_table.assign({row});
+        m_owner.show();
+        m_timeline = new TimelineWindow(m_table, &m_owner);
+        m_timeline->resize(820, 460);
+        m_timeline->showRow(0);
+        m_timeline->show();
+        test::pumpEvents();
+    }
+
+    const int64_t m_start = (wallClockMs() - 2 * 3600 * 1000) / 1000 * 1000;
+    ResultsTable m_table;
+    QWidget m_owner;
+    TimelineWindow* m_timeline = nullptr;  // the owner's child
+};
+
+TEST_F(TimelineOfKeptEchoes, AWindowForAssistiveToolsThatEscapeCtrlWAndCloseEnd)
+{
+    QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(m_timeline);
+    ASSERT_NE(a11y, nullptr);
+    EXPECT_EQ(a11y->role(), QAccessible::Window) << "a window, not a filler";
+    EXPECT_EQ(a11y->text(QAccessible::Name), "Timeline");
+    EXPECT_TRUE(m_timeline->isWindow());
+
+    struct Close {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Close ways[] = {
+        {"Escape", [&] { QTest::keyClick(m_timeline->chart(), Qt::Key_Escape); }},
+        {"Ctrl+W", [&] { QTest::keyClick(m_timeline->chart(), Qt::Key_W, Qt::ControlModifier); }},
+        {"Close button", [&] {
+             for (QPushButton* b : m_timeline->findChildren<QPushButton*>())
+                 if (b->text() == "Close")
+                     b->click();
+         }},
+    };
+    for (const Close& way : ways) {
+        SCOPED_TRACE(way.what);
+        m_timeline->show();
+        m_timeline->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_timeline));
+        ASSERT_TRUE(m_timeline->isVisible());
+        way.act();
+        test::pumpEvents();
+        EXPECT_FALSE(m_timeline->isVisible());
+    }
+}
+
+TEST_F(TimelineOfKeptEchoes, AllSpansTheEchoesKeptAndThePngTellsWhatItShows)
+{
+    m_timeline->setRange(TimelineWindow::Range::All);
+    const TimelineData& d = m_timeline->data();
+    ASSERT_EQ(d.lanes.size(), 1u);
+    EXPECT_LE(d.fromMs, m_start);
+    EXPECT_GT(d.toMs, m_start + 59'000);
+    // The minute fills the chart instead of a sliver at its left two hours from now.
+    EXPECT_LT(d.toMs - d.fromMs, 2 * 60'000) << "not stretched to now";
+
+    const QString caption = m_timeline->pngCaption();
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(d.fromMs);
+    EXPECT_TRUE(caption.startsWith("Round-trip times of 203.0.113.9  game.example, " +
+                                   from.toString("yyyy-MM-dd HH:mm:ss") + " to "))
+        << caption.toStdString();
+    EXPECT_TRUE(caption.contains(QRegularExpression(R"(\(UTC[+-]\d\d:\d\d\)$)"))) << caption.toStdString();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("timeline.png");
+    ASSERT_TRUE(m_timeline->savePng(path));
+    const QImage png(path);
+    EXPECT_EQ(png.width(), m_timeline->chart()->width());
+    EXPECT_GT(png.height(), m_timeline->chart()->height() + 2 * m_timeline->fontMetrics().height())
+        << "a caption above the chart and a legend below it";
 }
 
 // Not a test: the README's screenshots of the timeline, for the game server alone and for the
@@ -332,6 +423,8 @@ TEST_F(TimelineWindowTest, DISABLED_Screenshots)
     pumpUntil([] { return false; }, 300ms);
     timeline->refresh();
     timeline->grab().save(dir.filePath(QStringLiteral("timeline-route.png")));
+    // What Save PNG writes: the chart with the host, the time range and a legend.
+    timeline->savePng(dir.filePath(QStringLiteral("timeline-saved.png")));
 }
 
 }  // namespace

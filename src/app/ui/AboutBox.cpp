@@ -69,8 +69,7 @@ AboutBox::AboutBox(QWidget* parent, UrlOpener opener) : QDialog(parent)
     setWindowTitle(QString::fromUtf8(text::kAboutCaption.data(),
                                      static_cast<qsizetype>(text::kAboutCaption.size())));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    const QString versionText = QString::fromUtf8(
-        text::kAboutVersion.data(), static_cast<qsizetype>(text::kAboutVersion.size()));
+    const QString versionText = QString::fromStdString(formatText(text::kAboutVersion, {TARVELIN_VERSION}));
 
     auto* icon = new QLabel(this);
     auto* version = new QLabel(this);

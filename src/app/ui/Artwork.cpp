@@ -1,13 +1,19 @@
-// Drawing the program's pictures with QPainter, so that nothing has to be shipped as files.
+// Drawing the program's pictures with QPainter, so that nothing has to be shipped as files; the
+// window icon alone is the installed icon's pictures, compiled in.
 #include "app/ui/Artwork.h"
 
 #include <QFont>
+#include <QIcon>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
 
 #include <array>
+
+// Q_INIT_RESOURCE names a function of the global namespace; the library's resources are linked
+// in only when something calls it.
+static void loadIconResource() { Q_INIT_RESOURCE(icon); }
 
 namespace tarvelin::art {
 
@@ -157,36 +163,11 @@ QPixmap webSiteImage()
 
 QIcon windowIcon()
 {
+    // The installed menu icon's own pictures, compiled in: the window shows what the menu shows.
+    loadIconResource();
     QIcon icon;
-    for (int size : {16, 32, 48}) {
-        QPixmap pixmap = transparentPixmap(size, size);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal s = size;
-        // A globe in the game's colours with a green lamp: the link to the game's servers.
-        QRadialGradient sea(s * 0.4, s * 0.35, s * 0.6);
-        sea.setColorAt(0.0, QColor(0x4A, 0x7B, 0xD0));
-        sea.setColorAt(1.0, QColor(0x1A, 0x2E, 0x6E));
-        p.setBrush(sea);
-        p.setPen(QPen(Qt::black, s / 24.0));
-        const QRectF globe(s * 0.04, s * 0.04, s * 0.84, s * 0.84);
-        p.drawEllipse(globe);
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor(0xB8, 0xD0, 0xF0), s / 28.0));
-        p.drawEllipse(globe.adjusted(s * 0.22, 0, -s * 0.22, 0));
-        p.drawLine(QPointF(globe.left(), globe.center().y()), QPointF(globe.right(), globe.center().y()));
-        // The route: a zig-zag across the globe to the lamp.
-        QPainterPath route;
-        route.moveTo(s * 0.14, s * 0.70);
-        route.lineTo(s * 0.34, s * 0.48);
-        route.lineTo(s * 0.50, s * 0.62);
-        route.lineTo(s * 0.72, s * 0.36);
-        p.setPen(QPen(QColor(0xF2, 0xC1, 0x4E), s / 12.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPath(route);
-        paintLamp(p, QRectF(s * 0.56, s * 0.56, s * 0.42, s * 0.42), QColor::fromRgb(kLampColours[0]));
-        p.end();
-        icon.addPixmap(pixmap);
-    }
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/tarvelin-%1.png").arg(size), QSize(size, size));
     return icon;
 }
 

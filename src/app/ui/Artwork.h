@@ -21,7 +21,7 @@ QPixmap toolbarImage(int index);
 QString toolbarCaption(int index);
 // The web-site button: the game's name over the word HomePage, 64 x 28.
 QPixmap webSiteImage();
-// The window icon.
+// The window icon: the installed menu icon's pictures, 16 to 256 pixels.
 QIcon windowIcon();
 
 }  // namespace tarvelin::art

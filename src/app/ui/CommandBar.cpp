@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -38,6 +40,21 @@ constexpr int kTooltipPoll = sid::kTooltipFirst + 5;       // 20005
 // The buttons that only Advanced mode shows; the Link Test button stays in both modes.
 constexpr std::array<int, 5> kAdvancedButtons = {cmd::kDnsLookup, cmd::kTraceroute, cmd::kPing, cmd::kPoll,
                                                  cmd::kWhois};
+
+// Alt and a letter for each command: L, D, W, P, T as their captions begin, R for Poll (its
+// tooltip's "Repeatedly"; Alt+O opens the Options menu), H for the web site (HomePage). The
+// menu bar keeps F, E, V, O and A.
+struct CommandKey {
+    int command;
+    Qt::Key key;
+};
+constexpr std::array<CommandKey, 7> kCommandKeys = {{{cmd::kLinkTest, Qt::Key_L},
+                                                     {cmd::kDnsLookup, Qt::Key_D},
+                                                     {cmd::kWhois, Qt::Key_W},
+                                                     {cmd::kPing, Qt::Key_P},
+                                                     {cmd::kTraceroute, Qt::Key_T},
+                                                     {cmd::kPoll, Qt::Key_R},
+                                                     {cmd::kWebSite, Qt::Key_H}}};
 
 // Slots 2..31 of the toolbar: thirty separators hold the HostBox, 4 pixels in from each end.
 constexpr int kHostGapSeparators = 30;
@@ -78,8 +95,9 @@ CommandBar::CommandBar(QMainWindow* window, WindowState& state, std::function<vo
     m_webButton->setIcon(QIcon(art::webSiteImage()));
     m_webButton->setIconSize(QSize(art::kWebSiteWidth, art::kWebSiteHeight));
     m_webButton->setAccessibleName(QStringLiteral("HomePage"));
-    m_webButton->setToolTip(fromText(loadString(sid::kWebSite)));
+    m_webButton->setToolTip(withKeys(fromText(loadString(sid::kWebSite)), cmd::kWebSite));
     m_webButton->setFocusPolicy(Qt::TabFocus);
+    m_webButton->installEventFilter(this);
     connect(m_webButton, &QToolButton::clicked, this, [this] { m_runCommand(cmd::kWebSite); });
     webLayout->addWidget(m_webButton);
     m_toolBar->addWidget(webHolder);
@@ -90,6 +108,36 @@ CommandBar::CommandBar(QMainWindow* window, WindowState& state, std::function<vo
     filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     filler->setMinimumWidth(0);
     m_fillerAction = m_toolBar->addWidget(filler);
+
+    for (const CommandKey& k : kCommandKeys)
+        addShortcut(k.command);
+}
+
+QKeySequence CommandBar::shortcut(int command)
+{
+    for (const CommandKey& k : kCommandKeys)
+        if (k.command == command)
+            return QKeySequence(Qt::AltModifier | k.key);
+    return {};
+}
+
+QString CommandBar::withKeys(const QString& tooltip, int command)
+{
+    const QKeySequence keys = shortcut(command);
+    return keys.isEmpty() ? tooltip : tooltip + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) + ')';
+}
+
+int CommandBar::enterCommand() const { return m_advanced ? cmd::kPing : cmd::kLinkTest; }
+
+void CommandBar::addShortcut(int command)
+{
+    auto* keys = new QShortcut(shortcut(command), m_window);
+    keys->setContext(Qt::WindowShortcut);
+    connect(keys, &QShortcut::activated, this, [this, command] {
+        const QToolButton* b = button(command);
+        if (b && b->isVisibleTo(m_window) && b->isEnabled())
+            m_runCommand(command);
+    });
 }
 
 int CommandBar::separatorWidth() const
@@ -101,11 +149,12 @@ QAction* CommandBar::addCommandButton(int command, int image, int tooltipId)
 {
     QAction* action = m_toolBar->addAction(QIcon(art::toolbarImage(image)), art::toolbarCaption(image));
     action->setData(command);
-    action->setToolTip(fromText(loadString(tooltipId)));
+    action->setToolTip(withKeys(fromText(loadString(tooltipId)), command));
     connect(action, &QAction::triggered, this, [this, command] { m_runCommand(command); });
     if (QWidget* w = m_toolBar->widgetForAction(action)) {
         w->setAccessibleName(art::toolbarCaption(image));
         w->setFocusPolicy(Qt::TabFocus);  // reachable from the keyboard, as every command is
+        w->installEventFilter(this);      // and shows when it has the focus
     }
     m_buttons[command] = Button{action, image, image};
     return action;
@@ -125,7 +174,8 @@ void CommandBar::createHostBox()
     gapLayout->setContentsMargins(kHostMargin, 0, kHostMargin, 0);
     m_hostBox = new QComboBox(m_hostGap);
     m_hostBox->setEditable(true);
-    // Enter in the box runs nothing and must not add the typed text to the list either.
+    // Enter in the box starts the mode's main command (the event filter); the command, not the
+    // box, decides whether the text joins the list.
     m_hostBox->setInsertPolicy(QComboBox::NoInsert);
     m_hostBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_hostBox->setMinimumContentsLength(8);
@@ -137,6 +187,7 @@ void CommandBar::createHostBox()
     // Delete on the open list takes a typed host out of the history; so does the edit field's
     // menu for the host it shows.
     m_hostBox->view()->installEventFilter(this);
+    m_hostBox->lineEdit()->installEventFilter(this);
     m_hostBox->lineEdit()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_hostBox->lineEdit(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         QMenu* menu = m_hostBox->lineEdit()->createStandardContextMenu();
@@ -155,8 +206,41 @@ void CommandBar::createHostBox()
     m_toolBar->addWidget(m_hostGap);
 }
 
+bool CommandBar::paintFocusMark(QObject* button, QEvent* paint)
+{
+    auto* widget = static_cast<QWidget*>(button);
+    m_inButtonPaint = true;
+    button->event(paint);
+    m_inButtonPaint = false;
+    if (widget->hasFocus()) {
+        QPainter p(widget);
+        p.setPen(QPen(widget->palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(widget->rect()).adjusted(1, 1, -1, -1));
+    }
+    return true;
+}
+
 bool CommandBar::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Paint && !m_inButtonPaint && qobject_cast<QToolButton*>(watched))
+        return paintFocusMark(watched, event);
+    if (event->type() == QEvent::KeyPress && watched == m_hostBox->lineEdit()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+            const int command = enterCommand();
+            if (const QToolButton* b = button(command); b && b->isEnabled())
+                m_runCommand(command);
+            return true;
+        }
+        // Alt and a letter is a command's key or a menu's, which took it if it was one; what is
+        // left never types into the box (AltGr comes as its own modifier and still types).
+        // Alt with a key that types nothing (Alt+Down opens the list) goes on as before.
+        if (mods.testFlag(Qt::AltModifier) && !mods.testFlag(Qt::ControlModifier) && !key->text().isEmpty() &&
+            key->text().front().isPrint())
+            return true;
+    }
     if (event->type() == QEvent::KeyPress && watched == m_hostBox->view()) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
@@ -180,6 +264,7 @@ void CommandBar::setAdvanced(bool advanced)
     m_separatorAfterPoll->setVisible(advanced);
     m_hostGap->setMaximumWidth(advanced ? QWIDGETSIZE_MAX : m_hostGapWidth);
     m_fillerAction->setVisible(!advanced);
+    m_advanced = advanced;
 }
 
 QToolButton* CommandBar::button(int command) const
@@ -215,8 +300,9 @@ void CommandBar::show(const WindowState::View& view)
             if (QWidget* w = m_toolBar->widgetForAction(button.action))
                 w->setAccessibleName(art::toolbarCaption(wanted));
             if (command == cmd::kLinkTest)
-                button.action->setToolTip(fromText(wanted == image::kStopTest ? text::kStopTestTooltip
-                                                                              : loadString(kTooltipLinkTest)));
+                button.action->setToolTip(withKeys(
+                    fromText(wanted == image::kStopTest ? text::kStopTestTooltip : loadString(kTooltipLinkTest)),
+                    command));
         }
     }
     m_webButton->setEnabled(enabled(view.buttonEnabled, cmd::kWebSite));

@@ -6,6 +6,7 @@
 
 #include "app/WindowState.h"
 
+#include <QKeySequence>
 #include <QObject>
 #include <QString>
 
@@ -43,6 +44,12 @@ public:
     // Shows the state's button states and images, and its host list when it changed.
     void show(const WindowState::View& view);
 
+    // The keys of a command: Alt and a letter, shown in its tooltip; an empty sequence for a
+    // command without one.
+    static QKeySequence shortcut(int command);
+    // The command Enter in the HostBox starts: Link Test in simple mode, Ping in Advanced mode.
+    int enterCommand() const;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -54,6 +61,11 @@ private:
     };
 
     QAction* addCommandButton(int command, int image, int tooltipId);
+    // The command's shortcut keys: they run it while its button shows and is enabled, and are
+    // taken in any case, so that Alt and a letter never types into the HostBox.
+    void addShortcut(int command);
+    // A tooltip with the command's keys after it.
+    static QString withKeys(const QString& tooltip, int command);
     void createHostBox();
     void showHostEntries(const WindowState::View& view);
     void fitHostListWidth();
@@ -61,6 +73,10 @@ private:
     int typedHostIndex(const QString& text);
     // Takes a typed host out of the HostBox's list; false for a game server.
     bool forgetHost(int index);
+
+    // Draws the keyboard focus mark on a toolbar button after the button itself: the style
+    // draws none on a tool button.
+    bool paintFocusMark(QObject* button, QEvent* paint);
 
     QMainWindow* m_window;
     WindowState& m_state;
@@ -75,6 +91,8 @@ private:
     QAction* m_separatorAfterPoll = nullptr;   // slot 38
     std::map<int, Button> m_buttons;           // by command id
     uint64_t m_shownHostList = 0;              // the host list's version the box shows
+    bool m_advanced = false;
+    bool m_inButtonPaint = false;  // a button paints itself inside paintFocusMark
 };
 
 }  // namespace tarvelin

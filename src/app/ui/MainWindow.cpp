@@ -313,7 +313,8 @@ void MainWindow::runCommand(int id)
         // The row's network stands above the reply.
         const auto row = results().row(size_t(std::max(0, m_contextRow)));
         whoIs(this, m_presenter, m_setup.desktop, m_hostBuffer,
-              row && row->owner ? networkOwnerDetails(*row->owner) : std::string());
+              row && row->owner ? networkOwnerDetails(*row->owner) : std::string(),
+              row && !row->address.isUnspecified() ? std::optional<IpAddress>(row->address) : std::nullopt);
         break;
     }
     case cmd::kExit:

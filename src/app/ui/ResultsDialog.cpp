@@ -40,6 +40,33 @@ constexpr std::string_view kNoMailProgram =
 
 QString fromText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
+// Whose part of the route the trouble that reaches the server begins in; Unknown without one.
+RoutePart troublePart(const std::optional<Diagnosis>& diagnosis)
+{
+    if (!diagnosis || diagnosis->conclusion != Conclusion::Begins || !diagnosis->begins ||
+        *diagnosis->begins >= diagnosis->hops.size())
+        return RoutePart::Unknown;
+    return diagnosis->hops[*diagnosis->begins].part;
+}
+
+// The report goes to the provider even when the trouble is not the provider's: it shows the
+// route, which the provider can pass on; the game's own trouble is for the game's support.
+std::string handOffText(RoutePart part)
+{
+    const std::string site(loadString(sid::kWebSite));
+    switch (part) {
+    case RoutePart::Server:
+        return "The report is still useful to your provider: it shows that the route up to the game server "
+               "is clear.  The game's support is reached through its web site, " + site +
+               " (the button beside the host box).";
+    case RoutePart::Beyond:
+        return "The report is still useful to your provider, which can pass it on to the network concerned.  "
+               "If the game still lags, the game's support is reached through its web site, " + site + ".";
+    default:
+        return {};
+    }
+}
+
 }  // namespace
 
 ResultsDialog::ResultsDialog(QWidget* parent, WindowPresenter& presenter, const Desktop& desktop,
@@ -102,6 +129,17 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPresenter& presenter, const 
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QTreeWidget::customContextMenuRequested, this, &ResultsDialog::showHostMenu);
 
+    // Who is from the row menu tells here how it goes: this dialog hides the main window's
+    // status line.
+    m_whoisStatus = sentence("whoisStatus");
+    m_whoisStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_whoisStatus->setVisible(false);
+
+    m_handOff = sentence("handOffNote");
+    m_handOff->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_handOff->setText(fromText(handOffText(troublePart(m_diagnosis))));
+    m_handOff->setVisible(!m_handOff->text().isEmpty());
+
     m_view = new QPushButton(QStringLiteral("&View Report"), this);
     m_view->setObjectName("viewReport");
     m_view->setMinimumSize(h(50), v(14));
@@ -113,6 +151,16 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPresenter& presenter, const 
     m_mail->setMinimumSize(h(50), v(14));
     m_mail->setAutoDefault(false);
     connect(m_mail, &QPushButton::clicked, this, &ResultsDialog::mailReport);
+    // Whom the mail goes to, before it is sent: the provider's support, not the game's.
+    m_recipient = new QLabel(this);
+    m_recipient->setObjectName("recipient");
+    m_recipient->setTextFormat(Qt::PlainText);
+    m_recipient->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_recipient->setText(parts.recipient.empty()
+                             ? QStringLiteral("to your provider (no address found: the mail program asks for it)")
+                             : QStringLiteral("to ") + fromText(parts.recipient));
+    m_recipient->setBuddy(m_mail);
+    m_mail->setToolTip(QStringLiteral("Opens the report in your mail program, ") + m_recipient->text());
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName("ok");
@@ -126,6 +174,7 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPresenter& presenter, const 
     buttons->setSpacing(h(5));
     buttons->addWidget(m_view);
     buttons->addWidget(m_mail);
+    buttons->addWidget(m_recipient);
     buttons->addStretch(1);
     buttons->addWidget(m_ok);
     auto* layout = new QVBoxLayout(this);
@@ -134,7 +183,9 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPresenter& presenter, const 
     layout->addWidget(m_top);
     layout->addWidget(m_hops);
     layout->addWidget(m_finding);
+    layout->addWidget(m_handOff);
     layout->addWidget(m_list, 1);
+    layout->addWidget(m_whoisStatus);
     layout->addLayout(buttons);
 
     fillList();
@@ -215,7 +266,21 @@ void ResultsDialog::showHostMenu(const QPoint& position)
         [self](int command) {
             if (!self || command != cmd::kRowWhois)
                 return;
-            whoIs(self, self->m_presenter, self->m_desktop, self->m_hostBuffer);
+            // The row's address decides whether any server can be asked.
+            std::optional<IpAddress> address;
+            for (int i = 0; i < self->m_list->topLevelItemCount() && !address; ++i) {
+                if (const QTreeWidgetItem* item = self->m_list->topLevelItem(i); item->isSelected())
+                    address = IpAddress::parse(item->text(1).trimmed().toStdString());
+                if (!address && self->m_list->topLevelItem(i)->isSelected())
+                    break;  // the menu's row, without an address
+            }
+            whoIs(self, self->m_presenter, self->m_desktop, self->m_hostBuffer, {}, address,
+                  [self](const QString& status) {
+                      if (!self)
+                          return;
+                      self->m_whoisStatus->setText(status);
+                      self->m_whoisStatus->setVisible(true);
+                  });
         },
         m_desktop.rowMenu);
 }

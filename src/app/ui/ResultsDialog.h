@@ -25,8 +25,8 @@ struct Desktop;
 class ResultsDialog final : public QDialog {
     Q_OBJECT
 public:
-    // presenter: the window's, which runs Who is from the row menu (its status goes to the main
-    // window). desktop: the mail hand-off and the host information window. results: the host
+    // presenter: the window's, which runs Who is from the row menu (its status shows in this
+    // dialog, and in the main window's status line). desktop: the mail hand-off and the host information window. results: the host
     // tested, the weak hosts, the report and the diagnosis of the whole route, whose sentence
     // stands above the list and each listed hop's finding in a column of its own (without a
     // diagnosis, the sentence is hidden, the column empty); the dialog keeps its own copy. base:
@@ -41,6 +41,13 @@ public:
     QPushButton* viewReportButton() const { return m_view; }
     QPushButton* mailButton() const { return m_mail; }
     QPushButton* okButton() const { return m_ok; }
+    // Where Who is from the row menu tells how it goes (hidden until it is used).
+    QLabel* whoisStatus() const { return m_whoisStatus; }
+    // Whom E-Mail Report addresses, shown beside the button.
+    QLabel* recipientLabel() const { return m_recipient; }
+    // When the trouble lies at the game server or beyond the provider: the report still helps
+    // the provider, and where the game's support is (hidden otherwise).
+    QLabel* handOffNote() const { return m_handOff; }
     const std::string& report() const { return m_results.report; }
     const std::string& hostBuffer() const { return m_hostBuffer; }
 
@@ -62,6 +69,9 @@ private:
     QLabel* m_hops = nullptr;
     QLabel* m_finding = nullptr;
     QTreeWidget* m_list = nullptr;
+    QLabel* m_whoisStatus = nullptr;
+    QLabel* m_recipient = nullptr;
+    QLabel* m_handOff = nullptr;
     QPushButton* m_view = nullptr;
     QPushButton* m_mail = nullptr;
     QPushButton* m_ok = nullptr;

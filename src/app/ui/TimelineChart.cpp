@@ -7,6 +7,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <cmath>
 
@@ -120,6 +121,10 @@ void TimelineChart::paintChart(QPainter& p, const QSize& size) const
         p.setPen(pal.color(QPalette::Text));
         const QString label = clockText(t, step < 60000);
         const int w = fm.horizontalAdvance(label);
+        // A label reaching left of the plot would run into the lane scale or the lowest
+        // round-trip label, one past the right edge would be cut: the grid line stays alone.
+        if (x - w / 2 < plot.left() || x + w / 2 + (w % 2) > size.width())
+            continue;
         p.drawText(QRect(x - w / 2, plot.bottom() + 4, w, fm.height()), Qt::AlignCenter, label);
     }
 
@@ -218,6 +223,46 @@ QImage TimelineChart::render(const QSize& size) const
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
     paintChart(p, size);
+    return image;
+}
+
+QImage TimelineChart::renderForSaving(const QSize& chartSize, const QString& caption) const
+{
+    const QFontMetrics fm(font());
+    const int margin = 8;
+    const int captionHeight = fm.height() + 2 * margin;
+    const int legendHeight = fm.height() + 2 * margin;
+    const QSize size(chartSize.width(), captionHeight + chartSize.height() + legendHeight);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const QPalette& pal = palette();
+    image.fill(pal.color(QPalette::Base));
+    QPainter p(&image);
+    p.setFont(font());
+    p.setPen(pal.color(QPalette::Text));
+    p.drawText(QRect(margin, margin, size.width() - 2 * margin, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               fm.elidedText(caption, Qt::ElideRight, size.width() - 2 * margin));
+    p.translate(0, captionHeight);
+    paintChart(p, chartSize);
+    p.translate(0, chartSize.height());
+
+    // The legend: what the band, the line and the red marks stand for.
+    const int y = margin;
+    const int box = fm.height();
+    int x = plotRect(chartSize).left();
+    const auto entry = [&](const QString& text, const std::function<void(const QRect&)>& swatch) {
+        const QRect r(x, y, box * 2, box);
+        swatch(r);
+        x += r.width() + 6;
+        p.setPen(pal.color(QPalette::Text));
+        p.drawText(QRect(x, y, fm.horizontalAdvance(text), box), Qt::AlignLeft | Qt::AlignVCenter, text);
+        x += fm.horizontalAdvance(text) + 3 * margin;
+    };
+    entry(QStringLiteral("fastest to slowest answer"), [&](const QRect& r) { p.fillRect(r.adjusted(0, 2, 0, -2), kBand); });
+    entry(QStringLiteral("average"), [&](const QRect& r) {
+        p.setPen(QPen(kLine, 2));
+        p.drawLine(r.left(), r.center().y(), r.right(), r.center().y());
+    });
+    entry(QStringLiteral("lost echoes"), [&](const QRect& r) { p.fillRect(r, kLoss); });
     return image;
 }
 

@@ -27,6 +27,9 @@ public:
     QString hoverText(const QPoint& pos) const;
     // The chart drawn into an image of the given size (also what Save as PNG writes).
     QImage render(const QSize& size) const;
+    // What Save PNG writes: caption (the host and the time range) above the chart of chartSize,
+    // the legend below it, so the picture tells what it shows on its own.
+    QImage renderForSaving(const QSize& chartSize, const QString& caption) const;
 
     QSize sizeHint() const override { return {720, 360}; }
 

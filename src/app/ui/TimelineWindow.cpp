@@ -6,6 +6,9 @@
 #include "results/ResultsTable.h"
 
 #include <QComboBox>
+#include <QDateTime>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace tarvelin {
 
@@ -60,10 +64,12 @@ uint64_t recordedEchoes(const std::vector<ResultRow>& rows)
 
 }  // namespace
 
-TimelineWindow::TimelineWindow(ResultsTable& table, QWidget* parent) : QWidget(parent, Qt::Window), m_table(table)
+TimelineWindow::TimelineWindow(ResultsTable& table, QWidget* parent) : QMainWindow(parent, Qt::Window), m_table(table)
 {
     setWindowTitle(QStringLiteral("Timeline"));
     setAccessibleName(QStringLiteral("Timeline"));
+    auto* body = new QWidget(this);
+    setCentralWidget(body);
 
     m_hosts = new QComboBox(this);
     m_hosts->setAccessibleName(QStringLiteral("Host"));
@@ -88,7 +94,10 @@ TimelineWindow::TimelineWindow(ResultsTable& table, QWidget* parent) : QWidget(p
     controls->addStretch();
     controls->addWidget(png);
     controls->addWidget(csv);
-    auto* layout = new QVBoxLayout(this);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setToolTip(QStringLiteral("Close the timeline (Esc, Ctrl+W)"));
+    controls->addWidget(close);
+    auto* layout = new QVBoxLayout(body);
     layout->addLayout(controls);
     layout->addWidget(m_chart, 1);
 
@@ -100,6 +109,11 @@ TimelineWindow::TimelineWindow(ResultsTable& table, QWidget* parent) : QWidget(p
     connect(m_ranges, &QComboBox::activated, this, [this] { refresh(); });
     connect(png, &QPushButton::clicked, this, &TimelineWindow::askSavePng);
     connect(csv, &QPushButton::clicked, this, &TimelineWindow::askExportCsv);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ControlModifier | Qt::Key_W)}) {
+        auto* closing = new QShortcut(keys, this);
+        connect(closing, &QShortcut::activated, this, &QWidget::close);
+    }
     connect(m_chart, &TimelineChart::bucketsChanged, this, &TimelineWindow::refresh);
 
     // Runs only while the window shows: a hidden timeline costs nothing.
@@ -179,18 +193,46 @@ void TimelineWindow::refresh()
     const size_t count = m_chart->wantedBuckets();
     const int64_t now = wallClockMs();
     const auto range = static_cast<Range>(std::max(m_ranges->currentIndex(), 0));
-    int64_t span = rangeMs(range);
-    if (span == 0)
-        span = std::max<int64_t>(now - oldestEchoMs(s.rows, now), 1000);
-    const int64_t bucket = std::max<int64_t>(1, (span + int64_t(count) - 1) / int64_t(count));
-    m_toMs = (now / bucket + 1) * bucket;
-    const int64_t from = m_toMs - bucket * int64_t(count);
+    const int64_t span = rangeMs(range);
+    int64_t from = 0;
+    if (span > 0) {
+        const int64_t bucket = std::max<int64_t>(1, (span + int64_t(count) - 1) / int64_t(count));
+        m_toMs = (now / bucket + 1) * bucket;
+        from = m_toMs - bucket * int64_t(count);
+    } else {
+        // All: from the oldest echo kept to the newest, not to now, so that a poll stopped long
+        // ago is not squeezed to the left. The buckets start on a multiple of their width with
+        // room for the last echo.
+        const int64_t oldest = oldestEchoMs(s.rows, now);
+        const int64_t newest = std::max(newestEchoMs(s.rows, oldest), oldest);
+        const int64_t wanted = std::max<int64_t>(newest - oldest + 1, 1000);
+        const int64_t steps = std::max<int64_t>(int64_t(count) - 1, 1);
+        const int64_t bucket = std::max<int64_t>(1, (wanted + steps - 1) / steps);
+        from = oldest / bucket * bucket - (oldest % bucket < 0 ? bucket : 0);
+        m_toMs = from + bucket * int64_t(count);
+    }
     m_chart->setData(buildTimeline(s.rows, from, m_toMs, count, selectedRow()));
+}
+
+QString TimelineWindow::pngCaption() const
+{
+    const TimelineData& d = data();
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(d.fromMs);
+    const QDateTime to = QDateTime::fromMSecsSinceEpoch(d.toMs);
+    const int offset = from.offsetFromUtc() / 60;
+    const QString utc = QStringLiteral("UTC%1%2:%3")
+                            .arg(offset < 0 ? '-' : '+')
+                            .arg(std::abs(offset) / 60, 2, 10, QLatin1Char('0'))
+                            .arg(std::abs(offset) % 60, 2, 10, QLatin1Char('0'));
+    const QString toText = to.date() == from.date() ? to.toString(QStringLiteral("HH:mm:ss"))
+                                                    : to.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QStringLiteral("Round-trip times of %1, %2 to %3 (%4)")
+        .arg(m_hosts->currentText(), from.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), toText, utc);
 }
 
 bool TimelineWindow::savePng(const QString& path) const
 {
-    return m_chart->render(m_chart->size()).save(path, "PNG");
+    return m_chart->renderForSaving(m_chart->size(), pngCaption()).save(path, "PNG");
 }
 
 bool TimelineWindow::exportCsv(const QString& path) const

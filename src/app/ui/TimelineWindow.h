@@ -6,7 +6,7 @@
 
 #include "results/Timeline.h"
 
-#include <QWidget>
+#include <QMainWindow>
 
 #include <cstdint>
 #include <vector>
@@ -19,7 +19,9 @@ namespace tarvelin {
 class ResultsTable;
 class TimelineChart;
 
-class TimelineWindow final : public QWidget {
+// A main window of its own, so that assistive tools see a window; Escape, Ctrl+W and its Close
+// button close it.
+class TimelineWindow final : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -35,6 +37,9 @@ public:
     void refresh();
 
     bool savePng(const QString& path) const;
+    // The line above the saved chart: the host shown and the time range, in local time with its
+    // offset from UTC.
+    QString pngCaption() const;
     bool exportCsv(const QString& path) const;
 
     TimelineChart* chart() const { return m_chart; }

@@ -28,18 +28,33 @@ QString decodeReply(const std::string& text)
 }  // namespace
 
 OperationId whoIs(QWidget* window, WindowPresenter& presenter, const Desktop& desktop, const std::string& host,
-                  const std::string& preface)
+                  const std::string& preface, std::optional<IpAddress> address,
+                  std::function<void(const QString&)> tell)
 {
     const QPointer<QWidget> owner(window);
     const HostInfoShown shown = desktop.hostInfoShown;
+    // The status texts come on the query's thread (an answer without a query on this one); the
+    // window that asked shows them, if it is still there.
+    std::function<void(const std::string&)> onStatus;
+    if (tell)
+        onStatus = [owner, tell](const std::string& status) {
+            ui::postToUi([owner, tell, text = QString::fromStdString(status)] {
+                if (owner)
+                    tell(text);
+            });
+        };
     // The reply comes on the query's thread; the window that asked shows it, if it is still there.
-    return presenter.whois(host, [owner, shown, preface](const std::string& reply) {
-        ui::postToUi([owner, shown, preface, text = displayLineEnds(reply)] {
-            if (owner)
-                showHostInfo(owner, QString::fromStdString(preface.empty() ? preface : preface + "\n") + decodeReply(text), {},
-                             HostInfoDialog::Width::Fixed, shown);
-        });
-    });
+    return presenter.whois(
+        host,
+        [owner, shown, preface](const std::string& reply) {
+            ui::postToUi([owner, shown, preface, text = displayLineEnds(reply)] {
+                if (owner)
+                    showHostInfo(owner,
+                                 QString::fromStdString(preface.empty() ? preface : preface + "\n") + decodeReply(text),
+                                 {}, HostInfoDialog::Width::Fixed, shown);
+            });
+        },
+        std::move(onStatus), address);
 }
 
 }  // namespace tarvelin
