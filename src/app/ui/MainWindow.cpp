@@ -52,9 +52,6 @@ QString fromText(std::string_view text) { return QString::fromUtf8(text.data(), 
 // Size of the window when it is first built, in dialog units.
 constexpr int kStartWidthUnits = 421;
 constexpr int kStartHeightUnits = 193;
-// The progress bar, in dialog units (widened to the web-site button by the mode).
-constexpr int kProgressWidthUnits = 150;
-constexpr int kProgressHeightUnits = 10;
 
 WhoisTarget standardWhoisTarget() { return {std::string(loadString(sid::kWhoisServer)), {}}; }
 
@@ -99,14 +96,7 @@ MainWindow::MainWindow(WindowSetup setup)
     connect(m_list, &QTreeView::customContextMenuRequested, this, &MainWindow::showContextMenu);
     m_model = new ResultsModel(m_list);  // goes with the list
     setupResultList(m_list, m_model, m_base);
-    m_progress = new QProgressBar(m_body);
-    m_progress->setAccessibleName(QStringLiteral("Link Test progress"));
-    m_progress->setTextVisible(false);
-    m_progress->setRange(0, 100);
-    m_progress->setValue(0);
-    m_progress->resize(horizontalUnitsToPixels(m_base, kProgressWidthUnits),
-                       verticalUnitsToPixels(m_base, kProgressHeightUnits));
-    m_progress->hide();
+    m_progress = makeProgressBar(m_body, m_base);
     m_layout = new ModeLayout(this, *m_commandBar, m_body, m_list, m_progress, m_base);
 
     // The window's own size and place until the settings file gives others: centred on the work
@@ -409,12 +399,10 @@ QAction* MainWindow::menuAction(int command) const
     for (QAction* top : bar->actions()) {
         if (top->data().toInt() == command && !top->menu())
             return top;
-        if (QMenu* menu = top->menu()) {
-            for (QAction* item : menu->actions()) {
+        if (QMenu* menu = top->menu())
+            for (QAction* item : menu->actions())
                 if (item->data().toInt() == command)
                     return item;
-            }
-        }
     }
     return nullptr;
 }

@@ -20,9 +20,23 @@ namespace tarvelin {
 
 namespace {
 
-constexpr int kProgressHeightUnits = 10;  // the progress bar, in dialog units
+// The progress bar, in dialog units (widened to the web-site button by the mode).
+constexpr int kProgressWidthUnits = 150;
+constexpr int kProgressHeightUnits = 10;
 
 }  // namespace
+
+QProgressBar* makeProgressBar(QWidget* body, const DialogBase& base)
+{
+    auto* progress = new QProgressBar(body);
+    progress->setAccessibleName(QStringLiteral("Link Test progress"));
+    progress->setTextVisible(false);
+    progress->setRange(0, 100);
+    progress->setValue(0);
+    progress->resize(horizontalUnitsToPixels(base, kProgressWidthUnits), verticalUnitsToPixels(base, kProgressHeightUnits));
+    progress->hide();
+    return progress;
+}
 
 ModeLayout::ModeLayout(QMainWindow* window, CommandBar& bar, QWidget* body, QTreeView* list, QProgressBar* progress,
                        const DialogBase& base)

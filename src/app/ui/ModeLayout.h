@@ -19,6 +19,9 @@ namespace tarvelin {
 
 class CommandBar;
 
+// The Link Test's progress bar of simple mode, hidden until a mode shows it.
+QProgressBar* makeProgressBar(QWidget* body, const DialogBase& base);
+
 class ModeLayout final : public QObject {
 public:
     ModeLayout(QMainWindow* window, CommandBar& bar, QWidget* body, QTreeView* list, QProgressBar* progress,
