@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,7 +110,21 @@ TEST_F(OptionsDialogTest, LaidOutInDialogUnitsBesideTheMainWindow)
     EXPECT_EQ(dialog.linkTestLengthBox()->geometry(), px(175, 125, 50, 12));
     EXPECT_EQ(dialog.numberField(OptionId::MaxTimeout)->geometry(), px(95, 10, 40, 12));
     EXPECT_EQ(dialog.numberField(OptionId::MaxHops)->geometry(), px(85, 90, 20, 12));
-    EXPECT_EQ(dialog.skipFirstHopBox()->geometry(), px(115, 94, 101, 10));
+    EXPECT_EQ(dialog.skipFirstHopBox()->geometry(), px(5, 122, 101, 10));
+
+    // No control lies over another, and each holds its whole text (at any font the dialog's
+    // units follow from).
+    const QList<QWidget*> controls = dialog.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        const QWidget* a = controls[i];
+        if (qobject_cast<const QAbstractButton*>(a) || qobject_cast<const QLabel*>(a)) {
+            EXPECT_GE(a->width(), a->sizeHint().width()) << a->property("text").toString().toStdString();
+        }
+        for (qsizetype j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(a->geometry().intersects(controls[j]->geometry()))
+                << a->property("text").toString().toStdString() << " / "
+                << controls[j]->property("text").toString().toStdString();
+    }
     EXPECT_EQ(dialog.cancelButton()->geometry(), px(175, 22, 50, 14));
 
     auto* label = qobject_cast<QLabel*>(

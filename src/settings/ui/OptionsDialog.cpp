@@ -48,8 +48,8 @@ constexpr FieldLayout kFields[] = {
     {optionsdlg::kMaxHops, OptionId::MaxHops, "Traceroute max hops", {85, 90, 20, 12}, 72},
 };
 constexpr int kLabelLeft = 5;
-constexpr UnitRect kReverseDnsRect{115, 84, 89, 10};
-constexpr UnitRect kSkipFirstHopRect{115, 94, 101, 10};
+constexpr UnitRect kReverseDnsRect{5, 110, 89, 10};
+constexpr UnitRect kSkipFirstHopRect{5, 122, 101, 10};
 constexpr UnitRect kOkRect{175, 5, 50, 14};
 constexpr UnitRect kCancelRect{175, 22, 50, 14};
 // Below the buttons: which address family names resolve to.
