@@ -35,6 +35,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QMenu>
 #include <QTreeView>
@@ -433,10 +434,12 @@ TEST_F(OwnerWindow, DISABLED_Screenshots)
     w.runCommand(cmd::kCopyShared);
     QPlainTextEdit shown;
     shown.setReadOnly(true);
+    shown.setLineWrapMode(QPlainTextEdit::NoWrap);
     shown.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    shown.setTabStopDistance(8 * QFontMetricsF(shown.font()).horizontalAdvance(QLatin1Char(' ')));
     shown.setPlainText(QGuiApplication::clipboard()->text());
     shown.setWindowTitle("Copy for sharing");
-    shown.resize(1000, 200);
+    shown.resize(1760, 150);  // the copy's columns are wide: the Network column last
     shown.show();
     QApplication::processEvents();
     EXPECT_TRUE(shown.grab().save(dir.filePath("copy-for-sharing.png")));
