@@ -93,7 +93,8 @@ std::string lowerWithoutFinalDot(std::string_view name)
 }
 
 // The TXT record's character strings put together; none when they overrun the record, the text
-// grows too long or holds anything but printable ASCII.
+// grows too long, is empty (a record of empty strings, like an empty record) or holds anything
+// but printable ASCII.
 std::optional<std::string> txtText(const uint8_t* rdata, size_t length)
 {
     if (length == 0)
@@ -107,7 +108,7 @@ std::optional<std::string> txtText(const uint8_t* rdata, size_t length)
         text.append(reinterpret_cast<const char*>(rdata + at), part);
         at += part;
     }
-    if (!isPrintableAscii(text))
+    if (text.empty() || !isPrintableAscii(text))
         return std::nullopt;
     return text;
 }

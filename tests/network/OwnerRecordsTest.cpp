@@ -139,6 +139,11 @@ std::vector<MessageCase> messageCases()
         cases.push_back({"empty record", m, std::nullopt});
     }
     {
+        auto m = header(q, 0, 1);
+        appendRecord(m, 16, raw(std::string_view("\0\0\0", 3)));  // three empty strings
+        cases.push_back({"record of empty strings", m, std::nullopt});
+    }
+    {
         auto m = header(q, 0, 3);  // three answers announced, one there
         appendRecord(m, 16, txtData(kRecord));
         cases.push_back({"fewer records than announced", m, std::nullopt});
