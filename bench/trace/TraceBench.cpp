@@ -184,7 +184,7 @@ int childTracer(const ProbeKind& kind)
 // Rounds of 16 probes in flight to the 16 nearest answering hops: CPU per probe.
 int childCpu(const ProbeKind& kind)
 {
-    std::vector<ProbeSpec> round;
+    std::vector<ProbeRequest> round;
     for (int hop = 1; round.size() < size_t(kInFlight); ++hop)
         if (!silent(hop))
             round.push_back({*IpAddress::parse(kDestination), uint8_t(hop), 0, 0});

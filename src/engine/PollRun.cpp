@@ -58,7 +58,7 @@ uint32_t Engine::runPoll(Job& job, const PollRequest& request, const std::functi
         // The round: one probe for every row that can be polled, all in flight together. The list
         // only grows while polling runs: a row added since the last round is taken in.
         std::vector<Visit> visits;
-        std::vector<ProbeSpec> probes;
+        std::vector<ProbeRequest> probes;
         size_t rows = 0;
         // The most echoes one host gets this round: one address may sit in two rows.
         int mostToOneHost = 0;
@@ -83,7 +83,7 @@ uint32_t Engine::runPoll(Job& job, const PollRequest& request, const std::functi
                 visits.push_back({row, at.layout, at.row->counts});
                 probes.push_back({at.row->address, uint8_t(s.ttl & 0xff), 0, s.dataSize});
                 mostToOneHost = std::max<int>(
-                    mostToOneHost, int(std::count_if(probes.begin(), probes.end(), [&](const ProbeSpec& p) {
+                    mostToOneHost, int(std::count_if(probes.begin(), probes.end(), [&](const ProbeRequest& p) {
                         return p.destination == at.row->address;
                     })));
             }

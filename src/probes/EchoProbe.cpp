@@ -104,8 +104,8 @@ bool probeHost(const ProbeContext& context, const ProbeKind& kind, std::string_v
             return false;
         }
         Prober prober(kind, context.backend);
-        const ProbeSpec spec{destination, uint8_t(params.ttl & 0xff), params.typeOfService, params.dataSize};
-        const EchoOutcome outcome = prober.run({&spec, 1}, params.timeoutMs, cancel).at(0);
+        const ProbeRequest request{destination, uint8_t(params.ttl & 0xff), params.typeOfService, params.dataSize};
+        const EchoOutcome outcome = prober.run({&request, 1}, params.timeoutMs, cancel).at(0);
         result.status = outcome.status;
         result.address = outcome.address;
         result.roundTripMicros = outcome.roundTripMicros;

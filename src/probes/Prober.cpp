@@ -377,8 +377,8 @@ struct Prober::State {
         return flights.size();
     }
 
-    void sendIcmp(Flight& f, const ProbeSpec& probe, EchoOutcome& failure);
-    void sendSocket(Flight& f, const ProbeSpec& probe, EchoOutcome& failure);
+    void sendIcmp(Flight& f, const ProbeRequest& probe, EchoOutcome& failure);
+    void sendSocket(Flight& f, const ProbeRequest& probe, EchoOutcome& failure);
     void readIcmp(bool v6, short revents);
     void readSocket(size_t index, short revents);
     std::optional<size_t> findQuoted(const std::optional<QuotedProbe>& quote, bool v6) const;
@@ -386,7 +386,7 @@ struct Prober::State {
                      const IpAddress& offender);
 };
 
-void Prober::State::sendIcmp(Flight& f, const ProbeSpec& probe, EchoOutcome& failure)
+void Prober::State::sendIcmp(Flight& f, const ProbeRequest& probe, EchoOutcome& failure)
 {
     const bool v6 = probe.destination.isV6();
     IcmpSocket* s = icmpFor(v6);
@@ -463,7 +463,7 @@ void Prober::State::sendIcmp(Flight& f, const ProbeSpec& probe, EchoOutcome& fai
     }
 }
 
-void Prober::State::sendSocket(Flight& f, const ProbeSpec& probe, EchoOutcome& failure)
+void Prober::State::sendSocket(Flight& f, const ProbeRequest& probe, EchoOutcome& failure)
 {
     const bool v6 = probe.destination.isV6();
     const bool tcp = kind.protocol == ProbeProtocol::Tcp;
@@ -694,7 +694,7 @@ Prober::Clock::time_point Prober::nextSendTime() const
     return s.sends.front() + std::chrono::microseconds(s.pacing.gapMicros);
 }
 
-Prober::Ticket Prober::send(const ProbeSpec& probe, uint32_t timeoutMs)
+Prober::Ticket Prober::send(const ProbeRequest& probe, uint32_t timeoutMs)
 {
     State& s = *m_state;
     s.releaseRetired();
@@ -819,7 +819,7 @@ void Prober::forgetAll()
 
 size_t Prober::inFlight() const { return m_state->flights.size(); }
 
-std::vector<EchoOutcome> Prober::run(std::span<const ProbeSpec> probes, uint32_t timeoutMs,
+std::vector<EchoOutcome> Prober::run(std::span<const ProbeRequest> probes, uint32_t timeoutMs,
                                      const CancelSignal* cancel, const Pacing& pacing)
 {
     std::vector<EchoOutcome> outcomes(probes.size());

@@ -19,7 +19,7 @@ namespace tarvelin {
 
 class CancelSignal;
 
-struct ProbeSpec {
+struct ProbeRequest {
     IpAddress destination;
     uint8_t ttl = 64;           // TTL or hop limit
     uint8_t typeOfService = 0;  // type of service or traffic class byte
@@ -58,7 +58,7 @@ public:
     // time-out, or a local failure (docs/probe-status.md). A fired cancel (also one fired
     // before the call) ends the wait at once: every outcome not yet known is kStatusCancelled.
     // Drops any probe still in flight from send().
-    std::vector<EchoOutcome> run(std::span<const ProbeSpec> probes, uint32_t timeoutMs,
+    std::vector<EchoOutcome> run(std::span<const ProbeRequest> probes, uint32_t timeoutMs,
                                  const CancelSignal* cancel, const Pacing& pacing = {});
 
     // ---- One probe at a time, for a caller that decides what to send next from what came
@@ -74,7 +74,7 @@ public:
     Clock::time_point nextSendTime() const;
     // Sends the probe now, whatever the pacing says (it counts toward it). A probe that cannot
     // be sent is settled at once with its status; collect() hands it over like any other.
-    Ticket send(const ProbeSpec& probe, uint32_t timeoutMs);
+    Ticket send(const ProbeRequest& probe, uint32_t timeoutMs);
     // Waits until a probe has settled (answered, timed out), `until` has passed or the cancel
     // fires, and appends what has settled to `settled` (with nothing in flight it waits until
     // `until`). Returns false when the cancel fired: the probes in flight stay so until

@@ -92,7 +92,7 @@ std::optional<Clock::duration> Tracer::retryGap(size_t index) const
 void Tracer::send(size_t index)
 {
     Hop& hop = m_hops[index];
-    ProbeSpec probe;
+    ProbeRequest probe;
     probe.destination = m_destination;
     probe.ttl = uint8_t(hop.number & 0xff);
     probe.typeOfService = m_params.typeOfService;

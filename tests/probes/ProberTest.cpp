@@ -116,7 +116,7 @@ TEST_P(ProberTest, EachKindReportsEachAnswer)
                 continue;
             SCOPED_TRACE(backend == EchoBackend::Raw ? "raw" : "datagram");
             Prober prober(ProbeKind{k.first, k.second}, backend);
-            std::vector<ProbeSpec> batch;
+            std::vector<ProbeRequest> batch;
             for (const Case* c : list)
                 batch.push_back({family.address(c->to), c->ttl, 0, 12});
             const auto outcomes = prober.run(batch, 400, nullptr);
@@ -186,7 +186,7 @@ TEST_P(ProberTest, DecoysBesideEchoesInFlight)
         for (const EchoBackend backend : {EchoBackend::Datagram, EchoBackend::Raw}) {
             SCOPED_TRACE(backend == EchoBackend::Raw ? "raw" : "datagram");
             Prober prober(ProbeKind{}, backend);
-            const std::vector<ProbeSpec> batch(8, ProbeSpec{family.address("203.0.113.70"), 64, 0, 16});
+            const std::vector<ProbeRequest> batch(8, ProbeRequest{family.address("203.0.113.70"), 64, 0, 16});
             for (const EchoOutcome& o : prober.run(batch, 1000, nullptr, {8, 0})) {
                 EXPECT_EQ(o.status, 0u);
                 EXPECT_EQ(o.address, family.address("203.0.113.70"));
@@ -203,7 +203,7 @@ TEST_P(ProberTest, CancelEndsABurstAtOnce)
     for (const ProbeKind kind : {ProbeKind{}, ProbeKind{ProbeProtocol::Udp, kFiltered}, ProbeKind{ProbeProtocol::Tcp, kFiltered}}) {
         SCOPED_TRACE(probeKindText(kind));
         Prober prober(kind, EchoBackend::Automatic);
-        const std::vector<ProbeSpec> batch(16, ProbeSpec{family.address(kind.port ? kServer : kSilent), 64, 0, 0});
+        const std::vector<ProbeRequest> batch(16, ProbeRequest{family.address(kind.port ? kServer : kSilent), 64, 0, 0});
         CancelSignal cancel;
         cancel.fire();
         lab().resetCounters();
@@ -231,7 +231,7 @@ TEST_P(ProberTest, CancelEndsABurstAtOnce)
 TEST_P(ProberTest, PacingSpacesTheBursts)
 {
     Prober prober(ProbeKind{ProbeProtocol::Udp, kClosed}, EchoBackend::Automatic);
-    const std::vector<ProbeSpec> batch(12, ProbeSpec{family.address(kServer), 64, 0, 0});
+    const std::vector<ProbeRequest> batch(12, ProbeRequest{family.address(kServer), 64, 0, 0});
     const auto start = Clock::now();
     for (const EchoOutcome& o : prober.run(batch, 1000, nullptr, {4, 40000}))
         EXPECT_EQ(o.status, 0u);

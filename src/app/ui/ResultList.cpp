@@ -23,12 +23,12 @@ namespace tarvelin {
 
 namespace {
 
-struct ColumnSpec {
+struct ColumnLook {
     int defaultWidth;  // dialog units
     Qt::Alignment alignment;
 };
 
-constexpr std::array<ColumnSpec, column::kListCount> kColumns = {{
+constexpr std::array<ColumnLook, column::kListCount> kColumns = {{
     {84, Qt::AlignLeft},   // Host Name
     {47, Qt::AlignLeft},   // IP Address
     {18, Qt::AlignRight},  // Hop
