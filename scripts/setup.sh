@@ -27,6 +27,9 @@ BUILD_PACKAGES=(
     fonts-dejavu-core            # a font for the widgets, also on the offscreen platform
     nlohmann-json3-dev           # the report mode's JSON
     libloc-dev                   # the network owner of a hop from the offline location database
+    libsqlite3-dev               # the monitor's recordings
+    prometheus-cpp-dev           # the monitor's metrics feed and its HTTP endpoint
+    qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools   # translations (Qt Linguist) and QtDBus tools
 )
 # Only the tests need these:
 TEST_PACKAGES=(
@@ -39,11 +42,15 @@ TEST_PACKAGES=(
     dpkg-dev lintian                       # the Debian package: cpack's dependency list, its checker
     systemd                                #   systemd-analyze, which checks the monitor's user unit
     libloc-database                        # Debian's location database, read as it is installed
+    prometheus                             # a real Prometheus (and promtool) scrapes the monitor
+    sqlite3                                # the recording tests open files as users would
+    locales                                # the translated window's locales (de_DE, es_ES)
 )
 # Only the fuzz targets (TARVELIN_SANITIZE=fuzz) need these:
 FUZZ_PACKAGES=(
     clang libclang-rt-14-dev               # clang 14 and its libFuzzer and sanitizer runtimes
     libloc-dev                             # the core links libloc
+    libsqlite3-dev prometheus-cpp-dev      #   and SQLite and prometheus-cpp
 )
 
 # The compiler cache: every build directory and every clone of the repository share one cache,

@@ -6,8 +6,11 @@
 #include "probes/Traceroute.h"
 #include "probes/Whois.h"
 #include "results/ResultsTable.h"
+#include "shared/IpAddress.h"
+#include "shared/ProbeKind.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -81,6 +84,20 @@ struct HopEvent {
     HopReport hop;
 };
 
+// One poll probe that landed in the results (its row's figures are counted by now): what a
+// recording, a metrics feed or an alert needs of it, without reading the row back.
+struct ProbeEvent {
+    OperationId op = 0;
+    size_t row = 0;             // the row's index in the results when the probe went out
+    uint16_t hop = 0;           // a trace row's hop number, 0 for other rows
+    IpAddress address;          // the host probed
+    int64_t sentMs = 0;         // wall clock when it went out, ms since the epoch (UTC)
+    std::optional<uint32_t> roundTripMicros;  // none: lost
+    ProbeKind probe;            // what it sent
+
+    friend bool operator==(const ProbeEvent&, const ProbeEvent&) = default;
+};
+
 // The WHOIS query's reply (raw bytes, empty when it failed) and how it went.
 struct WhoisReplyEvent {
     OperationId op = 0;
@@ -100,8 +117,8 @@ struct EndedEvent {
     OperationId parent = 0;
 };
 
-using EngineEvent = std::variant<StartedEvent, StatusEvent, ProgressEvent, RowsEvent, HopEvent, WhoisReplyEvent,
-                                 EndedEvent>;
+using EngineEvent = std::variant<StartedEvent, StatusEvent, ProgressEvent, RowsEvent, HopEvent, ProbeEvent,
+                                 WhoisReplyEvent, EndedEvent>;
 
 // A front end. Events come on the thread of the operation that raised them (or of the caller
 // that started or stopped it), in the order each operation raised them; a listener takes note

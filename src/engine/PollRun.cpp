@@ -49,6 +49,7 @@ uint32_t Engine::runPoll(Job& job, const PollRequest& request, const std::functi
         size_t row = 0;
         uint64_t layout = 0;
         RowCounts counts;
+        uint16_t hop = 0;
     };
     for (int round = 0; !job.cancel.fired();) {
         const auto roundStart = Clock::now();
@@ -80,7 +81,7 @@ uint32_t Engine::runPoll(Job& job, const PollRequest& request, const std::functi
                     continue;
                 publish(StatusEvent{job.id, OperationKind::Poll,
                                     {MessageId::PollPinging, 0, {cellText(*at.row, column::kAddress)}}});
-                visits.push_back({row, at.layout, at.row->counts});
+                visits.push_back({row, at.layout, at.row->counts, at.row->hop});
                 probes.push_back({at.row->address, uint8_t(s.ttl & 0xff), 0, s.dataSize});
                 mostToOneHost = std::max<int>(
                     mostToOneHost, int(std::count_if(probes.begin(), probes.end(), [&](const ProbeRequest& p) {
@@ -103,7 +104,12 @@ uint32_t Engine::runPoll(Job& job, const PollRequest& request, const std::functi
                     applyVisit(r, visit);
                     return true;
                 });
-                if (landed && onVisit)
+                if (!landed)
+                    continue;
+                publish(ProbeEvent{job.id, visits[i].row, visits[i].hop, probes[i].destination, sentAt,
+                                   answered ? std::optional<uint32_t>(outcome.roundTripMicros) : std::nullopt,
+                                   s.probe});
+                if (onVisit)
                     onVisit(visits[i].row);
             }
         }
