@@ -750,6 +750,8 @@ void Recorder::close()
     m_wake.notify_all();
     lock.unlock();
     m_thread.join();
+    // The last connection to go checkpoints the log into the file and removes it.
+    m_writer.reset();
 }
 
 std::optional<std::string> Recorder::lastError() const
