@@ -235,6 +235,7 @@ bool RecordingReader::visit(const std::string& target, int64_t fromMs, int64_t t
                             const std::function<void(const RecordedSummary&)>& summary,
                             const std::function<void(const RecordedProbe&)>& probe)
 {
+    fromMs = std::max<int64_t>(fromMs, 0);  // nothing is older than the epoch (and floors stay in range)
     if (toMs <= fromMs)
         return true;
     const ReadTransaction read(m_db.get());

@@ -5,11 +5,13 @@
 #include "console/LinkTestVerb.h"
 #include "console/ProbeOptions.h"
 #include "console/ReportFormat.h"
+#include "console/RecordingVerb.h"
 #include "console/ReportVerb.h"
 #include "console/RouteReport.h"
 #include "console/WindowArguments.h"
 #include "probes/EchoSocket.h"
 #include "probes/OwnerLookup.h"
+#include "results/PollStatistics.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsWithoutWindow.h"
 #include "shared/HostList.h"
@@ -239,10 +241,12 @@ std::string helpText(const std::vector<std::pair<std::string, std::vector<QComma
         "       tarvelin --link-test <server> [--extended] [--settings <file>]\n"
         "       tarvelin --monitor <host> [--interval <seconds>] [--alert-ms <ms>]\n"
         "                [--format <format>] [probe settings] [--settings <file>]\n"
+        "       tarvelin --recording <file> [--format <format>] [--since <time>]\n"
+        "                [--until <time>] [--target <host>]\n"
         "\n"
         "Network diagnostics for Myrefall players. Without options Tarvelin opens its\n"
         "window; --report, --link-test and --monitor run without a window and print\n"
-        "their results.\n";
+        "their results, --recording a monitor's recording.\n";
     for (const auto& [title, options] : groups)
         out += "\n" + title + ":\n" + optionLines(options);
     out += "\nGame servers, named by their region (letter case ignored) or by their host:\n";
@@ -322,6 +326,23 @@ int runCommandLineMode(int argc, char** argv)
                                                         "0: only lost probes count). The monitor also takes "
                                                         "--interval, --format, --mask and the probe settings."),
                                          QStringLiteral("ms"), QStringLiteral("200"));
+    const QCommandLineOption recordingOption(QStringLiteral("recording"),
+                                             QStringLiteral("Print the monitor's recording <file>: text (a hop table per "
+                                                            "target), csv or json (every probe, and summaries where "
+                                                            "only they are kept)."),
+                                             QStringLiteral("file"));
+    const QCommandLineOption sinceOption(QStringLiteral("since"),
+                                         QStringLiteral("Print the recording from <time> on: 2027-01-04T18:00 (local "
+                                                        "time), 2027-01-04T18:00Z (UTC), -2h, -30m, -1d (back from "
+                                                        "now)."),
+                                         QStringLiteral("time"));
+    const QCommandLineOption untilOption(QStringLiteral("until"),
+                                         QStringLiteral("Print the recording up to <time> (not included), in the same "
+                                                        "forms."),
+                                         QStringLiteral("time"));
+    const QCommandLineOption targetOption(QStringLiteral("target"),
+                                          QStringLiteral("Print only the probes of <host>, a target of the recording."),
+                                          QStringLiteral("host"));
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
                                         QStringLiteral("Show this help."));
     const QCommandLineOption versionOption(QStringList{QStringLiteral("v"), QStringLiteral("version")},
@@ -376,9 +397,10 @@ int runCommandLineMode(int argc, char** argv)
                                                            "options it takes one dash or two."),
                                             QStringLiteral("name"));
     const std::vector<std::pair<std::string, std::vector<QCommandLineOption>>> groups = {
-        {"Modes", {reportOption, linkTestOption, monitorOption, helpOption, versionOption}},
+        {"Modes", {reportOption, linkTestOption, monitorOption, recordingOption, helpOption, versionOption}},
         {"Report options", {formatOption, countOption, intervalOption, maskOption}},
         {"Monitor options", {alertOption}},
+        {"Recording options (also --format)", {sinceOption, untilOption, targetOption}},
         {"Probe settings of the report (over the settings file's, for this run only)",
          {probeOption, maxHopsOption, numericOption, timeoutOption, firstHopOption}},
         {"Link Test options", {extendedOption, durationOption}},
@@ -404,10 +426,44 @@ int runCommandLineMode(int argc, char** argv)
     }
     if (!parser.positionalArguments().isEmpty()) {
         const std::string stray = parser.positionalArguments().first().toStdString();
-        if (!parser.isSet(reportOption) && !parser.isSet(linkTestOption) && !parser.isSet(monitorOption))
+        if (!parser.isSet(reportOption) && !parser.isSet(linkTestOption) && !parser.isSet(monitorOption) &&
+            !parser.isSet(recordingOption))
             return usageError("unexpected argument '" + stray + "': give --report " + stray + " or --link-test " +
                               stray + " (see tarvelin --help)");
         return usageError("unexpected argument '" + stray + "' (see tarvelin --help)");
+    }
+
+    if (parser.isSet(recordingOption) || parser.isSet(sinceOption) || parser.isSet(untilOption) ||
+        parser.isSet(targetOption)) {
+        // Reading a recording probes nothing: the other modes' options have no place here.
+        for (const QCommandLineOption* option : {&sinceOption, &untilOption, &targetOption})
+            if (!parser.isSet(recordingOption) && parser.isSet(*option))
+                return usageError("--" + option->names().last().toStdString() + " goes with --recording");
+        for (const QCommandLineOption* option :
+             {&reportOption, &linkTestOption, &monitorOption, &countOption, &intervalOption, &maskOption, &probeOption,
+              &maxHopsOption, &numericOption, &timeoutOption, &firstHopOption, &extendedOption, &durationOption,
+              &alertOption, &settingsOption})
+            if (parser.isSet(*option))
+                return usageError("--" + option->names().last().toStdString() + " does not go with --recording");
+        if (!split.windowOptions.empty())
+            return usageError("'" + split.windowOptions.front() + "' is an option of the window; it does not go with --recording");
+        RecordingRequest request;
+        request.path = parser.value(recordingOption).toStdString();
+        const std::optional<ReportFormat> format = parseReportFormat(parser.value(formatOption).toStdString());
+        if (!format)
+            return usageError("--format wants text, csv or json, not '" + parser.value(formatOption).toStdString() + "'");
+        request.format = *format;
+        if (request.path.empty())
+            return usageError("--recording needs a file");
+        for (const auto& [option, into] : {std::pair{&sinceOption, &request.since}, std::pair{&untilOption, &request.until},
+                                           std::pair{&targetOption, &request.target}})
+            if (parser.isSet(*option))
+                *into = parser.value(*option).trimmed().toStdString();
+        std::string error;
+        const int code = runRecordingVerb(request, wallClockMs(), std::cout, error);
+        if (!error.empty())
+            printError(error);
+        return code;
     }
 
     const bool monitor = parser.isSet(monitorOption);
