@@ -10,7 +10,8 @@
 # column and a route copied for sharing, network-column.png and copy-for-sharing.png; a TCP trace,
 # trace-tcp.png; the host box after Alt and the command letters, host-box-keys.png, and a toolbar
 # stop's focus mark, toolbar-focus.png; the saved timeline PNG with its caption and legend,
-# timeline-saved.png (results.png shows the report's recipient beside E-Mail Report).
+# timeline-saved.png (results.png shows the report's recipient beside E-Mail Report); the timeline
+# over a day's recording of a monitor, timeline-recording.png.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
@@ -18,7 +19,7 @@ install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 configure_build ON
 build_targets app_screenshots app_dialog_screenshots settings_options_dialog_test linktest_end_to_end_test \
     network_wiring_test probes_window_test \
-    poll_timeline_test poll_window_test
+    poll_timeline_test poll_window_test recording_timeline_test
 
 mkdir -p "$TARVELIN_ROOT/docs/screenshots"
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/app/app_screenshots" "$TARVELIN_ROOT/docs/screenshots"
@@ -38,6 +39,7 @@ screenshot_tests linktest/linktest_end_to_end_test \
     '*DISABLED_StopAndFailureScreenshots:*DISABLED_Screenshots:*DISABLED_Ipv6Screenshots'
 screenshot_tests poll/poll_timeline_test '*DISABLED_Screenshots'
 screenshot_tests poll/poll_window_test '*DISABLED_Screenshot'
+screenshot_tests recording/recording_timeline_test '*DISABLED_Screenshot'
 screenshot_tests network/network_wiring_test '*DISABLED_Screenshots'
 # A trace with TCP probes (the Options dialog's "Probe with"), trace-tcp.png.
 TARVELIN_SCREENSHOTS="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscreen \

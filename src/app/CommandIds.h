@@ -22,6 +22,7 @@ inline constexpr int kWhois = 40013;       // toolbar
 inline constexpr int kWebSite = 40015;     // web-site button
 inline constexpr int kTimeline = 40016;    // menu "&Timeline...": the timeline of the selected row
 inline constexpr int kCopyShared = 40017;  // menu "Copy for &sharing": the list, masked
+inline constexpr int kOpenRecording = 40018;  // menu "Open &Recording...": a monitor's recording in a timeline
 
 // The six command buttons, in the order of the command-button switch.
 inline constexpr int kCommandButtons[] = {kTraceroute, kPing, kPoll, kWhois, kDnsLookup, kLinkTest};

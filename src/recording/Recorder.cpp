@@ -770,7 +770,7 @@ RecorderStats Recorder::stats() const
 
 // ---------------------------------------------------------------------------------------------
 
-std::string defaultRecordingPath(std::string* error)
+std::string defaultRecordingLocation()
 {
     std::string data;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
@@ -779,7 +779,13 @@ std::string defaultRecordingPath(std::string* error)
         data = homeDirectory() + "/.local/share";
     while (data.size() > 1 && data.back() == '/')
         data.pop_back();
-    const std::string folder = data + "/tarvelin";
+    return data + "/tarvelin/monitor.sqlite";
+}
+
+std::string defaultRecordingPath(std::string* error)
+{
+    const std::string path = defaultRecordingLocation();
+    const std::string folder = path.substr(0, path.rfind('/'));
     // Every missing folder on the way, the last one private to the user.
     int why = 0;
     for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
@@ -796,7 +802,7 @@ std::string defaultRecordingPath(std::string* error)
         why = ::stat(folder.c_str(), &st) != 0 ? errno : ENOTDIR;
     if (why != 0 && error)
         *error = "cannot make the folder '" + folder + "' for the recording: " + std::strerror(why);
-    return folder + "/monitor.sqlite";
+    return path;
 }
 
 }  // namespace tarvelin

@@ -127,5 +127,7 @@ private:
 // not absolute). Makes the folder (0700) as needed; error (when given) tells why it could not,
 // and then Recorder::open() fails on the path with its own reason too.
 std::string defaultRecordingPath(std::string* error = nullptr);
+// The same path without making anything (where a file dialog starts looking).
+std::string defaultRecordingLocation();
 
 }  // namespace tarvelin

@@ -3,6 +3,7 @@
 
 #include "results/Timeline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
@@ -41,7 +42,7 @@ std::string recordedMs(uint64_t micros)
 std::string recordedMs(double micros) { return recordedMs(static_cast<uint64_t>(std::llround(std::max(micros, 0.0)))); }
 
 bool writeRecordingCsv(RecordingReader& reader, const std::string& target, int64_t fromMs, int64_t toMs,
-                       std::ostream& out)
+                       std::ostream& out, std::optional<int64_t> lane)
 {
     std::vector<RecordedLane> lanes;
     if (!reader.lanes(target, lanes))
@@ -55,6 +56,8 @@ bool writeRecordingCsv(RecordingReader& reader, const std::string& target, int64
     return reader.visit(
         target, fromMs, toMs, 0,
         [&](const RecordedSummary& s) {
+            if (lane && s.lane != *lane)
+                return;
             line = isoTimeUtc(s.startMs) + "," + prefix[s.lane] + "," + std::to_string(s.widthMs / 1000) + "," +
                    std::to_string(s.sent) + "," + std::to_string(s.lost) + ",";
             if (s.minMicros && s.maxMicros && s.averageMicros())
@@ -65,6 +68,8 @@ bool writeRecordingCsv(RecordingReader& reader, const std::string& target, int64
             out << line << "\r\n";
         },
         [&](const RecordedProbe& p) {
+            if (lane && p.lane != *lane)
+                return;
             line = isoTimeUtc(p.timeMs) + "," + prefix[p.lane];
             if (p.roundTripMicros)
                 line += recordedMs(uint64_t{*p.roundTripMicros});

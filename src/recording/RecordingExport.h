@@ -5,6 +5,7 @@
 #include "recording/RecordingReader.h"
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -17,10 +18,10 @@ extern const char* const kRecordingCsvHeader;
 // the file keeps: RFC 4180 (CRLF line ends), oldest first. A probe's line has its round trip
 // (empty when lost) and nothing after it; a summary's line an empty round trip and its seconds,
 // counts and times. Times UTC, ISO 8601 with milliseconds; round trips in ms with three
-// decimals (the microseconds recorded). False, with reader.error() set, when reading failed
-// (what was written so far stays written).
+// decimals (the microseconds recorded). Only one lane's lines when lane is given. False, with
+// reader.error() set, when reading failed (what was written so far stays written).
 bool writeRecordingCsv(RecordingReader& reader, const std::string& target, int64_t fromMs, int64_t toMs,
-                       std::ostream& out);
+                       std::ostream& out, std::optional<int64_t> lane = std::nullopt);
 
 // A round trip in microseconds as ms with three decimals: "4.321".
 std::string recordedMs(uint64_t micros);

@@ -14,6 +14,8 @@
 #include <functional>
 #include <string>
 
+class QWidget;
+
 namespace tarvelin {
 
 class ResultsDialog;
@@ -33,6 +35,8 @@ struct Desktop {
     RowMenuPick rowMenu;
     // Told of every text the status line announces to assistive tools.
     std::function<void(const QString&)> announce;
+    // The recording File > Open Recording opens, instead of the file dialog; empty: cancelled.
+    std::function<QString(QWidget* parent)> chooseRecording;
 };
 
 }  // namespace tarvelin

@@ -15,6 +15,7 @@
 #include "app/ui/StatusAnnouncer.h"
 #include "app/ui/TimelineWindow.h"
 #include "app/ui/WhoisCommand.h"
+#include "recording/Recorder.h"
 #include "results/CellText.h"
 #include "results/TableExport.h"
 #include "settings/ui/OptionsDialog.h"
@@ -27,9 +28,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
@@ -206,6 +210,12 @@ void MainWindow::buildMenu(bool advanced)
         return action;
     };
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    if (advanced) {
+        QAction* open = file->addAction(tr("Open &Recording..."));
+        open->setData(cmd::kOpenRecording);
+        connect(open, &QAction::triggered, this, [this] { runCommand(cmd::kOpenRecording); }, Qt::QueuedConnection);
+        file->addSeparator();
+    }
     add(file, "E&xit", cmd::kExit);
     if (advanced) {
         QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
@@ -318,6 +328,9 @@ void MainWindow::runCommand(int id)
         openTimeline(selected.isEmpty() ? -1 : selected.front().row());
         break;
     }
+    case cmd::kOpenRecording:
+        openRecording();
+        break;
     case cmd::kCopy:
     case cmd::kCopyShared:
     case cmd::kRowCopyShared: {
@@ -369,6 +382,34 @@ void MainWindow::openTimeline(long row)
     m_timeline->show();
     m_timeline->raise();
     m_timeline->activateWindow();
+}
+
+void MainWindow::openRecording()
+{
+    QString path;
+    if (m_setup.desktop.chooseRecording) {
+        path = m_setup.desktop.chooseRecording(this);
+    } else {
+        const QString folder = QFileInfo(QString::fromStdString(defaultRecordingLocation())).path();
+        path = QFileDialog::getOpenFileName(this, tr("Open Recording"), folder,
+                                            tr("Recordings (*.sqlite *.db);;All files (*)"));
+    }
+    if (path.isEmpty())
+        return;
+    QString error;
+    TimelineWindow* window = TimelineWindow::openRecording(path, this, error);  // goes with this window
+    if (!window) {
+        auto* box = new QMessageBox(QMessageBox::Warning, tr("Open Recording"), tr("The recording could not be opened."),
+                                    QMessageBox::Ok, this);
+        box->setInformativeText(error);
+        box->setTextFormat(Qt::PlainText);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+        return;
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void MainWindow::showContextMenu(const QPoint& pos)

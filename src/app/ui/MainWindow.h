@@ -137,6 +137,8 @@ private:
     void openWebSite();
     // Opens (or raises) the timeline on the row with this index, or on the whole route (-1).
     void openTimeline(long row);
+    // File > Open Recording: a monitor's recording in a timeline window of its own.
+    void openRecording();
     // Brings the widgets up to date with the state and the results.
     void paint();
     void commandEnded();

@@ -1,7 +1,9 @@
 // The painted timeline chart.
 #include "app/ui/TimelineChart.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -10,6 +12,7 @@
 #include <functional>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace tarvelin {
 
@@ -33,11 +36,14 @@ double niceCeiling(double v)
     return 10 * power;
 }
 
-// Seconds between time labels: the first step that leaves room for a label.
+constexpr int64_t kDayMs = 86'400'000;
+
+// Seconds between time labels: the first step that leaves room for a label. Days and weeks for
+// the long ranges of a recording.
 int64_t timeStepMs(int64_t rangeMs, int plotWidth, int labelWidth)
 {
-    static constexpr std::array<int64_t, 16> steps = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800,
-                                                       3600, 7200, 21600, 86400};
+    static constexpr std::array<int64_t, 20> steps = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800,
+                                                       3600, 7200, 21600, 43200, 86400, 172800, 604800, 2419200};
     const int most = std::max(1, plotWidth / std::max(labelWidth * 3 / 2, 1));
     for (int64_t s : steps)
         if (rangeMs / (s * 1000) <= most)
@@ -50,6 +56,40 @@ QString clockText(int64_t ms, bool seconds)
     return QDateTime::fromMSecsSinceEpoch(ms).toString(seconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
 }
 
+// A time label: the day at a local midnight (a range of days would read "00:00" at each), else
+// the clock.
+QString tickText(int64_t ms, bool seconds)
+{
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms);
+    if (t.time() == QTime(0, 0))
+        return QLocale().toString(t.date(), QStringLiteral("ddd d MMM"));
+    return clockText(ms, seconds);
+}
+
+// The times of the labels in [fromMs, toMs): multiples of a step under a day, local midnights
+// for a step of days.
+std::vector<int64_t> tickTimes(int64_t fromMs, int64_t toMs, int64_t step)
+{
+    std::vector<int64_t> out;
+    if (step < kDayMs) {
+        for (int64_t t = (fromMs / step + 1) * step; t < toMs; t += step)
+            out.push_back(t);
+        return out;
+    }
+    const qint64 days = step / kDayMs;
+    QDate day = QDateTime::fromMSecsSinceEpoch(fromMs).date();
+    // Weeks start on Mondays, longer steps on the first of a month.
+    for (int i = 0; i < 400; ++i, day = day.addDays(1)) {
+        const int64_t t = day.startOfDay().toMSecsSinceEpoch();
+        if (t >= toMs)
+            break;
+        const bool on = days == 7 ? day.dayOfWeek() == 1 : days > 7 ? day.day() == 1 : day.toJulianDay() % days == 0;
+        if (t > fromMs && on)
+            out.push_back(t);
+    }
+    return out;
+}
+
 QString laneLabel(const TimelineLane& lane)
 {
     const QString address = QString::fromStdString(lane.address);
@@ -57,6 +97,19 @@ QString laneLabel(const TimelineLane& lane)
 }
 
 QString msText(double ms) { return QStringLiteral("%1 ms").arg(ms, 0, 'f', ms > 0 && ms < 10 ? 1 : 0); }
+
+// The shade of a bucket with lost echoes, 0 to 7, by the share lost, in the steps of the loss
+// ratings (1, 2, 5, 10, 20 %): a wide bucket of a long range with one echo lost of hundreds is
+// faint, not as red as one that lost a tenth.
+size_t lossShade(uint32_t lost, uint32_t sent)
+{
+    static constexpr std::array<double, 7> steps = {0.01, 0.02, 0.05, 0.10, 0.20, 0.50, 1.0};
+    const double share = double(lost) / double(std::max<uint32_t>(sent, 1));
+    size_t k = 0;
+    while (k < steps.size() && share >= steps[k])
+        ++k;
+    return k;
+}
 
 const QColor kBand(100, 149, 237, 110);  // fastest to slowest answer
 const QColor kLine(25, 85, 200);         // the average
@@ -75,6 +128,15 @@ TimelineChart::TimelineChart(QWidget* parent) : QWidget(parent)
 void TimelineChart::setData(TimelineData data)
 {
     m_data = std::move(data);
+    m_cacheValid = false;
+    update();
+}
+
+void TimelineChart::setEmptyText(const QString& text)
+{
+    if (text == m_emptyText)
+        return;
+    m_emptyText = text;
     m_cacheValid = false;
     update();
 }
@@ -103,6 +165,10 @@ void TimelineChart::paintChart(QPainter& p, const QSize& size) const
     p.setPen(pal.color(QPalette::Text));
 
     if (m_data.lanes.empty()) {
+        if (!m_emptyText.isEmpty()) {
+            p.drawText(plot, Qt::AlignCenter | Qt::TextWordWrap, m_emptyText);
+            return;
+        }
         p.drawText(plot, Qt::AlignCenter, QStringLiteral("No polled host yet: poll the list to fill the timeline."));
         return;
     }
@@ -112,14 +178,14 @@ void TimelineChart::paintChart(QPainter& p, const QSize& size) const
     const auto xOf = [&](int64_t t) { return plot.left() + int(std::floor(double(t - m_data.fromMs) * xScale)); };
 
     // Time grid and labels under the plot.
-    const int64_t step = timeStepMs(range, plot.width(), fm.horizontalAdvance(QStringLiteral("00:00:00")));
+    const int64_t step = timeStepMs(range, plot.width(), fm.horizontalAdvance(QStringLiteral("Wed 30 Sep")));
     const QColor grid = pal.color(QPalette::Mid);
-    for (int64_t t = (m_data.fromMs / step + 1) * step; t < m_data.toMs; t += step) {
+    for (int64_t t : tickTimes(m_data.fromMs, m_data.toMs, step)) {
         const int x = xOf(t);
         p.setPen(grid);
         p.drawLine(x, plot.top(), x, plot.bottom());
         p.setPen(pal.color(QPalette::Text));
-        const QString label = clockText(t, step < 60000);
+        const QString label = tickText(t, step < 60000);
         const int w = fm.horizontalAdvance(label);
         // A label reaching left of the plot would run into the lane scale or the lowest
         // round-trip label, one past the right edge would be cut: the grid line stays alone.
@@ -136,9 +202,10 @@ void TimelineChart::paintChart(QPainter& p, const QSize& size) const
                                 float(c.blueF() * alpha + base.blueF() * (1 - alpha)));
     };
     const QColor band = over(kBand, kBand.alphaF());
-    std::array<QColor, 8> lossShades;  // by the lost fraction, in eighths
+    static constexpr std::array<double, 8> lossAlpha = {0.15, 0.25, 0.35, 0.5, 0.65, 0.8, 0.9, 1.0};
+    std::array<QColor, 8> lossShades;  // by the share lost (lossShade)
     for (size_t k = 0; k < lossShades.size(); ++k)
-        lossShades[k] = over(kLoss, 0.3 + 0.7 * double(k + 1) / double(lossShades.size()));
+        lossShades[k] = over(kLoss, lossAlpha[k]);
 
     const double scale = niceCeiling(double(std::max<uint32_t>(m_data.maxMs, 1)) * 1.1);
     const int lanes = int(m_data.lanes.size());
@@ -194,7 +261,7 @@ void TimelineChart::paintChart(QPainter& p, const QSize& size) const
             const int x0 = plot.left() + int(std::floor(double(i) * bucketPx));
             const int x1 = std::max(x0 + 1, plot.left() + int(std::floor(double(i + 1) * bucketPx)));
             if (b.lost > 0) {
-                const size_t shade = std::min(lossShades.size() - 1, size_t(b.lost) * lossShades.size() / b.sent);
+                const size_t shade = lossShade(b.lost, b.sent);
                 p.fillRect(QRect(x0, top + 1, x1 - x0, bottom - top - 1), lossShades[shade]);
             }
             if (b.answered() == 0)

@@ -19,6 +19,8 @@ public:
 
     void setData(TimelineData data);
     const TimelineData& data() const { return m_data; }
+    // What the chart says while it has no lane; empty: that no host is polled yet.
+    void setEmptyText(const QString& text);
 
     // The buckets the chart wants for its width: one every two pixels of the plot.
     size_t wantedBuckets() const;
@@ -48,6 +50,7 @@ private:
     void paintChart(QPainter& p, const QSize& size) const;
 
     TimelineData m_data;
+    QString m_emptyText;
     QPixmap m_cache;          // the chart as last painted; hovering does not repaint it
     bool m_cacheValid = false;
     size_t m_lastWanted = 0;

@@ -1,17 +1,23 @@
-// The timeline window: the round-trip times of one polled host over time, or of every polled row
-// one above the other in route order, over the last minute, ten minutes, hour or all that is
-// kept. Live while polling, but rebuilt at most once a second and only when an echo came in, so
-// it never adds to a poll visit's cost. Saves the chart as PNG and the kept echoes as CSV.
+// The timeline window: the round-trip times of one host over time, or of every host one above
+// the other in route order. Over the polled rows (the last minute, ten minutes, hour or all that
+// is kept; live while polling, but rebuilt at most once a second and only when an echo came in,
+// so it never adds to a poll visit's cost) or over a monitor's recording (a target of it, over
+// the last hour, six hours, day, week or all of it, paged back and forth; rebuilt when the
+// monitor writes more). Saves the chart as PNG and the echoes as CSV.
 #pragma once
 
 #include "results/Timeline.h"
+#include "results/TimelineSource.h"
 
 #include <QMainWindow>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QComboBox;
+class QLabel;
+class QPushButton;
 class QTimer;
 
 namespace tarvelin {
@@ -25,15 +31,27 @@ class TimelineWindow final : public QMainWindow {
     Q_OBJECT
 
 public:
-    enum class Range { LastMinute, Last10Minutes, LastHour, All };
+    enum class Range { LastMinute, Last10Minutes, LastHour, All, Last6Hours, LastDay, LastWeek };
 
-    // A window of its own (parent: the main window, which it closes with).
+    // A window of its own over the polled rows of table (parent: the main window, which it
+    // closes with).
     TimelineWindow(ResultsTable& table, QWidget* parent);
+    // The same over another source.
+    TimelineWindow(std::unique_ptr<TimelineSource> source, QWidget* parent);
+    ~TimelineWindow() override;
+    // A window over the recording at path (deleted when closed); null with error set when the
+    // file cannot be read.
+    static TimelineWindow* openRecording(const QString& path, QWidget* parent, QString& error);
 
-    // Shows the row with this index of the table alone, or every polled row (-1).
+    // Shows the host with this key alone (a row's index, a recording's lane), or every host (-1).
     void showRow(long row);
+    // The range, when the source offers it.
     void setRange(Range range);
-    // Rebuilds the chart's data now (the timer does so once a second when echoes came in).
+    // A recording's target, when it holds one of that name.
+    void showTarget(const QString& target);
+    // Pages a recording's range back (earlier) or forth by its own length.
+    void page(bool earlier);
+    // Rebuilds the chart's data now (the timer does so when echoes came in).
     void refresh();
 
     bool savePng(const QString& path) const;
@@ -44,6 +62,7 @@ public:
 
     TimelineChart* chart() const { return m_chart; }
     const TimelineData& data() const;
+    TimelineSource& source() const { return *m_source; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -51,22 +70,31 @@ protected:
 
 private:
     void tick();
-    void fillHostBox(const std::vector<ResultRow>& rows);
+    void fillHostBox(const std::vector<TimelineHost>& hosts);
+    void fillTargetBox();
     long selectedRow() const;
+    Range currentRange() const;
     void askSavePng();
     void askExportCsv();
     void cannotWrite(const QString& path);
 
-    ResultsTable& m_table;
+    std::unique_ptr<TimelineSource> m_source;
     TimelineChart* m_chart = nullptr;
-    QComboBox* m_hosts = nullptr;     // "Whole route", then every polled row
+    QComboBox* m_targets = nullptr;   // a recording's targets
+    QLabel* m_targetLabel = nullptr;
+    QComboBox* m_hosts = nullptr;     // "Whole route", then every host
     QComboBox* m_ranges = nullptr;
+    QPushButton* m_earlier = nullptr; // a recording's paging
+    QPushButton* m_later = nullptr;
+    QLabel* m_rangeText = nullptr;    // a recording's range as dates and times
     QTimer* m_timer = nullptr;
-    long m_wantedRow = -1;            // the row asked for, kept while the host box is refilled
-    uint64_t m_layout = ~uint64_t{0};  // of the rows the host box was filled from
-    std::vector<size_t> m_hostRows;   // the rows in the host box after "Whole route"
-    uint64_t m_recorded = 0;          // echoes of all rows at the last rebuild
+    long m_wantedRow = -1;            // the host asked for, kept while the host box is refilled
+    uint64_t m_layout = ~uint64_t{0};  // of the hosts the host box was filled from
+    std::vector<TimelineHost> m_hostRows;  // the hosts in the host box after "Whole route"
+    uint64_t m_recorded = 0;          // the source's version at the last rebuild
     int64_t m_toMs = 0;               // the range's end at the last rebuild
+    int64_t m_pageMs = 0;             // a recording's range this far back from its end
+    int64_t m_lastRebuildMs = 0;      // wall clock of the last rebuild (a recording's throttle)
 };
 
 }  // namespace tarvelin
