@@ -5,6 +5,7 @@
 #include "recording/RecordingExport.h"
 #include "recording/RecordingReader.h"
 #include "results/Timeline.h"
+#include "shared/OutsideText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -160,7 +161,13 @@ std::string localText(int64_t ms)
     return localTimeText(std::chrono::system_clock::time_point(std::chrono::milliseconds(ms)));
 }
 
-std::string json(const std::string& text) { return nlohmann::json(text).dump(); }
+// A JSON string; a name from outside that is no valid UTF-8 has U+FFFD where it breaks.
+std::string json(const std::string& text)
+{
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string safeText(const std::string& outside) { return terminalText(validUtf8(outside)); }
 
 std::string msOrNull(const std::optional<double>& micros)
 {
@@ -283,7 +290,7 @@ std::string tenthsOfMs(double micros) { return oneDecimal(std::round(micros / 10
 bool printText(RecordingReader& reader, const std::vector<std::string>& targets, int64_t from, int64_t to,
                std::ostream& out)
 {
-    out << "Recording " << terminalText(reader.path()) << "\n";
+    out << "Recording " << safeText(reader.path()) << "\n";
     for (const std::string& target : targets) {
         std::vector<RecordedLane> lanes;
         std::vector<RecordedRoute> routes;
@@ -320,7 +327,7 @@ bool printText(RecordingReader& reader, const std::vector<std::string>& targets,
             });
         if (!ok)
             return false;
-        out << "\n" << terminalText(target);
+        out << "\n" << safeText(target);
         if (figures.empty()) {
             out << ": no probes in this range\n";
             continue;
@@ -339,7 +346,7 @@ bool printText(RecordingReader& reader, const std::vector<std::string>& targets,
                 continue;
             const LaneFigures& f = it->second;
             const uint64_t received = f.sent - f.lost;
-            Row row = {std::to_string(lane.hop), terminalText(lane.name), lane.address.text(),
+            Row row = {std::to_string(lane.hop), safeText(lane.name), lane.address.text(),
                        oneDecimal(f.sent ? 100.0 * double(f.lost) / double(f.sent) : 0.0), std::to_string(f.sent),
                        std::to_string(received)};
             if (received > 0)

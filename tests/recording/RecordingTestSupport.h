@@ -25,7 +25,7 @@
 
 namespace tarvelin::test {
 
-// 2027-01-04T00:00:00Z: a Monday, far from any time the machine's clock might show.
+// 2027-01-04T00:00:00Z, a Monday; the recorders under test run on a clock of their own.
 inline constexpr int64_t kDay0 = 1'799'020'800'000;
 inline constexpr int64_t kMinute = 60'000;
 inline constexpr int64_t kHour = 3'600'000;

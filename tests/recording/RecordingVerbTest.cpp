@@ -225,6 +225,39 @@ TEST_F(RecordingProgram, TextIsAHopTablePerTarget)
                        "Times in ms\n");
 }
 
+// Names from outside (a reverse name with a terminal's escape sequence and bytes that are no
+// UTF-8) reach no terminal as they are and leave the JSON valid.
+TEST(RecordingProgramNames, HostileNamesAreMadeHarmless)
+{
+    TempDir dir;
+    const std::string path = dir.file("hostile.sqlite");
+    {
+        RecorderSettings settings;
+        settings.path = path;
+        TestClock clock;
+        std::string error;
+        RecorderSeams seams;
+        seams.clockMs = clock.seam();
+        auto recorder = Recorder::open(settings, error, seams);
+        ASSERT_TRUE(recorder) << error;
+        RouteRecord route = routeOf("game.example", 2, kDay0);
+        route.hops[0].name = "evil\x1b]0;owned\x07\xff\xfe.example";
+        recorder->onRoute(route);
+        recorder->onProbe(probeOf("game.example", 1, 2, kDay0 + 1, 1000));
+    }
+    const ProgramRun text = runProgram({"--recording", path});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_EQ(text.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(text.out.find('\x07'), std::string::npos);
+    EXPECT_NE(text.out.find("evil\xef\xbf\xbd]0;owned"), std::string::npos) << text.out;
+    const ProgramRun json = runProgram({"--recording", path, "--format", "json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json j = nlohmann::json::parse(json.out);
+    const std::string host = j["targets"][0]["lanes"][0]["host"];
+    EXPECT_EQ(host.substr(0, 4), "evil");
+    EXPECT_NE(host.find("\xef\xbf\xbd"), std::string::npos);
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;  // "%s" stands for the recording, "%d" for the test's folder
