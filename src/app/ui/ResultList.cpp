@@ -116,17 +116,16 @@ QString fromText(std::string_view text) { return QString::fromUtf8(text.data(), 
 
 bool knownIcon(int icon) { return icon >= 0 && icon < kIconCount; }
 
-// A cell as the list shows it: a hop without a name reads in the window's language (the copy and
-// the report keep the English mark).
-QString shownCell(const ResultRow& row, int column)
+
+}  // namespace
+
+QString shownCellText(const ResultRow& row, int column)
 {
     const std::string text = cellText(row, column);
     if (column == column::kHostName && text.rfind(text::kUnknownHost, 0) == 0)
         return uiText(text::kUnknownHost) + fromText(std::string_view(text).substr(text::kUnknownHost.size()));
     return fromText(text);
 }
-
-}  // namespace
 
 void ResultsModel::show(std::vector<ResultRow> rows, uint64_t layout)
 {
@@ -179,7 +178,7 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const
     if (r == nullptr || c < 0 || c >= column::kListCount)
         return {};
     if (role == Qt::DisplayRole)
-        return shownCell(*r, c);
+        return shownCellText(*r, c);
     if (role == Qt::TextAlignmentRole)
         return static_cast<int>(alignmentOf(c));
     if (c != 0)

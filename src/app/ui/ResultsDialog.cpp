@@ -15,6 +15,7 @@
 #include "shared/StringTable.h"
 #include "shared/ui/HostInfoDialog.h"
 #include "shared/ui/TranslatedTexts.h"
+#include "app/ui/ResultList.h"
 #include "app/ui/RowMenu.h"
 
 #include <QDesktopServices>
@@ -215,8 +216,8 @@ void ResultsDialog::fillList()
 {
     for (const ResultRow& row : m_results.weakHosts) {
         auto* item = new QTreeWidgetItem(m_list);
-        item->setText(0, fromText(cellText(row, column::kHostName)));
-        item->setText(1, fromText(cellText(row, column::kAddress)));
+        item->setText(0, shownCellText(row, column::kHostName));
+        item->setText(1, shownCellText(row, column::kAddress));
         item->setText(2, fromText(ratingName(normalizedRating(row.icon), translatedTexts())));
         if (m_diagnosis)
             item->setText(3, fromText(hopFindingText(*m_diagnosis, row.hop, row.address, translatedTexts())));
