@@ -6,7 +6,9 @@
 #include <civetweb.h>
 #include <prometheus/exposer.h>
 
+#include <dirent.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -16,6 +18,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string_view>
@@ -138,6 +141,43 @@ void knock(const ListenAddress& listen)
     close(fd);
 }
 
+// civetweb keeps its listening socket to itself: it is found among this process's descriptors as
+// the one listening at the port. Its connections then reach civetweb only once their request's
+// first bytes are in (TCP_DEFER_ACCEPT), so a connection that never says a word takes no worker
+// for the first kDeferSeconds. False when the socket was not found.
+bool deferAccept(const ListenAddress& bound)
+{
+    DIR* fds = opendir("/proc/self/fd");
+    if (fds == nullptr)
+        return false;
+    bool done = false;
+    for (dirent* e; !done && (e = readdir(fds)) != nullptr;) {
+        char* end = nullptr;
+        const long fd = std::strtol(e->d_name, &end, 10);
+        if (end == e->d_name || *end != '\0' || fd == dirfd(fds))
+            continue;
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (getsockopt(int(fd), SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || listening == 0)
+            continue;
+        sockaddr_storage local{};
+        socklen_t length = sizeof local;
+        if (getsockname(int(fd), reinterpret_cast<sockaddr*>(&local), &length) != 0)
+            continue;
+        uint16_t port = 0;
+        if (local.ss_family == AF_INET && !bound.address.isV6())
+            port = ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
+        else if (local.ss_family == AF_INET6 && bound.address.isV6())
+            port = ntohs(reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port);
+        if (port != bound.port)
+            continue;
+        const int seconds = MetricsEndpoint::kDeferSeconds;
+        done = setsockopt(int(fd), IPPROTO_TCP, TCP_DEFER_ACCEPT, &seconds, sizeof seconds) == 0;
+    }
+    closedir(fds);
+    return done;
+}
+
 }  // namespace
 
 std::string MetricsEndpoint::defaultVersion() { return TARVELIN_VERSION; }
@@ -159,6 +199,7 @@ std::unique_ptr<MetricsEndpoint> MetricsEndpoint::start(const ListenAddress& lis
         "request_timeout_ms", std::to_string(kRequestTimeoutMs),
         "enable_keep_alive",  "no",
         "max_request_size",   std::to_string(kMaxRequestBytes),
+        "listen_backlog",     std::to_string(kBacklog),
     };
     CivetCallbacks callbacks;
     callbacks.begin_request = sortRequest;
@@ -184,6 +225,7 @@ std::unique_ptr<MetricsEndpoint> MetricsEndpoint::start(const ListenAddress& lis
     const std::vector<int> ports = endpoint->m_exposer->GetListeningPorts();
     if (!ports.empty())
         endpoint->m_address.port = static_cast<uint16_t>(ports.front());
+    endpoint->m_defersAccept = deferAccept(endpoint->m_address);
     error.clear();
     return endpoint;
 }

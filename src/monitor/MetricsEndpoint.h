@@ -25,9 +25,12 @@
 //  - One request per connection (no keep-alive), kWorkers served at a time, kQueued accepted ones
 //    waiting, the rest in the kernel's listen queue: no client can make this process hold more
 //    sockets, threads or memory than that.
-//  - A connection holds its worker at most kRequestTimeoutMs to send its request and as long again
-//    to take the answer: a slow, silent or never-reading client is dropped then. With n such
-//    connections ahead of it, a normal client waits at most about ceil(n / kWorkers) times that.
+//  - A connection that sends nothing stays in the kernel for kDeferSeconds (TCP_DEFER_ACCEPT):
+//    hundreds of silent connections hold no worker.
+//  - Once it has sent something, a connection holds its worker at most kRequestTimeoutMs to send
+//    its request and as long again to take the answer: a slow or never-reading client is dropped
+//    then. With n such connections ahead of it, a normal client waits at most about
+//    ceil(n / kWorkers) times that.
 //  - It never delays probing: the records only touch ProbeMetrics' figures under a short lock,
 //    and the workers run at the lowest priority (nice 19, as the probing threads), so serving
 //    takes no processor from the game either.
@@ -53,6 +56,8 @@ public:
     static constexpr int kQueued = 32;
     static constexpr int kRequestTimeoutMs = 1000;
     static constexpr int kMaxRequestBytes = 8192;  // request line and headers; Prometheus sends < 300
+    static constexpr int kDeferSeconds = 10;       // a silent connection waits in the kernel this long
+    static constexpr int kBacklog = 1024;          // connections the kernel holds for civetweb
 
     // Listens and serves until destroyed. None when it cannot listen there (the port is taken,
     // the address is not this machine's, IPv6 without the library's support): error then says
@@ -68,6 +73,8 @@ public:
     const ListenAddress& address() const { return m_address; }
     uint16_t port() const { return m_address.port; }
     const ProbeMetrics& metrics() const { return *m_metrics; }
+    // Whether silent connections wait in the kernel (TCP_DEFER_ACCEPT could be set).
+    bool defersAccept() const { return m_defersAccept; }
 
     void onRoute(const RouteRecord& route) override { m_metrics->onRoute(route); }
     void onProbe(const ProbeRecord& probe) override { m_metrics->onProbe(probe); }
@@ -79,6 +86,7 @@ private:
     MetricsEndpoint() = default;
 
     ListenAddress m_address;
+    bool m_defersAccept = false;
     std::shared_ptr<ProbeMetrics> m_metrics;      // the server holds it weakly
     std::unique_ptr<prometheus::Exposer> m_exposer;  // last: stopped first
 };
