@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ public:
         Clock::time_point at;     // when the record reached the sink
         Clock::duration inSink;   // how long onProbe() took
         uint16_t hop;
+        std::optional<uint32_t> roundTripMicros;
     };
 
     ProbeFeed(ProbeSink& sink, std::string target) : m_sink(sink), m_target(std::move(target)) {}
@@ -65,7 +67,7 @@ public:
         m_sink.onProbe(record);
         const auto after = Clock::now();
         const std::lock_guard lock(m_mutex);
-        m_arrivals.push_back({after, after - before, probe->hop});
+        m_arrivals.push_back({after, after - before, probe->hop, probe->roundTripMicros});
     }
 
     std::vector<Arrival> arrivals() const
