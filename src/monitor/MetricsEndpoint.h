@@ -3,11 +3,13 @@
 // GET /metrics in the Prometheus text format, from a bounded pool of its own threads.
 //
 //   std::string error;
-//   auto metrics = MetricsEndpoint::start(*parseListenAddress("127.0.0.1:9100", error), error);
-//   if (!metrics) { printError(error); return exitcode::kUsage; }   // "--listen ...: ..."
-//   std::cerr << "metrics at http://" << metrics->address().text() << "/metrics\n";
-//   monitorRun.addSink(*metrics);   // onRoute() / onProbe() from the probing threads
-//   ...                            // destroyed after the last record: stops serving
+//   const std::optional<ListenAddress> listen = parseListenAddress(value, error);  // --listen's
+//   const auto metrics = listen ? MetricsEndpoint::start(*listen, error) : nullptr;
+//   if (!metrics)
+//       return usageError(error);  // "tarvelin: --listen 127.0.0.1:9100: cannot listen there: ..."
+//   std::cerr << "tarvelin: metrics at http://" << metrics->address().text() << "/metrics\n";
+//   run.addSink(*metrics);         // onRoute() and onProbe() come on the probing threads
+//   ...                            // destroyed after the run's last record: stops serving
 //
 // The library: prometheus-cpp (Debian's prometheus-cpp-dev 1.0.1), its core for the metric
 // families and the text format (label values escaped there) and its pull part for HTTP, which is

@@ -2,6 +2,7 @@
 #include "monitor/ProbeMetrics.h"
 
 #include "results/History.h"
+#include "shared/OutsideText.h"
 
 #include <prometheus/text_serializer.h>
 
@@ -29,6 +30,11 @@ MetricFamily family(const char* name, const char* help, MetricType type)
 }
 
 ClientMetric::Label label(const char* name, std::string value) { return {name, std::move(value)}; }
+
+// A label value from outside (the target as the user named it, a reverse name): the serializer
+// escapes it, and it is made valid UTF-8 first, as the text format wants; Prometheus would refuse
+// the whole scrape for one bad byte in a name.
+ClientMetric::Label outsideLabel(const char* name, std::string_view value) { return {name, validUtf8(value)}; }
 
 }  // namespace
 
@@ -117,7 +123,7 @@ std::vector<MetricFamily> ProbeMetrics::Collect() const
     for (const auto& [key, state] : routes) {
         const std::string probe = probeKindText(key.probe);
         ClientMetric m;
-        m.label = {label("target", key.target), label("probe", probe)};
+        m.label = {outsideLabel("target", key.target), label("probe", probe)};
         m.gauge.value = static_cast<double>(state.hops.size());
         hops.metric.push_back(m);
         m.gauge = {};
@@ -127,8 +133,8 @@ std::vector<MetricFamily> ProbeMetrics::Collect() const
             if (hop.address.isUnspecified())
                 continue;
             ClientMetric info;
-            info.label = {label("target", key.target), label("probe", probe), label("hop", std::to_string(hop.hop)),
-                          label("address", hop.address.text()), label("name", hop.name),
+            info.label = {outsideLabel("target", key.target), label("probe", probe), label("hop", std::to_string(hop.hop)),
+                          label("address", hop.address.text()), outsideLabel("name", hop.name),
                           label("destination", hop.address == state.destination ? "true" : "false")};
             info.gauge.value = 1;
             hopInfo.metric.push_back(std::move(info));
@@ -147,7 +153,7 @@ std::vector<MetricFamily> ProbeMetrics::Collect() const
                                  MetricType::Gauge);
     for (const auto& [key, f] : series) {
         ClientMetric m;
-        m.label = {label("target", key.target), label("probe", probeKindText(key.probe)),
+        m.label = {outsideLabel("target", key.target), label("probe", probeKindText(key.probe)),
                    label("hop", std::to_string(key.hop)), label("address", key.address.text())};
         ClientMetric c = m;
         c.counter.value = static_cast<double>(f.sent);

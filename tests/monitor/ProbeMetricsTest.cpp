@@ -228,7 +228,7 @@ std::string promtoolProblems(const std::string& text)
 TEST(ProbeMetrics, HostileNamesStayLabelValues)
 {
     const std::string target = "evil\"} 1\nfake_metric{a=\"b\"} 666\n\\";
-    const std::string name = "r\xc3\xa9seau\\\"\n# TYPE x counter";
+    const std::string name = "r\xc3\xa9seau\\\"\n# TYPE x counter\xff";
     ProbeMetrics metrics("1.0\"\n");
     metrics.onRoute(route(target, {{1, ip("192.0.2.1"), name}}, "192.0.2.1"));
     metrics.onProbe(probe(target, 1, "192.0.2.1", 5000));
@@ -238,7 +238,8 @@ TEST(ProbeMetrics, HostileNamesStayLabelValues)
     EXPECT_NE(text.find("tarvelin_probes_sent_total{target=\"" + escapedTarget + "\",probe=\"icmp\""),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("name=\"r\xc3\xa9seau\\\\\\\"\\n# TYPE x counter\""), std::string::npos) << text;
+    // A byte that is no UTF-8 becomes U+FFFD: Prometheus would refuse the whole scrape for it.
+    EXPECT_NE(text.find("name=\"r\xc3\xa9seau\\\\\\\"\\n# TYPE x counter\xef\xbf\xbd\""), std::string::npos) << text;
     EXPECT_NE(text.find("tarvelin_build_info{version=\"1.0\\\"\\n\"} 1"), std::string::npos) << text;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
