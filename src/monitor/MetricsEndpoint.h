@@ -17,9 +17,10 @@
 // client trickling header lines holds a cpp-httplib worker as long as it likes (its time-out is
 // per read) and one streaming headers grew its memory by 850 MB in 4 s, where civetweb ends a
 // request whose headers are not in within request_timeout_ms altogether and answers 400 to headers
-// over max_request_size. cpp-httplib would also need the exposition written by hand. Debian's
-// civetweb is built without IPv6, so an IPv6 --listen address is refused with that reason (it
-// works as soon as the library has it).
+// over max_request_size; and prometheus-cpp's pull part puts its serializer behind HTTP as it
+// stands, where with cpp-httplib that would be ours to write. Debian's civetweb is built without
+// IPv6, so an IPv6 --listen address is refused with that reason (it works as soon as the
+// library has it).
 //
 // What a client can and cannot do:
 //  - GET /metrics is all it gets (and a page at / naming it); any other path is 404, any other
