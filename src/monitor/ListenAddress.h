@@ -4,6 +4,9 @@
 
 #include "shared/IpAddress.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,8 +15,8 @@
 namespace tarvelin {
 
 struct ListenAddress {
-    IpAddress address = IpAddress::fromV4(0x0100007f);  // 127.0.0.1 unless told otherwise
-    uint16_t port = 0;                                   // 0: any free port, chosen at start
+    IpAddress address = IpAddress::fromV4(htonl(INADDR_LOOPBACK));  // 127.0.0.1 unless told otherwise
+    uint16_t port = 0;                                               // 0: any free port, chosen at start
 
     // "127.0.0.1:9100", "[::1]:9100": as --listen takes it back.
     std::string text() const;
