@@ -142,7 +142,7 @@ int childWindow()
     const auto start = Clock::now();
     window->runCommand(cmd::kTraceroute);
     // The trace starts on the command thread: done once that start and the worker have ended.
-    const bool done = serveUntil([&] { return !window->commandRunning() && !window->traceRunning(); }, 60000);
+    const bool done = serveUntil([&] { return !window->commandRunning() && !window->engine().traceRunning(); }, 60000);
     const double wallMs = msSince(start);
     const rusage after = usage(RUSAGE_SELF);
     const int rows = window->rowCount();

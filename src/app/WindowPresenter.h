@@ -8,6 +8,7 @@
 #include "app/WindowState.h"
 #include "engine/Engine.h"
 #include "shared/Options.h"
+#include "shared/TextCatalog.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,9 +23,10 @@ namespace tarvelin {
 
 class WindowPresenter final : public EngineListener {
 public:
-    // options: the user's settings, which every command reads when it starts.
+    // options: the user's settings, which every command reads when it starts; texts: the language
+    // of the status texts and the Link Test's boxes (called on the engine's threads too).
     WindowPresenter(Engine& engine, WindowState& state, Options& options, LinkTestDialogs& dialogs,
-                    WhoisTarget whoisTarget);
+                    WhoisTarget whoisTarget, const TextCatalog& texts = englishTexts());
     ~WindowPresenter() override;
     WindowPresenter(const WindowPresenter&) = delete;
     WindowPresenter& operator=(const WindowPresenter&) = delete;
@@ -62,6 +64,7 @@ public:
 
     Engine& engine() { return m_engine; }
     WindowState& state() { return m_state; }
+    const TextCatalog& texts() const { return m_texts; }
 
     void onEngineEvent(const EngineEvent& event) override;
 
@@ -80,6 +83,7 @@ private:
     Options& m_options;
     LinkTestDialogs& m_dialogs;
     WhoisTarget m_whoisTarget;
+    const TextCatalog& m_texts;
     std::unique_ptr<Answers> m_answers;
 
     // What runs, as the events told it; guarded by m_mutex.

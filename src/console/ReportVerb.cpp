@@ -113,13 +113,10 @@ void waitFor(Engine& engine, OperationId op, const std::atomic<bool>& stop)
 // Waits for the poll. A stop lets the round under way land (every echo that left is counted,
 // as the hosts it went to count it), which its time-out bounds; should it not end within that
 // and a margin, the poll is stopped all the same.
-void waitForPoll(Engine& engine, OperationId op, const std::atomic<bool>& stop, std::chrono::milliseconds echoTimeout,
-                 const std::function<void(const std::vector<ResultRow>&)>& watch)
+void waitForPoll(Engine& engine, OperationId op, const std::atomic<bool>& stop, std::chrono::milliseconds echoTimeout)
 {
     std::optional<std::chrono::steady_clock::time_point> giveUp;
     while (!engine.wait(op, kStopCheck)) {
-        if (watch)
-            watch(engine.results().rows());
         if (!stop.load())
             continue;
         if (!giveUp) {
@@ -170,7 +167,7 @@ RouteReport runRouteReport(const RouteReportRequest& request, const std::atomic<
         poll.rounds = request.count;
         poll.roundInterval = request.interval;
         if (const OperationId op = engine.poll(poll); op != 0) {
-            waitForPoll(engine, op, stop, std::chrono::milliseconds(s.timeoutMs), request.watch);
+            waitForPoll(engine, op, stop, std::chrono::milliseconds(s.timeoutMs));
             report.rounds = listener.roundsDone();
             if (request.count == 0) {
                 // Until stopped: the rounds are the most echoes any hop was sent.

@@ -18,11 +18,8 @@ namespace tarvelin {
 struct RouteReportRequest {
     std::string host;          // as the host box would hold it: a host, or a game server's entry
     ProbeSettings settings;    // the user's: the settings file's, with the command line's over them
-    int count = 10;                            // poll rounds; 0: until stopped (the monitor)
+    int count = 10;                            // poll rounds; 0: until stopped
     std::chrono::milliseconds interval{1000};  // from the start of one round to the next
-    // While polling, called on the caller's thread at every look at the stop flag (20 a second)
-    // with the hops as counted so far: the monitor's alerts.
-    std::function<void(const std::vector<ResultRow>&)> watch;
 };
 
 // A short line on what the run does now ("Tracing route: 3 hops"), for a progress display.

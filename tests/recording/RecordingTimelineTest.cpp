@@ -8,6 +8,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/TimelineChart.h"
 #include "app/ui/TimelineWindow.h"
+#include "app/ui/Translations.h"
 #include "recording/RecordingTimelineSource.h"
 #include "support/GuiTestEnvironment.h"
 #include "support/MainWindowFixture.h"
@@ -303,6 +304,7 @@ TEST_F(RecordingTimeline, DISABLED_Screenshot)
     const char* folder = std::getenv("TARVELIN_SCREENSHOT_DIR");
     if (folder == nullptr)
         GTEST_SKIP() << "set TARVELIN_SCREENSHOT_DIR to write the screenshot";
+    const Translations translations;  // the desktop's language, as the program speaks it
     const std::string path = s_dir->file("monitor.sqlite");
     ASSERT_EQ(day::write(path, 1000), "");
     TimelineWindow* timeline = openThroughMenu(path);

@@ -104,20 +104,20 @@ TimelineWindow* TimelineWindow::openRecording(const QString& path, QWidget* pare
 TimelineWindow::TimelineWindow(std::unique_ptr<TimelineSource> source, QWidget* parent)
     : QMainWindow(parent, Qt::Window), m_source(std::move(source))
 {
-    setWindowTitle(QStringLiteral("Timeline"));
-    setAccessibleName(QStringLiteral("Timeline"));
+    setWindowTitle(tr("Timeline"));
+    setAccessibleName(tr("Timeline"));
     auto* body = new QWidget(this);
     setCentralWidget(body);
 
     m_hosts = new QComboBox(this);
-    m_hosts->setAccessibleName(QStringLiteral("Host"));
+    m_hosts->setAccessibleName(tr("Host"));
     m_hosts->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_ranges = new QComboBox(this);
-    m_ranges->setAccessibleName(QStringLiteral("Time range"));
-    for (const char* name : {"Last minute", "Last 10 minutes", "Last hour", "All"})
-        m_ranges->addItem(QString::fromLatin1(name));
-    auto* png = new QPushButton(QStringLiteral("Save &PNG..."), this);
-    auto* csv = new QPushButton(QStringLiteral("Export &CSV..."), this);
+    m_ranges->setAccessibleName(tr("Time range"));
+    for (const QString& name : {tr("Last minute"), tr("Last 10 minutes"), tr("Last hour"), tr("All")})
+        m_ranges->addItem(name);
+    auto* png = new QPushButton(tr("Save &PNG..."), this);
+    auto* csv = new QPushButton(tr("Export &CSV..."), this);
     m_chart = new TimelineChart(this);
 
     // A recording: its targets, a range back from its newest probe, and paging.
@@ -148,9 +148,9 @@ TimelineWindow::TimelineWindow(std::unique_ptr<TimelineSource> source, QWidget* 
     auto* controls = new QHBoxLayout;
     controls->addWidget(m_targetLabel);
     controls->addWidget(m_targets);
-    auto* hostLabel = new QLabel(QStringLiteral("&Host:"), this);
+    auto* hostLabel = new QLabel(tr("&Host:"), this);
     hostLabel->setBuddy(m_hosts);
-    auto* rangeLabel = new QLabel(QStringLiteral("&Range:"), this);
+    auto* rangeLabel = new QLabel(tr("&Range:"), this);
     rangeLabel->setBuddy(m_ranges);
     controls->addWidget(hostLabel);
     controls->addWidget(m_hosts, 1);
@@ -161,15 +161,15 @@ TimelineWindow::TimelineWindow(std::unique_ptr<TimelineSource> source, QWidget* 
     controls->addStretch();
     controls->addWidget(png);
     controls->addWidget(csv);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setToolTip(QStringLiteral("Close the timeline (Esc, Ctrl+W)"));
+    auto* close = new QPushButton(tr("Close"), this);
+    close->setToolTip(tr("Close the timeline (Esc, Ctrl+W)"));
     controls->addWidget(close);
     auto* layout = new QVBoxLayout(body);
     layout->addLayout(controls);
     layout->addWidget(m_rangeText);
     layout->addWidget(m_chart, 1);
 
-    m_hosts->addItem(QStringLiteral("Whole route"), -1);
+    m_hosts->addItem(tr("Whole route"), -1);
     connect(m_hosts, &QComboBox::activated, this, [this] {
         m_wantedRow = m_hosts->currentData().toInt();
         refresh();
@@ -270,7 +270,7 @@ void TimelineWindow::fillHostBox(const std::vector<TimelineHost>& polled)
     if (polled != m_hostRows || m_hosts->count() != int(polled.size()) + 1) {
         m_hostRows = polled;
         m_hosts->clear();
-        m_hosts->addItem(QStringLiteral("Whole route"), -1);
+        m_hosts->addItem(tr("Whole route"), -1);
         for (const TimelineHost& r : polled)
             m_hosts->addItem(rowLabel(r), int(r.key));
     }
@@ -358,10 +358,13 @@ QString TimelineWindow::pngCaption() const
                                                     : to.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     // A recording names its target too.
     const QString target = QString::fromStdString(m_source->target());
+    //: The saved chart's caption for a recording's whole route: the target
     const QString host = target.isEmpty() ? m_hosts->currentText()
                          : selectedRow() < 0 ? tr("the route to %1").arg(target)
+                                             //: The saved chart's caption for one host of a recording: the host, the target
                                              : tr("%1 on the route to %2").arg(m_hosts->currentText(), target);
-    return QStringLiteral("Round-trip times of %1, %2 to %3 (%4)")
+    //: The saved chart's caption: the host, the range's start, its end, the offset from UTC
+    return tr("Round-trip times of %1, %2 to %3 (%4)")
         .arg(host, from.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), toText, utc);
 }
 
@@ -382,7 +385,7 @@ bool TimelineWindow::exportCsv(const QString& path) const
 
 void TimelineWindow::cannotWrite(const QString& path)
 {
-    QMessageBox box(QMessageBox::Warning, windowTitle(), QStringLiteral("Could not write %1.").arg(path),
+    QMessageBox box(QMessageBox::Warning, windowTitle(), tr("Could not write %1.").arg(path),
                     QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
@@ -390,16 +393,16 @@ void TimelineWindow::cannotWrite(const QString& path)
 
 void TimelineWindow::askSavePng()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save timeline as PNG"),
-                                                      QStringLiteral("timeline.png"), QStringLiteral("PNG images (*.png)"));
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save timeline as PNG"),
+                                                      QStringLiteral("timeline.png"), tr("PNG images (*.png)"));
     if (!path.isEmpty() && !savePng(path))
         cannotWrite(path);
 }
 
 void TimelineWindow::askExportCsv()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export timeline samples"),
-                                                      QStringLiteral("timeline.csv"), QStringLiteral("CSV files (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export timeline samples"),
+                                                      QStringLiteral("timeline.csv"), tr("CSV files (*.csv)"));
     if (!path.isEmpty() && !exportCsv(path))
         cannotWrite(path);
 }

@@ -3,6 +3,7 @@
 
 #include "console/LinkAlerts.h"
 #include "console/LinkTestVerb.h"
+#include "console/MonitorVerb.h"
 #include "console/ProbeOptions.h"
 #include "console/ReportFormat.h"
 #include "console/RecordingVerb.h"
@@ -25,7 +26,9 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -289,6 +292,93 @@ std::string parserError(const QCommandLineParser& parser, const QStringList& arg
     return text;
 }
 
+// The monitor's alerts on standard error: the destination's probes, one by one, counted as
+// polling counts them.
+class AlertLines final : public ProbeSink {
+public:
+    AlertLines(const AlertRules& rules, Progress& progress) : m_rules(rules), m_progress(progress) {}
+
+    void onRoute(const RouteRecord&) override {}
+    void onProbe(const ProbeRecord& probe) override
+    {
+        // The host itself: what the player feels (a router's own answers may lag or stop while it
+        // forwards the game's packets well).
+        if (!probe.destination)
+            return;
+        std::vector<std::string> lines;
+        {
+            const std::lock_guard lock(m_mutex);
+            auto [it, added] = m_targets.try_emplace(probe.target, m_rules);
+            Watched& w = it->second;
+            if (w.row.address != probe.address) {
+                w.row = {};
+                w.row.address = probe.address;
+                w.alerts = LinkAlerts(m_rules);
+                w.alerts.update(w.row);  // the baseline
+            }
+            ++w.row.counts.sent;
+            if (probe.roundTripMicros) {
+                ++w.row.counts.received;
+                w.row.micros.last = probe.roundTripMicros;
+            }
+            lines = w.alerts.update(w.row);
+        }
+        for (const std::string& line : lines) {
+            m_progress.clear();
+            printError(line);
+        }
+    }
+
+private:
+    struct Watched {
+        explicit Watched(const AlertRules& rules) : alerts(rules) {}
+        ResultRow row;
+        LinkAlerts alerts;
+    };
+    const AlertRules m_rules;
+    Progress& m_progress;
+    std::mutex m_mutex;
+    std::map<std::string, Watched> m_targets;
+};
+
+// Runs the monitor until Ctrl-C or SIGTERM, then prints the report of every host. explain turns a
+// host's error into the line to print (index of the host, the error, whether its name did not
+// resolve).
+int runMonitorMode(const MonitorRequest& request, const AlertRules& rules, ReportFormat format, bool mask,
+                   const EngineSeams& seams,
+                   const std::function<std::string(size_t, const std::string&, bool)>& explain)
+{
+    std::vector<RouteReport> reports;
+    {
+        Progress progress;
+        AlertLines alerts(rules, progress);
+        const std::vector<ProbeSink*> sinks{&alerts};
+        reports = runMonitor(request, sinks, g_stop, [&](const std::string& text) { progress.show(text); }, seams);
+    }
+    int exitCode = exitcode::kDone;
+    std::string out;
+    for (size_t i = 0; i < reports.size(); ++i) {
+        const RouteReport& report = reports[i];
+        ReportOutcome outcome = routeReportOutcome(report);
+        // The monitor runs until it is stopped: a stop is its normal end.
+        if (report.interrupted)
+            outcome = {};
+        if (outcome.exitCode != exitcode::kCannotProbe) {
+            // Several reports: text and CSV blocks apart by a blank line, JSON documents one after
+            // the other (a stream, as jq reads it).
+            if (!out.empty())
+                out += format == ReportFormat::Json ? "" : "\n";
+            out += mask ? formatMaskedReport(report, format, reportMask(report)) : formatReport(report, format);
+        }
+        if (!outcome.error.empty()) {
+            printError(explain(i, outcome.error, report.completion == kStatusDnsLookupFailed));
+            exitCode = std::max(exitCode, outcome.exitCode);
+        }
+    }
+    std::cout << out << std::flush;
+    return exitCode;
+}
+
 }  // namespace
 
 bool wantsCommandLineMode(int argc, char** argv) { return !wantsWindow(splitArguments(argc, argv)); }
@@ -508,6 +598,16 @@ int runCommandLineMode(int argc, char** argv)
             .toStdString();
     if (target.empty())
         return usageError(linkTest ? "--link-test needs a server" : mode + " needs a host");
+    // The monitor watches every host it is given (--monitor A --monitor B).
+    std::vector<std::string> targets{target};
+    if (monitor) {
+        targets.clear();
+        for (const QString& value : parser.values(monitorOption)) {
+            targets.push_back(value.trimmed().toStdString());
+            if (targets.back().empty())
+                return usageError("--monitor needs a host");
+        }
+    }
     std::string settingsError;
     const std::optional<SettingsWithoutWindow> settings = loadSettings(parser, settingsOption, settingsError);
     if (!settings)
@@ -593,7 +693,6 @@ int runCommandLineMode(int argc, char** argv)
         return usageError(error);
     request.count = monitor ? 0 : count;
     request.interval = std::chrono::milliseconds(std::llround(interval * 1000.0));
-    std::optional<LinkAlerts> alerts;
     if (monitor) {
         bool alertOk = false;
         const int alertMs = parser.value(alertOption).trimmed().toInt(&alertOk);
@@ -602,28 +701,25 @@ int runCommandLineMode(int argc, char** argv)
                               parser.value(alertOption).toStdString() + "'");
         AlertRules rules;
         rules.slowMs = static_cast<uint32_t>(alertMs);
-        alerts.emplace(rules);
+        MonitorRequest watch;
+        for (const std::string& host : targets)
+            watch.hosts.push_back(readHostBox(hostBoxTextFor(settings->hostEntries, host)));
+        watch.settings = request.settings;
+        watch.interval = request.interval;
+        return runMonitorMode(watch, rules, *format, parser.isSet(maskOption), seams,
+                              [&](size_t i, const std::string& error, bool nameUnresolved) {
+                                  const bool typedHost = hostBoxTextFor(settings->hostEntries, targets[i]) == targets[i];
+                                  return nameUnresolved && typedHost
+                                             ? unknownNameText(targets[i], settings->hostEntries, error)
+                                             : error;
+                              });
     }
     RouteReport result;
     {
         Progress progress;
-        if (alerts)
-            request.watch = [&](const std::vector<ResultRow>& rows) {
-                // The host itself: what the player feels (a router's own answers may lag or
-                // stop while it forwards the game's packets well).
-                if (rows.empty() || rows.back().silent)
-                    return;
-                for (const std::string& line : alerts->update(rows.back())) {
-                    progress.clear();
-                    printError(line);
-                }
-            };
         result = runRouteReport(request, g_stop, [&](const std::string& text) { progress.show(text); }, seams);
     }
-    ReportOutcome outcome = routeReportOutcome(result);
-    // The monitor runs until it is stopped: a stop is its normal end.
-    if (monitor && result.interrupted && !result.traceFailed)
-        outcome = {};
+    const ReportOutcome outcome = routeReportOutcome(result);
     // A name that does not resolve or a probe that cannot be sent leaves nothing to show.
     if (outcome.exitCode != exitcode::kCannotProbe)
         std::cout << (parser.isSet(maskOption) ? formatMaskedReport(result, *format, reportMask(result))
