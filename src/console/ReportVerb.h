@@ -5,6 +5,7 @@
 
 #include "console/RouteReport.h"
 #include "engine/Engine.h"
+#include "shared/ProbeRecord.h"
 
 #include <atomic>
 #include <chrono>
@@ -20,9 +21,13 @@ struct RouteReportRequest {
     ProbeSettings settings;    // the user's: the settings file's, with the command line's over them
     int count = 10;                            // poll rounds; 0: until stopped (the monitor)
     std::chrono::milliseconds interval{1000};  // from the start of one round to the next
-    // While polling, called on the caller's thread at every look at the stop flag (20 a second)
-    // with the hops as counted so far: the monitor's alerts.
-    std::function<void(const std::vector<ResultRow>&)> watch;
+    // The monitor's records: the route once traced, then every poll probe as it lands (on the
+    // poll's thread), named name (empty: the host). The alerts take them.
+    ProbeSink* records = nullptr;
+    std::string name;
+    // While polling, called on the caller's thread at every look at the stop flag (20 a second):
+    // where the monitor writes what its alerts told.
+    std::function<void()> tick;
 };
 
 // A short line on what the run does now ("Tracing route: 3 hops"), for a progress display.

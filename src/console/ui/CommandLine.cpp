@@ -1,15 +1,17 @@
 // Parsing the command line and running the report modes on the console.
 #include "console/ui/CommandLine.h"
 
-#include "console/LinkAlerts.h"
 #include "console/LinkTestVerb.h"
 #include "console/ProbeOptions.h"
 #include "console/ReportFormat.h"
 #include "console/ReportVerb.h"
 #include "console/RouteReport.h"
 #include "console/WindowArguments.h"
+#include "monitor/AlertSink.h"
+#include "monitor/ui/DesktopNotifier.h"
 #include "probes/EchoSocket.h"
 #include "probes/OwnerLookup.h"
+#include "settings/OptionLimits.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsWithoutWindow.h"
 #include "shared/HostList.h"
@@ -238,7 +240,8 @@ std::string helpText(const std::vector<std::pair<std::string, std::vector<QComma
         "                [--settings <file>]\n"
         "       tarvelin --link-test <server> [--extended] [--settings <file>]\n"
         "       tarvelin --monitor <host> [--interval <seconds>] [--alert-ms <ms>]\n"
-        "                [--format <format>] [probe settings] [--settings <file>]\n"
+        "                [--alert-loss <percent>] [--no-notify] [--format <format>]\n"
+        "                [probe settings] [--settings <file>]\n"
         "\n"
         "Network diagnostics for Myrefall players. Without options Tarvelin opens its\n"
         "window; --report, --link-test and --monitor run without a window and print\n"
@@ -318,10 +321,20 @@ int runCommandLineMode(int argc, char** argv)
                                                           "probes or answering late; the report at the end."),
                                            QStringLiteral("host"));
     const QCommandLineOption alertOption(QStringLiteral("alert-ms"),
-                                         QStringLiteral("The monitor's limit for an answer, 0 to 60000 ms (default 200; "
-                                                        "0: only lost probes count). The monitor also takes "
-                                                        "--interval, --format, --mask and the probe settings."),
-                                         QStringLiteral("ms"), QStringLiteral("200"));
+                                         QStringLiteral("The monitor's limit for an answer, 0 to 60000 ms (default: "
+                                                        "the settings file's AlertMs, else 200; 0: only lost probes "
+                                                        "count)."),
+                                         QStringLiteral("ms"));
+    const QCommandLineOption alertLossOption(QStringLiteral("alert-loss"),
+                                             QStringLiteral("The share of the last probes (AlertLossWindow, else 100) "
+                                                            "whose loss raises the monitor's loss alert, 0 to 100 % "
+                                                            "(default: the settings file's AlertLossPercent, else 5; "
+                                                            "0: none)."),
+                                             QStringLiteral("percent"));
+    const QCommandLineOption noNotifyOption(QStringLiteral("no-notify"),
+                                            QStringLiteral("Tell the alerts on standard error only, not also as "
+                                                           "desktop notifications. The monitor also takes --interval, "
+                                                           "--format, --mask and the probe settings."));
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
                                         QStringLiteral("Show this help."));
     const QCommandLineOption versionOption(QStringList{QStringLiteral("v"), QStringLiteral("version")},
@@ -378,7 +391,7 @@ int runCommandLineMode(int argc, char** argv)
     const std::vector<std::pair<std::string, std::vector<QCommandLineOption>>> groups = {
         {"Modes", {reportOption, linkTestOption, monitorOption, helpOption, versionOption}},
         {"Report options", {formatOption, countOption, intervalOption, maskOption}},
-        {"Monitor options", {alertOption}},
+        {"Monitor options", {alertOption, alertLossOption, noNotifyOption}},
         {"Probe settings of the report (over the settings file's, for this run only)",
          {probeOption, maxHopsOption, numericOption, timeoutOption, firstHopOption}},
         {"Link Test options", {extendedOption, durationOption}},
@@ -429,8 +442,9 @@ int runCommandLineMode(int argc, char** argv)
         return usageError("--duration goes with --link-test");
     if (monitor && parser.isSet(countOption))
         return usageError("--count goes with --report (the monitor polls until it is stopped)");
-    if (!monitor && parser.isSet(alertOption))
-        return usageError("--alert-ms goes with --monitor");
+    for (const QCommandLineOption* option : {&alertOption, &alertLossOption, &noNotifyOption})
+        if (!monitor && parser.isSet(*option))
+            return usageError("--" + option->names().first().toStdString() + " goes with --monitor");
     if (linkTest)
         for (const QCommandLineOption* option : {&formatOption, &countOption, &intervalOption, &probeOption, &maskOption,
                                                  &maxHopsOption, &numericOption, &timeoutOption, &firstHopOption})
@@ -537,32 +551,58 @@ int runCommandLineMode(int argc, char** argv)
         return usageError(error);
     request.count = monitor ? 0 : count;
     request.interval = std::chrono::milliseconds(std::llround(interval * 1000.0));
-    std::optional<LinkAlerts> alerts;
-    if (monitor) {
-        bool alertOk = false;
-        const int alertMs = parser.value(alertOption).trimmed().toInt(&alertOk);
-        if (!alertOk || alertMs < 0 || alertMs > 60000)
-            return usageError("--alert-ms wants milliseconds from 0 to 60000, not '" +
-                              parser.value(alertOption).toStdString() + "'");
-        AlertRules rules;
-        rules.slowMs = static_cast<uint32_t>(alertMs);
-        alerts.emplace(rules);
-    }
+    // The monitor's alerts: the settings file's rules, the command line's over them for this run.
+    AlertRules rules = settings->options.alertRules();
+    const auto alertValueOf = [&](const QCommandLineOption& option, AlertField field, const char* wants,
+                                  std::string& error) {
+        const ValueRange range = acceptedRange(field);
+        bool ok = false;
+        const int value = parser.value(option).trimmed().toInt(&ok);
+        if (!ok || value < int(range.min) || value > int(range.max)) {
+            error = "--" + option.names().first().toStdString() + " wants " + wants + " from " +
+                    std::to_string(range.min) + " to " + std::to_string(range.max) + ", not '" +
+                    parser.value(option).toStdString() + "'";
+            return;
+        }
+        setAlertValue(rules, field, static_cast<uint32_t>(value));
+    };
+    std::string alertError;
+    if (parser.isSet(alertOption))
+        alertValueOf(alertOption, AlertField::SlowMs, "milliseconds", alertError);
+    if (alertError.empty() && parser.isSet(alertLossOption))
+        alertValueOf(alertLossOption, AlertField::LossPercent, "a percentage", alertError);
+    if (!alertError.empty())
+        return usageError(alertError);
+    // Standard error always; the desktop too where it has a notification service (a monitor
+    // run as the user's service has the session bus).
+    AlertLines alertLines;
+    std::optional<DesktopNotifier> desktop;
+    if (monitor && settings->options.alertNotify() && !parser.isSet(noNotifyOption))
+        desktop.emplace();
+    std::vector<AlertNotifier*> notifiers{&alertLines};
+    if (desktop)
+        notifiers.push_back(&*desktop);
+    AlertFanOut told(notifiers);
+    AlertSink alerts(rules, told);
     RouteReport result;
     {
         Progress progress;
-        if (alerts)
-            request.watch = [&](const std::vector<ResultRow>& rows) {
-                // The host itself: what the player feels (a router's own answers may lag or
-                // stop while it forwards the game's packets well).
-                if (rows.empty() || rows.back().silent)
-                    return;
-                for (const std::string& line : alerts->update(rows.back())) {
-                    progress.clear();
-                    printError(line);
-                }
-            };
+        const auto printAlerts = [&] {
+            for (const std::string& line : alertLines.take()) {
+                progress.clear();
+                printError(line);
+            }
+        };
+        if (monitor) {
+            request.records = &alerts;
+            request.name = hostLabel(hostBoxText);
+            request.tick = printAlerts;
+        }
         result = runRouteReport(request, g_stop, [&](const std::string& text) { progress.show(text); }, seams);
+        alerts.end(std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count());
+        printAlerts();
     }
     ReportOutcome outcome = routeReportOutcome(result);
     // The monitor runs until it is stopped: a stop is its normal end.
