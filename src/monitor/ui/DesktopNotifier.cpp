@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,9 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 // After the bus could not be reached, the next try waits this long (a monitor without a desktop
 // would otherwise try at every notice).
 constexpr auto kRetryBus = std::chrono::seconds(30);
+// After the service let a call go unanswered, notices are dropped for this long: a hung server
+// would otherwise hold every notice for the whole time-out.
+constexpr auto kRestHung = std::chrono::seconds(10);
 
 // urgency hint values
 constexpr uchar kNormal = 1;
@@ -121,7 +125,7 @@ public:
         // A clearing the desktop never heard raised would come from nowhere.
         if (notice.change == AlertChange::Cleared && shown == m_shown.end())
             return;
-        if (!connected())
+        if (!connected() || resting())
             return;
         if (!m_markup) {
             const std::optional<QDBusMessage> reply = call(QStringLiteral("GetCapabilities"), {});
@@ -175,6 +179,8 @@ private:
         return true;
     }
 
+    bool resting() const { return m_restUntil && std::chrono::steady_clock::now() < *m_restUntil; }
+
     // A method call to the service; none when it failed (no service, an error, no answer in time).
     std::optional<QDBusMessage> call(const QString& method, const QList<QVariant>& arguments)
     {
@@ -183,9 +189,12 @@ private:
         // No service is started for it: a desktop without one simply shows nothing.
         message.setAutoStartService(false);
         const QDBusMessage reply = m_connection->call(message, QDBus::Block, m_callLimit);
-        if (reply.type() != QDBusMessage::ReplyMessage)
-            return std::nullopt;
-        return reply;
+        if (reply.type() == QDBusMessage::ReplyMessage)
+            return reply;
+        if (const QDBusError::ErrorType error = QDBusError(reply).type();
+            error == QDBusError::NoReply || error == QDBusError::Timeout)
+            m_restUntil = std::chrono::steady_clock::now() + kRestHung;
+        return std::nullopt;
     }
 
     static inline std::atomic<int> s_connections{0};
@@ -195,6 +204,7 @@ private:
     QString m_name;
     std::optional<QDBusConnection> m_connection;
     std::optional<std::chrono::steady_clock::time_point> m_lastTry;
+    std::optional<std::chrono::steady_clock::time_point> m_restUntil;  // the service hung
     std::optional<bool> m_markup;          // the server reads markup in bodies
     std::map<Key, uint32_t> m_shown;       // each alert's notification on the desktop
 };
@@ -237,11 +247,16 @@ void DesktopNotifier::run()
 {
     // Made on first use: a monitor that never alerts never touches the bus.
     std::optional<Bus> bus;
+    // Once the notifier is ending, what is left gets one call's time (a closed window's last
+    // notices), and what it cannot send then is dropped.
+    std::optional<std::chrono::steady_clock::time_point> giveUp;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-        if (m_queue.empty())
-            break;  // stopping, with everything sent
+        if (m_stopping && !giveUp)
+            giveUp = std::chrono::steady_clock::now() + m_callLimit;
+        if (m_queue.empty() || (giveUp && std::chrono::steady_clock::now() >= *giveUp))
+            break;  // stopping, with everything sent or the time up
         const AlertNotice notice = std::move(m_queue.front());
         m_queue.pop_front();
         m_busy = true;

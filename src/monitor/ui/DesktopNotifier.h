@@ -2,7 +2,8 @@
 // service on the session bus, through QtDBus). A raised alert shows a critical notification; its
 // clearing replaces it (replaces_id) with a normal one; a withdrawn alert's notification is
 // closed. The calls run on a thread of the notifier's own, so the probing threads never wait
-// for the bus; no bus or no notification service is a quiet fallback: the notices are dropped.
+// for the bus; no bus, no notification service or one that hangs is a quiet fallback: the notices
+// are dropped.
 // Needs a QCoreApplication (the window's or the console's) while it lives.
 #pragma once
 
@@ -24,7 +25,8 @@ public:
     // callLimit: how long one call may wait for the service's answer (on the notifier's thread).
     explicit DesktopNotifier(std::string busAddress = {},
                              std::chrono::milliseconds callLimit = std::chrono::milliseconds(2000));
-    // Sends what is queued (each call within its limit), then ends its thread.
+    // Sends what is queued for at most one call's limit more (a withdrawn alert's closing), drops
+    // the rest and ends its thread.
     ~DesktopNotifier() override;
     DesktopNotifier(const DesktopNotifier&) = delete;
     DesktopNotifier& operator=(const DesktopNotifier&) = delete;
