@@ -1,12 +1,17 @@
 // The window's alerts while the user polls: the presenter watches the host itself (the Ping row,
 // or the hop where the trace found the host), never a router, names it as the host box did, and
-// follows the Options' switch; stopping the poll withdraws what is raised. Real echoes on the
-// emulated route.
+// follows the Options' switch; stopping the poll withdraws what is raised. The main window hands
+// the presenter its Desktop seam's notifier. Real echoes on the emulated route.
 #include "app/WindowPresenter.h"
 
+#include "app/CommandIds.h"
 #include "netlab/NetLab.h"
 #include "netlab/NetLabTest.h"
 #include "support/CoreWindow.h"
+#include "support/GuiTestEnvironment.h"
+#include "support/MainWindowFixture.h"
+
+#include <QComboBox>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +148,27 @@ TEST_F(WindowAlerts, StoppedWhileRaisedIsWithdrawnAndTheOptionsRuleIt)
     const uint32_t before = netlab::lab().requestsAt(kBursty);
     pollUntil([&] { return netlab::lab().requestsAt(kBursty) >= before + 6; });
     EXPECT_EQ(m_told.notices().size(), 2u);
+}
+
+// The real window: its Desktop seam's notifier hears the alerts of the user's poll.
+TEST_F(WindowAlerts, TheMainWindowTellsItsDesktop)
+{
+    NETLAB_REQUIRE();
+    setUp({5, 6, 7, 8});
+    auto told = std::make_shared<Told>();
+    test::MainWindowUnderTest app;
+    app.setup.desktop.alerts = told;
+    app.setup.options.set(OptionId::MaxTimeout, 300);
+    MainWindow& window = app.open(test::MainWindowUnderTest::Mode::Advanced);
+    window.hostBox()->setEditText(QStringLiteral("bursty.netlab.test"));
+    ASSERT_TRUE(test::runAndWait(window, cmd::kPing));
+    window.runCommand(cmd::kPoll);
+    EXPECT_TRUE(test::pumpUntil([&] { return told->notices().size() >= 2; }));
+    window.runCommand(cmd::kPoll);
+    ASSERT_GE(told->notices().size(), 2u);
+    EXPECT_EQ(told->notices()[0].text(), "alert: 203.0.113.40: 3 bad probes in a row (3 lost)");
+    EXPECT_EQ(told->notices()[1].change, AlertChange::Cleared);
+    app.close();
 }
 
 }  // namespace
