@@ -317,8 +317,9 @@ int runCommandLineMode(int argc, char** argv)
     const QCommandLineOption monitorOption(QStringLiteral("monitor"),
                                            QStringLiteral("Trace the route to <host> (or a game server's name), then poll "
                                                           "every hop until stopped (Ctrl-C, SIGTERM), telling on "
-                                                          "standard error when the host starts and stops losing "
-                                                          "probes or answering late; the report at the end."),
+                                                          "standard error and the desktop when the host starts and "
+                                                          "stops losing probes or answering late; the report at the "
+                                                          "end."),
                                            QStringLiteral("host"));
     const QCommandLineOption alertOption(QStringLiteral("alert-ms"),
                                          QStringLiteral("The monitor's limit for an answer, 0 to 60000 ms (default: "
