@@ -48,10 +48,6 @@ public:
                 m_roundsBegun = p->position;
                 line = "Polling " + std::to_string(m_rows) + " hops: round " + std::to_string(p->position) + " of " +
                        std::to_string(m_count);
-            } else if (const auto* probe = std::get_if<ProbeEvent>(&event)) {
-                if (m_records)
-                    m_records->onProbe(ProbeRecord{m_name, probe->hop, probe->address, probe->row == m_destinationRow,
-                                                   probe->sentMs, probe->roundTripMicros, probe->probe});
             } else if (const auto* e = std::get_if<EndedEvent>(&event)) {
                 if (e->kind == OperationKind::Trace)
                     m_completion = static_cast<uint16_t>(e->outcome);
@@ -67,14 +63,6 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         m_rows = rows;
-    }
-    // Where the poll's probes go as records, and which row is the host itself.
-    void setRecords(ProbeSink* records, std::string name, std::optional<size_t> destinationRow)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_records = records;
-        m_name = std::move(name);
-        m_destinationRow = destinationRow;
     }
     std::optional<uint16_t> completion() const
     {
@@ -108,9 +96,6 @@ private:
     int m_roundsBegun = 0;
     std::optional<uint16_t> m_completion;
     std::optional<uint32_t> m_pollOutcome;
-    ProbeSink* m_records = nullptr;
-    std::string m_name;
-    std::optional<size_t> m_destinationRow;
 };
 
 // Waits for the operation; a stop ends it at once.
@@ -128,13 +113,10 @@ void waitFor(Engine& engine, OperationId op, const std::atomic<bool>& stop)
 // Waits for the poll. A stop lets the round under way land (every echo that left is counted,
 // as the hosts it went to count it), which its time-out bounds; should it not end within that
 // and a margin, the poll is stopped all the same.
-void waitForPoll(Engine& engine, OperationId op, const std::atomic<bool>& stop, std::chrono::milliseconds echoTimeout,
-                 const std::function<void()>& tick)
+void waitForPoll(Engine& engine, OperationId op, const std::atomic<bool>& stop, std::chrono::milliseconds echoTimeout)
 {
     std::optional<std::chrono::steady_clock::time_point> giveUp;
     while (!engine.wait(op, kStopCheck)) {
-        if (tick)
-            tick();
         if (!stop.load())
             continue;
         if (!giveUp) {
@@ -144,22 +126,6 @@ void waitForPoll(Engine& engine, OperationId op, const std::atomic<bool>& stop, 
             engine.stop(op);
         }
     }
-}
-
-// The traced route as the monitor's records have it.
-RouteRecord routeRecord(const RouteReport& report, const std::vector<ResultRow>& rows, const std::string& name)
-{
-    RouteRecord route;
-    route.target = name.empty() ? report.target : name;
-    route.timeMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
-    route.probe = report.settings.probe;
-    for (const ResultRow& row : rows)
-        route.hops.push_back({row.hop, row.address, row.hostName});
-    if (report.completion == kStatusSuccess && !rows.empty())
-        route.destination = rows.back().address;
-    return route;
 }
 
 }  // namespace
@@ -195,22 +161,13 @@ RouteReport runRouteReport(const RouteReportRequest& request, const std::atomic<
     const size_t rows = engine.results().size();
     if (pollable && !stop.load()) {
         listener.setRows(rows);
-        if (request.records) {
-            RouteRecord route = routeRecord(report, engine.results().rows(), request.name);
-            // The host itself is the last hop, when the trace reached it.
-            std::optional<size_t> destination;
-            if (report.completion == kStatusSuccess && rows > 0)
-                destination = rows - 1;
-            listener.setRecords(request.records, route.target, destination);
-            request.records->onRoute(route);
-        }
         PollRequest poll;
         poll.settings = s;
         poll.settings.pauseMs = 0;  // the rounds keep their own pace
         poll.rounds = request.count;
         poll.roundInterval = request.interval;
         if (const OperationId op = engine.poll(poll); op != 0) {
-            waitForPoll(engine, op, stop, std::chrono::milliseconds(s.timeoutMs), request.tick);
+            waitForPoll(engine, op, stop, std::chrono::milliseconds(s.timeoutMs));
             report.rounds = listener.roundsDone();
             if (request.count == 0) {
                 // Until stopped: the rounds are the most echoes any hop was sent.

@@ -5,7 +5,6 @@
 
 #include "console/RouteReport.h"
 #include "engine/Engine.h"
-#include "shared/ProbeRecord.h"
 
 #include <atomic>
 #include <chrono>
@@ -19,15 +18,8 @@ namespace tarvelin {
 struct RouteReportRequest {
     std::string host;          // as the host box would hold it: a host, or a game server's entry
     ProbeSettings settings;    // the user's: the settings file's, with the command line's over them
-    int count = 10;                            // poll rounds; 0: until stopped (the monitor)
+    int count = 10;                            // poll rounds; 0: until stopped
     std::chrono::milliseconds interval{1000};  // from the start of one round to the next
-    // The monitor's records: the route once traced, then every poll probe as it lands (on the
-    // poll's thread), named name (empty: the host). The alerts take them.
-    ProbeSink* records = nullptr;
-    std::string name;
-    // While polling, called on the caller's thread at every look at the stop flag (20 a second):
-    // where the monitor writes what its alerts told.
-    std::function<void()> tick;
 };
 
 // A short line on what the run does now ("Tracing route: 3 hops"), for a progress display.

@@ -38,13 +38,17 @@ void AlertLines::notify(const AlertNotice& notice)
     std::string line = notice.text();
     if (line.empty())
         return;
-    const std::lock_guard lock(m_mutex);
-    m_lines.push_back(std::move(line));
+    {
+        const std::lock_guard lock(m_mutex);
+        m_lines.push_back(std::move(line));
+    }
+    m_told.notify_all();
 }
 
-std::vector<std::string> AlertLines::take()
+std::vector<std::string> AlertLines::take(std::chrono::milliseconds wait)
 {
-    const std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    m_told.wait_for(lock, wait, [this] { return !m_lines.empty(); });
     std::vector<std::string> lines(std::make_move_iterator(m_lines.begin()), std::make_move_iterator(m_lines.end()));
     m_lines.clear();
     return lines;

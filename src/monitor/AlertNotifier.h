@@ -5,6 +5,8 @@
 #include "shared/AlertRules.h"
 #include "shared/IpAddress.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -59,11 +61,13 @@ public:
 class AlertLines final : public AlertNotifier {
 public:
     void notify(const AlertNotice& notice) override;
-    // The lines told since the last call, oldest first.
-    std::vector<std::string> take();
+    // The lines told since the last call, oldest first; when there are none, waits up to wait
+    // for the first.
+    std::vector<std::string> take(std::chrono::milliseconds wait = std::chrono::milliseconds(0));
 
 private:
     std::mutex m_mutex;
+    std::condition_variable m_told;
     std::deque<std::string> m_lines;
 };
 

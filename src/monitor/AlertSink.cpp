@@ -3,7 +3,10 @@
 
 namespace tarvelin {
 
-AlertSink::AlertSink(const AlertRules& rules, AlertNotifier& notifier) : m_rules(rules), m_notifier(notifier) {}
+AlertSink::AlertSink(const AlertRules& rules, AlertNotifier& notifier, std::map<std::string, std::string> names)
+    : m_rules(rules), m_notifier(notifier), m_names(std::move(names))
+{
+}
 
 void AlertSink::onRoute(const RouteRecord&) {}
 
@@ -17,9 +20,12 @@ void AlertSink::onProbe(const ProbeRecord& probe)
     auto it = m_targets.find(probe.target);
     if (it == m_targets.end())
         it = m_targets.emplace(probe.target, LinkAlerts(m_rules)).first;
+    ProbeRecord named = probe;
+    if (const auto name = m_names.find(probe.target); name != m_names.end())
+        named.target = name->second;
     // Under the lock, so that one host's notices never overtake each other; the notifier only
     // takes note.
-    for (const AlertNotice& notice : it->second.probe(probe))
+    for (const AlertNotice& notice : it->second.probe(named))
         m_notifier.notify(notice);
 }
 

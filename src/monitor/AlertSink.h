@@ -16,8 +16,10 @@ namespace tarvelin {
 
 class AlertSink final : public ProbeSink {
 public:
-    // notifier must outlive the sink; it is told on the probing threads.
-    AlertSink(const AlertRules& rules, AlertNotifier& notifier);
+    // notifier must outlive the sink; it is told on the probing threads. names: what the user
+    // calls a target where the records name it otherwise (a game server's name for its host); the
+    // notices carry that name.
+    AlertSink(const AlertRules& rules, AlertNotifier& notifier, std::map<std::string, std::string> names = {});
 
     // The alerts follow the host whatever route it is reached by: a new route changes nothing.
     void onRoute(const RouteRecord& route) override;
@@ -30,6 +32,7 @@ private:
     std::mutex m_mutex;  // the targets' alerts, and the notices told in their order
     AlertRules m_rules;
     AlertNotifier& m_notifier;
+    const std::map<std::string, std::string> m_names;
     std::map<std::string, LinkAlerts> m_targets;
     bool m_ended = false;
 };

@@ -208,6 +208,14 @@ TEST(AlertRules, TheSinkWatchesEachHostItselfAndWithdrawsAtTheEnd)
         sink.onProbe(probeOf("Atlantic", "203.0.113.10", 20, ++time));
     EXPECT_EQ(told.notices.size(), 4u);
 
+    // A target the user calls otherwise (a game server's name for its host): the notices say so.
+    Told named;
+    AlertSink renaming(AlertRules{}, named, {{"game.example.net", "Atlantic"}});
+    for (int i = 0; i < 3; ++i)
+        renaming.onProbe(probeOf("game.example.net", "203.0.113.10", kLost, ++time));
+    ASSERT_EQ(named.notices.size(), 1u);
+    EXPECT_EQ(named.notices[0].target, "Atlantic");
+
     // The lines for standard error, in order, without the withdrawn ones.
     AlertLines lines;
     for (const AlertNotice& notice : told.notices)

@@ -46,14 +46,16 @@ protected:
     }
 
     // Runs the monitor on a host that loses four requests in a row (after the trace's), until
-    // SIGTERM once it has been sent 52 (the burst cleared by then); the alerts' settings lines go into the settings file.
-    ProgramRun monitor(const std::string& alertLines, std::vector<std::string> more = {})
+    // SIGTERM once it has been sent 52 (the burst cleared by then); lines go into the settings
+    // file, host is what --monitor is given.
+    ProgramRun monitor(const std::string& lines, std::vector<std::string> more = {},
+                       const std::string& host = "bursty.netlab.test")
     {
         netlab::Scenario s = reportScenario();
         s.routes.push_back({netlab::host(kBursty, "bursty.netlab.test", 1, netlab::Loss::of({40, 41, 42, 43})),
                             {netlab::router(kGateway, "gw.netlab.test", 1)}});
         lab().setScenario(s);
-        std::ofstream(m_settings, std::ios::app) << alertLines;
+        std::ofstream(m_settings, std::ios::app) << lines;
         ProgramOptions options;
         options.environment = {"DBUS_SESSION_BUS_ADDRESS=" + m_bus.address()};
         bool sent = false;
@@ -63,7 +65,7 @@ protected:
                 sent = true;
             }
         };
-        std::vector<std::string> args = {"--monitor", "bursty.netlab.test", "--settings", m_settings.string(),
+        std::vector<std::string> args = {"--monitor", host, "--settings", m_settings.string(),
                                           "--interval", "0.05"};
         args.insert(args.end(), more.begin(), more.end());
         const ProgramRun run = runProgram(args, options);
@@ -82,7 +84,8 @@ TEST_F(MonitorNotify, TheBurstOnTheDesktopAndOnStandardError)
     NETLAB_REQUIRE();
     FakeNotifications service(m_bus.address());
     ASSERT_TRUE(service.serving());
-    const ProgramRun run = monitor("");
+    // A game server of the settings file, named as the user names it.
+    const ProgramRun run = monitor("[GameServers]\n0=Bursty (bursty.netlab.test),1\n", {}, "bursty");
     EXPECT_NE(run.err.find("tarvelin: alert: 203.0.113.40: 3 bad probes in a row (3 lost)\n"), std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("tarvelin: cleared: 203.0.113.40 answered 5 probes in a row within 200 ms\n"),
@@ -92,10 +95,10 @@ TEST_F(MonitorNotify, TheBurstOnTheDesktopAndOnStandardError)
     const std::vector<NotificationCall> notify = service.calls(QStringLiteral("Notify"));
     ASSERT_EQ(notify.size(), 2u);
     EXPECT_EQ(notify[0].args[0].toString(), "Tarvelin");
-    EXPECT_EQ(notify[0].args[4].toString(), "bursty.netlab.test (203.0.113.40) is losing probes: 3 in a row");
+    EXPECT_EQ(notify[0].args[4].toString(), "Bursty (203.0.113.40) is losing probes: 3 in a row");
     EXPECT_EQ(notify[0].args[6].toMap().value("urgency").toInt(), 2);
     EXPECT_EQ(notify[1].args[1].toUInt(), notify[0].answer) << "the clearing replaces the alert";
-    EXPECT_EQ(notify[1].args[4].toString(), "bursty.netlab.test (203.0.113.40) answers again within 200 ms");
+    EXPECT_EQ(notify[1].args[4].toString(), "Bursty (203.0.113.40) answers again within 200 ms");
     EXPECT_TRUE(service.calls(QStringLiteral("CloseNotification")).empty()) << "nothing raised at the end";
 }
 

@@ -173,6 +173,58 @@ TEST_F(EngineOperations, TraceIsAStreamOfHopsEndingInItsOutcome)
 
 // A poll of N rounds sends exactly N echoes to every row that can be polled, one a row per round
 // in list order, passes over a silent hop, and ends on its own with outcome 0.
+// Every poll probe that landed is told as it lands, with what a recording needs of it: the row,
+// the hop, the address, when it went out and its round trip, or nothing for a lost one.
+TEST_F(EngineOperations, PollTellsEveryProbeThatLandedWithItsRoundTripOrItsLoss)
+{
+    const char* const steady = "203.0.113.221";
+    const char* const lossy = "203.0.113.222";
+    netlab::Scenario s;
+    s.routes.push_back({netlab::host(steady, "", 3), {}});
+    s.routes.push_back({netlab::host(lossy, "", 3, netlab::Loss::of({2, 4})), {}});
+    netlab::lab().setScenario(s);
+
+    LoggedEngine e;
+    e.engine.results().assign({makeHopRow("", *IpAddress::parse(steady), 4, 3),
+                               makeHopRow("", IpAddress::fromV4(0), 5, 0),
+                               makePingRow("", *IpAddress::parse(lossy), 3)});
+    PollRequest request;
+    request.settings = quickSettings();
+    request.settings.timeoutMs = 300;
+    request.rounds = 4;
+    const int64_t before = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now().time_since_epoch()).count();
+    const OperationId op = e.engine.poll(request);
+    ASSERT_TRUE(e.engine.wait(op, 60s));
+
+    std::vector<ProbeEvent> probes;
+    for (const EngineEvent& event : e.log.of(op))
+        if (const auto* p = std::get_if<ProbeEvent>(&event))
+            probes.push_back(*p);
+    ASSERT_EQ(probes.size(), 8u) << "one a polled row a round; the silent hop is never probed";
+    int64_t last = before;
+    for (size_t i = 0; i < probes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ProbeEvent& p = probes[i];
+        const bool first = i % 2 == 0;
+        EXPECT_EQ(p.op, op);
+        EXPECT_EQ(p.row, first ? 0u : 2u);
+        EXPECT_EQ(p.hop, first ? 4u : 0u);
+        EXPECT_EQ(p.address.text(), first ? steady : lossy);
+        EXPECT_EQ(p.probe, ProbeKind{});
+        EXPECT_GE(p.sentMs, last);
+        last = p.sentMs;
+        const int round = int(i / 2) + 1;
+        if (!first && (round == 2 || round == 4)) {
+            EXPECT_FALSE(p.roundTripMicros) << "lost";
+        } else {
+            ASSERT_TRUE(p.roundTripMicros);
+            EXPECT_GE(*p.roundTripMicros, 3000u);
+            EXPECT_LT(*p.roundTripMicros, 300000u);
+        }
+    }
+}
+
 TEST_F(EngineOperations, PollOfNRoundsEndsByItselfAfterNEchoesPerRowInterleaved)
 {
     const char* const hosts[] = {"203.0.113.211", "203.0.113.212", "203.0.113.213"};

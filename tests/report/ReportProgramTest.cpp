@@ -467,6 +467,57 @@ TEST_F(ReportProgram, MonitorTellsALossBurstAndItsEndAndStopsAtSigterm)
     }
 }
 
+// Several hosts at once, each on its own route: a report for each at the stop, in the order they
+// were given. A host that cannot be watched ends its watch at once with its error, while the
+// others go on until the stop.
+TEST_F(ReportProgram, MonitorWatchesSeveralHostsAndReportsEach)
+{
+    netlab::Scenario s = reportScenario();
+    constexpr const char* kOther = "203.0.113.41";
+    s.routes.push_back({netlab::host(kOther, "other.netlab.test", 1), {netlab::router(kGateway, "gw.netlab.test", 1)}});
+    lab().setScenario(s);
+    const auto stopAfter = [&](bool& sent) {
+        ProgramOptions options;
+        options.whileRunning = [&](pid_t pid) {
+            if (!sent && lab().requestsAt(kOther) >= 10 && lab().requestsAt(kGameAddress) >= 10) {
+                ::kill(pid, SIGTERM);
+                sent = true;
+            }
+        };
+        return options;
+    };
+    bool sent = false;
+    const ProgramRun run = runProgram({"--monitor", "other.netlab.test", "--monitor", kGameHost, "--settings",
+                                       m_settings.string(), "--interval", "0.1", "--format", "csv"},
+                                      stopAfter(sent));
+    ASSERT_TRUE(sent) << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const size_t first = run.out.find("other.netlab.test");
+    const size_t second = run.out.find(kGameHost);
+    EXPECT_LT(first, second) << run.out;
+    EXPECT_NE(run.out.find("\r\n\nHop,"), std::string::npos) << "two CSV blocks, a blank line between:\n" << run.out;
+
+    lab().setScenario(s);  // the counters from 0 again
+    bool sent2 = false;
+    const ProgramRun oneBad = runProgram({"--monitor", "nowhere.netlab.test", "--monitor", "other.netlab.test",
+                                          "--settings", m_settings.string(), "--interval", "0.1"},
+                                         [&] {
+                                             ProgramOptions options;
+                                             options.whileRunning = [&](pid_t pid) {
+                                                 if (!sent2 && lab().requestsAt(kOther) >= 5) {
+                                                     ::kill(pid, SIGTERM);
+                                                     sent2 = true;
+                                                 }
+                                             };
+                                             return options;
+                                         }());
+    ASSERT_TRUE(sent2) << oneBad.err;
+    EXPECT_EQ(oneBad.exitCode, 3) << oneBad.err;
+    EXPECT_NE(oneBad.err.find("tarvelin: nowhere.netlab.test: the name does not resolve"), std::string::npos) << oneBad.err;
+    EXPECT_NE(oneBad.out.find("Route to other.netlab.test"), std::string::npos) << oneBad.out;
+    EXPECT_EQ(oneBad.out.find("Route to nowhere"), std::string::npos) << oneBad.out;
+}
+
 TEST_F(ReportProgram, LinkTestPrintsGradeAndVerdictAndLeavesTheSettingsFileAlone)
 {
     const std::string before = readFile(m_settings);

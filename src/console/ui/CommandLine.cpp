@@ -2,6 +2,7 @@
 #include "console/ui/CommandLine.h"
 
 #include "console/LinkTestVerb.h"
+#include "console/MonitorVerb.h"
 #include "console/ProbeOptions.h"
 #include "console/ReportFormat.h"
 #include "console/ReportVerb.h"
@@ -25,11 +26,14 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -92,6 +96,14 @@ public:
         const std::lock_guard lock(m_mutex);
         clearLocked();
         std::cout << text << std::flush;
+    }
+    // A line of the program's own on standard error ("tarvelin: ..."), with the progress line out
+    // of its way.
+    void error(const std::string& text)
+    {
+        const std::lock_guard lock(m_mutex);
+        clearLocked();
+        std::cerr << "tarvelin: " << text << std::endl;
     }
     // Text for the person at the terminal (standard error when it is one).
     void printOnTerminal(const std::string& text)
@@ -288,6 +300,78 @@ std::string parserError(const QCommandLineParser& parser, const QStringList& arg
     return text;
 }
 
+// What the monitor's alerts go by and to: their rules, what the user calls each host (a game
+// server's name) and whether the desktop's notifications hear of them beside standard error.
+struct MonitorAlerts {
+    AlertRules rules;
+    std::map<std::string, std::string> names;
+    bool desktop = true;
+};
+
+// Runs the monitor until Ctrl-C or SIGTERM, then prints the report of every host. explain turns a
+// host's error into the line to print (index of the host, the error, whether its name did not
+// resolve).
+int runMonitorMode(const MonitorRequest& request, const MonitorAlerts& alerting, ReportFormat format, bool mask,
+                   const EngineSeams& seams,
+                   const std::function<std::string(size_t, const std::string&, bool)>& explain)
+{
+    std::vector<RouteReport> reports;
+    {
+        // Standard error always, written by a thread of its own so that the probing threads never
+        // wait on a full pipe; the desktop too where it has a notification service (a monitor run
+        // as the user's service has the session bus).
+        AlertLines lines;
+        std::optional<DesktopNotifier> desktop;
+        if (alerting.desktop)
+            desktop.emplace();
+        std::vector<AlertNotifier*> notifiers{&lines};
+        if (desktop)
+            notifiers.push_back(&*desktop);
+        AlertFanOut told(notifiers);
+        AlertSink alerts(alerting.rules, told, alerting.names);
+        Progress progress;
+        const auto print = [&](std::chrono::milliseconds wait) {
+            for (const std::string& line : lines.take(wait))
+                progress.error(line);
+        };
+        std::jthread printer([&](std::stop_token stop) {
+            while (!stop.stop_requested())
+                print(std::chrono::milliseconds(100));
+        });
+        const std::vector<ProbeSink*> sinks{&alerts};
+        reports = runMonitor(request, sinks, g_stop, [&](const std::string& text) { progress.show(text); }, seams);
+        // Nobody watches any more: what is raised is withdrawn from the desktop.
+        alerts.end(std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count());
+        printer.request_stop();
+        printer.join();
+        print(std::chrono::milliseconds(0));
+    }
+    int exitCode = exitcode::kDone;
+    std::string out;
+    for (size_t i = 0; i < reports.size(); ++i) {
+        const RouteReport& report = reports[i];
+        ReportOutcome outcome = routeReportOutcome(report);
+        // The monitor runs until it is stopped: a stop is its normal end.
+        if (report.interrupted)
+            outcome = {};
+        if (outcome.exitCode != exitcode::kCannotProbe) {
+            // Several reports: text and CSV blocks apart by a blank line, JSON documents one after
+            // the other (a stream, as jq reads it).
+            if (!out.empty())
+                out += format == ReportFormat::Json ? "" : "\n";
+            out += mask ? formatMaskedReport(report, format, reportMask(report)) : formatReport(report, format);
+        }
+        if (!outcome.error.empty()) {
+            printError(explain(i, outcome.error, report.completion == kStatusDnsLookupFailed));
+            exitCode = std::max(exitCode, outcome.exitCode);
+        }
+    }
+    std::cout << out << std::flush;
+    return exitCode;
+}
+
 }  // namespace
 
 bool wantsCommandLineMode(int argc, char** argv) { return !wantsWindow(splitArguments(argc, argv)); }
@@ -467,6 +551,16 @@ int runCommandLineMode(int argc, char** argv)
             .toStdString();
     if (target.empty())
         return usageError(linkTest ? "--link-test needs a server" : mode + " needs a host");
+    // The monitor watches every host it is given (--monitor A --monitor B).
+    std::vector<std::string> targets{target};
+    if (monitor) {
+        targets.clear();
+        for (const QString& value : parser.values(monitorOption)) {
+            targets.push_back(value.trimmed().toStdString());
+            if (targets.back().empty())
+                return usageError("--monitor needs a host");
+        }
+    }
     std::string settingsError;
     const std::optional<SettingsWithoutWindow> settings = loadSettings(parser, settingsOption, settingsError);
     if (!settings)
@@ -552,63 +646,55 @@ int runCommandLineMode(int argc, char** argv)
         return usageError(error);
     request.count = monitor ? 0 : count;
     request.interval = std::chrono::milliseconds(std::llround(interval * 1000.0));
-    // The monitor's alerts: the settings file's rules, the command line's over them for this run.
-    AlertRules rules = settings->options.alertRules();
-    const auto alertValueOf = [&](const QCommandLineOption& option, AlertField field, const char* wants,
-                                  std::string& error) {
-        const ValueRange range = acceptedRange(field);
-        bool ok = false;
-        const int value = parser.value(option).trimmed().toInt(&ok);
-        if (!ok || value < int(range.min) || value > int(range.max)) {
-            error = "--" + option.names().first().toStdString() + " wants " + wants + " from " +
-                    std::to_string(range.min) + " to " + std::to_string(range.max) + ", not '" +
-                    parser.value(option).toStdString() + "'";
-            return;
+    if (monitor) {
+        // The monitor's alerts: the settings file's rules, the command line's over them for this
+        // run.
+        AlertRules rules = settings->options.alertRules();
+        const auto alertValueOf = [&](const QCommandLineOption& option, AlertField field, const char* wants,
+                                      std::string& error) {
+            const ValueRange range = acceptedRange(field);
+            bool ok = false;
+            const int value = parser.value(option).trimmed().toInt(&ok);
+            if (!ok || value < int(range.min) || value > int(range.max)) {
+                error = "--" + option.names().first().toStdString() + " wants " + wants + " from " +
+                        std::to_string(range.min) + " to " + std::to_string(range.max) + ", not '" +
+                        parser.value(option).toStdString() + "'";
+                return;
+            }
+            setAlertValue(rules, field, static_cast<uint32_t>(value));
+        };
+        std::string alertError;
+        if (parser.isSet(alertOption))
+            alertValueOf(alertOption, AlertField::SlowMs, "milliseconds", alertError);
+        if (alertError.empty() && parser.isSet(alertLossOption))
+            alertValueOf(alertLossOption, AlertField::LossPercent, "a percentage", alertError);
+        if (!alertError.empty())
+            return usageError(alertError);
+        MonitorAlerts alerts;
+        alerts.rules = rules;
+        alerts.desktop = settings->options.alertNotify() && !parser.isSet(noNotifyOption);
+        MonitorRequest watch;
+        for (const std::string& host : targets) {
+            const std::string entry = hostBoxTextFor(settings->hostEntries, host);
+            watch.hosts.push_back(readHostBox(entry));
+            alerts.names[watch.hosts.back()] = hostLabel(entry);
         }
-        setAlertValue(rules, field, static_cast<uint32_t>(value));
-    };
-    std::string alertError;
-    if (parser.isSet(alertOption))
-        alertValueOf(alertOption, AlertField::SlowMs, "milliseconds", alertError);
-    if (alertError.empty() && parser.isSet(alertLossOption))
-        alertValueOf(alertLossOption, AlertField::LossPercent, "a percentage", alertError);
-    if (!alertError.empty())
-        return usageError(alertError);
-    // Standard error always; the desktop too where it has a notification service (a monitor
-    // run as the user's service has the session bus).
-    AlertLines alertLines;
-    std::optional<DesktopNotifier> desktop;
-    if (monitor && settings->options.alertNotify() && !parser.isSet(noNotifyOption))
-        desktop.emplace();
-    std::vector<AlertNotifier*> notifiers{&alertLines};
-    if (desktop)
-        notifiers.push_back(&*desktop);
-    AlertFanOut told(notifiers);
-    AlertSink alerts(rules, told);
+        watch.settings = request.settings;
+        watch.interval = request.interval;
+        return runMonitorMode(watch, alerts, *format, parser.isSet(maskOption), seams,
+                              [&](size_t i, const std::string& error, bool nameUnresolved) {
+                                  const bool typedHost = hostBoxTextFor(settings->hostEntries, targets[i]) == targets[i];
+                                  return nameUnresolved && typedHost
+                                             ? unknownNameText(targets[i], settings->hostEntries, error)
+                                             : error;
+                              });
+    }
     RouteReport result;
     {
         Progress progress;
-        const auto printAlerts = [&] {
-            for (const std::string& line : alertLines.take()) {
-                progress.clear();
-                printError(line);
-            }
-        };
-        if (monitor) {
-            request.records = &alerts;
-            request.name = hostLabel(hostBoxText);
-            request.tick = printAlerts;
-        }
         result = runRouteReport(request, g_stop, [&](const std::string& text) { progress.show(text); }, seams);
-        alerts.end(std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count());
-        printAlerts();
     }
-    ReportOutcome outcome = routeReportOutcome(result);
-    // The monitor runs until it is stopped: a stop is its normal end.
-    if (monitor && result.interrupted && !result.traceFailed)
-        outcome = {};
+    const ReportOutcome outcome = routeReportOutcome(result);
     // A name that does not resolve or a probe that cannot be sent leaves nothing to show.
     if (outcome.exitCode != exitcode::kCannotProbe)
         std::cout << (parser.isSet(maskOption) ? formatMaskedReport(result, *format, reportMask(result))
