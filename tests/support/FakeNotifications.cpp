@@ -20,6 +20,10 @@ FakeNotifications::~FakeNotifications()
 {
     quit();
     wait();
+    // QThread's own join is invisible to the thread sanitizer (Qt is not built with it): the
+    // thread's last word is said under the lock, and heard here.
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_finished; });
 }
 
 void FakeNotifications::run()
@@ -37,14 +41,17 @@ void FakeNotifications::run()
             const std::lock_guard lock(m_mutex);
             m_serving = serving;
             m_ready = true;
+            m_changed.notify_all();
         }
-        m_changed.notify_all();
         if (serving)
             exec();
         bus.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
         bus.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
     }
     QDBusConnection::disconnectFromBus(name);
+    const std::lock_guard lock(m_mutex);
+    m_finished = true;
+    m_changed.notify_all();
 }
 
 uint32_t FakeNotifications::record(const QString& method, const QVariantList& args)
@@ -59,8 +66,8 @@ uint32_t FakeNotifications::record(const QString& method, const QVariantList& ar
             call.answer = replaces != 0 ? replaces : m_nextId++;
         }
         m_calls.push_back(call);
+        m_changed.notify_all();
     }
-    m_changed.notify_all();
     return call.answer;
 }
 

@@ -37,7 +37,11 @@ public:
     ~FakeNotifications() override;
 
     // The name is owned on the bus and calls are served.
-    bool serving() const { return m_serving; }
+    bool serving() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_serving;
+    }
     std::vector<NotificationCall> calls() const;
     // The calls of one method, in order.
     std::vector<NotificationCall> calls(const QString& method) const;
@@ -60,6 +64,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     bool m_ready = false;
+    bool m_finished = false;  // the thread is done with everything of this object
     std::vector<NotificationCall> m_calls;
     uint32_t m_nextId = 7;  // not 1: an id the client took for granted would show
 };
