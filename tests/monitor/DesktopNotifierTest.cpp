@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace tarvelin {
@@ -33,6 +35,22 @@ AlertNotice noticeOf(AlertChange change, const std::string& target = "Atlantic",
     return n;
 }
 
+// The process's own threads (std::threads carry its name; Qt's are named after their role).
+int ownThreads()
+{
+    const auto nameOf = [](const std::filesystem::path& file) {
+        std::ifstream in(file);
+        std::string name;
+        std::getline(in, name);
+        return name;
+    };
+    const std::string self = nameOf("/proc/self/comm");
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        count += nameOf(task.path() / "comm") == self ? 1 : 0;
+    return count;
+}
+
 class DesktopNotifierTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -47,7 +65,9 @@ TEST_F(DesktopNotifierTest, RaisedClearedAndWithdrawnOnTheDesktop)
 {
     FakeNotifications service(m_bus.address());
     ASSERT_TRUE(service.serving());
+    const int threads = ownThreads();
     DesktopNotifier notifier(m_bus.address());
+    EXPECT_EQ(ownThreads(), threads) << "no thread while there is nothing to send";
 
     // A host name from outside, with what markup would read as its own.
     notifier.notify(noticeOf(AlertChange::Raised, "Atlantic & <b>Co</b>"));
@@ -98,6 +118,8 @@ TEST_F(DesktopNotifierTest, RaisedClearedAndWithdrawnOnTheDesktop)
     const std::vector<NotificationCall> closed = service.calls(QStringLiteral("CloseNotification"));
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_EQ(closed[0].args.value(0).toUInt(), notify[0].answer);
+    // Everything sent: the thread that sent it has gone (a closed window keeps none).
+    EXPECT_TRUE(test::pumpUntil([&] { return ownThreads() == threads; }, 5s)) << ownThreads() << " of " << threads;
 }
 
 TEST_F(DesktopNotifierTest, PlainBodiesForAServerWithoutMarkup)

@@ -93,12 +93,22 @@ std::string notificationBody(const AlertNotice& notice, bool markup)
     return body.toStdString();
 }
 
-// The notifier's connection and what it has shown; lives on the notifier's thread only.
+// What the notifier remembers from one sending thread to the next (each started after the last
+// one was joined): the notification each alert shows, and when the bus and the service may be
+// tried again.
+struct DesktopNotifier::Memory {
+    std::map<std::pair<std::string, AlertKind>, uint32_t> shown;
+    std::optional<std::chrono::steady_clock::time_point> lastTry;    // the bus could not be reached
+    std::optional<std::chrono::steady_clock::time_point> restUntil;  // the service hung
+};
+
+// A connection of the sending thread, made for its notices and closed when they are sent.
 class DesktopNotifier::Bus final {
 public:
-    Bus(std::string address, std::chrono::milliseconds callLimit)
-        : m_address(std::move(address)), m_callLimit(static_cast<int>(callLimit.count())),
-          m_name(QStringLiteral("tarvelin-notifier-%1").arg(s_connections.fetch_add(1)))
+    Bus(const std::string& address, std::chrono::milliseconds callLimit, Memory& memory)
+        : m_address(address), m_callLimit(static_cast<int>(callLimit.count())),
+          m_name(QStringLiteral("tarvelin-notifier-%1").arg(s_connections.fetch_add(1))), m_shown(memory.shown),
+          m_lastTry(memory.lastTry), m_restUntil(memory.restUntil)
     {
     }
     ~Bus()
@@ -159,23 +169,20 @@ private:
     {
         if (m_connection && m_connection->isConnected())
             return true;
+        // One try for each thread's notices, and none for a while after a failed one.
         const auto now = std::chrono::steady_clock::now();
         if (m_lastTry && now - *m_lastTry < kRetryBus)
             return false;
         m_lastTry = now;
-        if (m_connection) {
-            m_connection.reset();
-            QDBusConnection::disconnectFromBus(m_name);
-        }
+        if (m_connection)
+            return false;  // it went away: tried again with the next notices
         QDBusConnection connection = m_address.empty()
                                          ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_name)
                                          : QDBusConnection::connectToBus(QString::fromStdString(m_address), m_name);
-        if (!connection.isConnected()) {
-            QDBusConnection::disconnectFromBus(m_name);
-            return false;
-        }
         m_connection = connection;
-        m_markup.reset();
+        if (!connection.isConnected())
+            return false;
+        m_lastTry.reset();
         return true;
     }
 
@@ -199,18 +206,18 @@ private:
 
     static inline std::atomic<int> s_connections{0};
 
-    std::string m_address;
+    const std::string& m_address;
     int m_callLimit;
     QString m_name;
     std::optional<QDBusConnection> m_connection;
-    std::optional<std::chrono::steady_clock::time_point> m_lastTry;
-    std::optional<std::chrono::steady_clock::time_point> m_restUntil;  // the service hung
-    std::optional<bool> m_markup;          // the server reads markup in bodies
-    std::map<Key, uint32_t> m_shown;       // each alert's notification on the desktop
+    std::optional<bool> m_markup;  // the server reads markup in bodies
+    std::map<Key, uint32_t>& m_shown;
+    std::optional<std::chrono::steady_clock::time_point>& m_lastTry;
+    std::optional<std::chrono::steady_clock::time_point>& m_restUntil;
 };
 
 DesktopNotifier::DesktopNotifier(std::string busAddress, std::chrono::milliseconds callLimit)
-    : m_address(std::move(busAddress)), m_callLimit(callLimit), m_thread([this] { run(); })
+    : m_address(std::move(busAddress)), m_callLimit(callLimit), m_memory(std::make_unique<Memory>())
 {
 }
 
@@ -219,56 +226,61 @@ DesktopNotifier::~DesktopNotifier()
     {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
+        // What is left gets one call's time (a closed window's last notices); the rest is dropped.
+        m_giveUp = std::chrono::steady_clock::now() + m_callLimit;
     }
-    m_changed.notify_all();
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 void DesktopNotifier::notify(const AlertNotice& notice)
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_stopping)
-            return;
-        if (m_queue.size() >= kMaxQueued)
-            m_queue.pop_front();
-        m_queue.push_back(notice);
-    }
-    m_changed.notify_all();
+    const std::lock_guard lock(m_mutex);
+    if (m_stopping)
+        return;
+    if (m_queue.size() >= kMaxQueued)
+        m_queue.pop_front();
+    m_queue.push_back(notice);
+    if (m_sending)
+        return;
+    // A thread only while there is something to send: a window or a monitor that raises no
+    // alert keeps none, and none outlives a window's close. The last one has said it is done
+    // (under this lock): joining it takes no time.
+    if (m_thread.joinable())
+        m_thread.join();
+    m_sending = true;
+    m_thread = std::thread([this] { run(); });
 }
 
 bool DesktopNotifier::waitUntilSent(std::chrono::milliseconds limit)
 {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, limit, [this] { return m_queue.empty() && !m_busy; });
+    return m_changed.wait_for(lock, limit, [this] { return !m_sending; });
 }
 
 void DesktopNotifier::run()
 {
-    // Made on first use: a monitor that never alerts never touches the bus.
-    std::optional<Bus> bus;
-    // Once the notifier is ending, what is left gets one call's time (a closed window's last
-    // notices), and what it cannot send then is dropped.
-    std::optional<std::chrono::steady_clock::time_point> giveUp;
     std::unique_lock lock(m_mutex);
-    for (;;) {
-        m_changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-        if (m_stopping && !giveUp)
-            giveUp = std::chrono::steady_clock::now() + m_callLimit;
-        if (m_queue.empty() || (giveUp && std::chrono::steady_clock::now() >= *giveUp))
-            break;  // stopping, with everything sent or the time up
-        const AlertNotice notice = std::move(m_queue.front());
-        m_queue.pop_front();
-        m_busy = true;
+    const auto timeUp = [this] { return m_giveUp && std::chrono::steady_clock::now() >= *m_giveUp; };
+    while (!m_queue.empty() && !timeUp()) {
         lock.unlock();
-        if (!bus)
-            bus.emplace(m_address, m_callLimit);
-        bus->send(notice);
+        {
+            Bus bus(m_address, m_callLimit, *m_memory);
+            lock.lock();
+            while (!m_queue.empty() && !timeUp()) {
+                const AlertNotice notice = std::move(m_queue.front());
+                m_queue.pop_front();
+                lock.unlock();
+                bus.send(notice);
+                lock.lock();
+            }
+            lock.unlock();
+        }  // disconnected here, before a notice that came meanwhile gets a connection of its own
         lock.lock();
-        m_busy = false;
-        m_changed.notify_all();
     }
-    lock.unlock();
+    m_queue.clear();  // the time is up for them
+    m_sending = false;
+    m_changed.notify_all();
 }
 
 }  // namespace tarvelin

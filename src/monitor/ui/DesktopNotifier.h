@@ -1,9 +1,9 @@
 // DesktopNotifier: the alerts as the desktop's notifications (the freedesktop notification
 // service on the session bus, through QtDBus). A raised alert shows a critical notification; its
 // clearing replaces it (replaces_id) with a normal one; a withdrawn alert's notification is
-// closed. The calls run on a thread of the notifier's own, so the probing threads never wait
-// for the bus; no bus, no notification service or one that hangs is a quiet fallback: the notices
-// are dropped.
+// closed. The calls run on a thread of the notifier's own, started when there is something to send
+// and ended when it is sent, so the probing threads never wait for the bus; no bus, no
+// notification service or one that hangs is a quiet fallback: the notices are dropped.
 // Needs a QCoreApplication (the window's or the console's) while it lives.
 #pragma once
 
@@ -13,7 +13,9 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -42,17 +44,20 @@ public:
     static constexpr size_t kMaxQueued = 64;
 
 private:
+    struct Memory;
     class Bus;
     void run();
 
-    std::string m_address;
-    std::chrono::milliseconds m_callLimit;
+    const std::string m_address;
+    const std::chrono::milliseconds m_callLimit;
+    std::unique_ptr<Memory> m_memory;  // the sending threads' one after the other
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<AlertNotice> m_queue;
-    bool m_busy = false;      // the thread is sending one
+    bool m_sending = false;   // a thread is at work on the queue
     bool m_stopping = false;
-    std::thread m_thread;     // last: started once the rest is set
+    std::optional<std::chrono::steady_clock::time_point> m_giveUp;  // once stopping
+    std::thread m_thread;     // the one at work, or the last one, done
 };
 
 // The notification's body for a notice, in the window's language: "Atlantic (203.0.113.10) is
