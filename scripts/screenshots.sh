@@ -10,15 +10,20 @@
 # column and a route copied for sharing, network-column.png and copy-for-sharing.png; a TCP trace,
 # trace-tcp.png; the host box after Alt and the command letters, host-box-keys.png, and a toolbar
 # stop's focus mark, toolbar-focus.png; the saved timeline PNG with its caption and legend,
-# timeline-saved.png (results.png shows the report's recipient beside E-Mail Report).
+# timeline-saved.png (results.png shows the report's recipient beside E-Mail Report). Then the
+# window in German and Spanish: simple-de.png, advanced-de.png, options-de.png, results-de.png,
+# about-de.png, hostinfo-de.png, verdict-de.png, results-finding-de.png, timeline-de.png, and the
+# same with -es.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+# The window speaks the desktop's language: English here, whatever this desktop speaks.
+export LANG=C.UTF-8 LANGUAGE= LC_ALL= LC_MESSAGES=
 
 install_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 configure_build ON
 build_targets app_screenshots app_dialog_screenshots settings_options_dialog_test linktest_end_to_end_test \
     network_wiring_test probes_window_test \
-    poll_timeline_test poll_window_test
+    poll_timeline_test poll_window_test translations_window_test
 
 mkdir -p "$TARVELIN_ROOT/docs/screenshots"
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/app/app_screenshots" "$TARVELIN_ROOT/docs/screenshots"
@@ -42,3 +47,10 @@ screenshot_tests network/network_wiring_test '*DISABLED_Screenshots'
 # A trace with TCP probes (the Options dialog's "Probe with"), trace-tcp.png.
 TARVELIN_SCREENSHOTS="$TARVELIN_ROOT/docs/screenshots" QT_QPA_PLATFORM=offscreen \
     "$BUILD_DIR/tests/probes/probes_window_test" --gtest_filter='*TcpTrace*'
+# The window in German and Spanish, as it starts under LANG=de_DE.UTF-8 and es_ES.UTF-8.
+for language in de es; do
+    locale="${language}_$(tr '[:lower:]' '[:upper:]' <<< "$language").UTF-8"
+    LANG=$locale QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/app/app_screenshots" "$TARVELIN_ROOT/docs/screenshots" "-$language"
+    LANG=$locale QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/app/app_dialog_screenshots" "$TARVELIN_ROOT/docs/screenshots" "-$language"
+    LANG=$locale TARVELIN_TEST_LANGUAGE=$language screenshot_tests translations/translations_window_test '*DISABLED_Screenshots'
+done

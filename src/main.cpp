@@ -2,6 +2,7 @@
 // line's modes, a run on the console without any window (console/ui/CommandLine.h).
 #include "app/ui/Artwork.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/Translations.h"
 #include "console/ui/CommandLine.h"
 #include "probes/OwnerLookup.h"
 
@@ -18,6 +19,9 @@ int main(int argc, char** argv)
     // compositor find the entry (and its icon) for the window.
     QApplication::setDesktopFileName(QStringLiteral(TARVELIN_APP_ID));
     QApplication::setWindowIcon(tarvelin::art::windowIcon());
+    // The window speaks the desktop's language; the console's texts above stay English, as the
+    // scripts and the providers reading them expect.
+    const tarvelin::Translations translations;
     {
         // Its destructor ends every operation before the widgets go.
         tarvelin::WindowSetup setup;

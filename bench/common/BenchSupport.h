@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <initializer_list>
@@ -210,6 +211,7 @@ inline ChildResult runSelf(std::vector<std::string> args)
 struct ProcCpu {
     double ownUs = 0;
     double waitedChildrenUs = 0;
+    int threads = 0;  // threads it has now (0 for a zombie)
 };
 
 inline std::optional<ProcCpu> readProcCpu(pid_t pid)
@@ -230,7 +232,7 @@ inline std::optional<ProcCpu> readProcCpu(pid_t pid)
     if (f.size() < 18)
         return std::nullopt;
     const double usPerTick = 1e6 / double(sysconf(_SC_CLK_TCK));
-    ProcCpu cpu{(f[11] + f[12]) * usPerTick, (f[13] + f[14]) * usPerTick};
+    ProcCpu cpu{(f[11] + f[12]) * usPerTick, (f[13] + f[14]) * usPerTick, int(f[17])};
     const bool singleThread = f[17] <= 1;  // field 20, num_threads (0 for a zombie)
     std::ifstream sched(base + "/schedstat");
     double runNs = 0;
@@ -262,8 +264,10 @@ inline std::vector<pid_t> childrenOf(pid_t pid)
 // /proc instead of from the rusage of reaped children: the descendants are read every 10 ms
 // while they live (their last reading counts), the process itself once it has ended and before
 // it is reaped, with what it collected of its own children. cpuUs is then the process and its
-// helpers alone, whatever else this program reaps.
-inline ChildResult runWatched(const std::vector<std::string>& args)
+// helpers alone, whatever else this program reaps. With stopAfter the process is sent SIGTERM
+// that long after its start (a monitor, which runs until it is stopped).
+inline ChildResult runWatched(const std::vector<std::string>& args,
+                              std::optional<std::chrono::milliseconds> stopAfter = std::nullopt)
 {
     ChildResult result;
     int pipeFds[2];
@@ -304,9 +308,17 @@ inline ChildResult runWatched(const std::vector<std::string>& args)
         for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
             result.output.append(buffer, size_t(n));
     };
+    bool stopSent = false;
+    int mostThreads = 1;
     for (;;) {
+        if (const auto alive = readProcCpu(pid))
+            mostThreads = std::max(mostThreads, alive->threads);
         readDescendants(pid, readDescendants);
         drain();
+        if (stopAfter && !stopSent && Clock::now() - start >= *stopAfter) {
+            kill(pid, SIGTERM);
+            stopSent = true;
+        }
         siginfo_t info{};
         if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
             break;
@@ -328,8 +340,13 @@ inline ChildResult runWatched(const std::vector<std::string>& args)
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     // The helpers' own readings are finer than what the process collected of them in ticks;
     // a helper too short-lived to be read leaves only the ticks.
-    if (own)
-        result.cpuUs = own->ownUs + (descendants.empty() ? own->waitedChildrenUs : helpers);
+    // A zombie's /proc figures are its main thread's alone; wait4's account of the process has
+    // every thread's (and its waited-for children's), so a process that ran several threads
+    // counts by that.
+    if (own) {
+        const double ownUs = mostThreads > 1 ? cpuMicros(ru) - own->waitedChildrenUs : own->ownUs;
+        result.cpuUs = ownUs + (descendants.empty() ? own->waitedChildrenUs : helpers);
+    }
     result.maxRssKb = ru.ru_maxrss;
     return result;
 }

@@ -30,7 +30,7 @@ int64_t nowMs()
 // Advanced mode keeps a good verdict and a failure to the status line.
 class WindowPresenter::Answers final : public LinkTestAnswers {
 public:
-    explicit Answers(LinkTestDialogs& dialogs) : m_dialogs(dialogs) {}
+    Answers(LinkTestDialogs& dialogs, const TextCatalog& texts) : m_dialogs(dialogs), m_texts(texts) {}
 
     void setAdvanced(bool advanced) { m_advanced = advanced; }
     bool advanced() const { return m_advanced; }
@@ -41,26 +41,32 @@ public:
             return;
         std::string message;
         if (failure.outcome == kStatusDnsLookupFailed)
-            message = formatText(text::kLinkTestNoName, {failure.host});
+            message = formatText(tableText(m_texts, text::kLinkTestNoName), {failure.host});
         else if (failure.outcome == kStatusGeneralFailure)  // no echo socket could be had
-            message = formatText(text::kLinkTestNoPermission, {failure.host});
+            message = formatText(tableText(m_texts, text::kLinkTestNoPermission), {failure.host});
         else
-            message = formatText(text::kLinkTestNoReply, {failure.host, statusMessage(failure.outcome)});
-        m_dialogs.messageBox(std::string(text::kLinkTestCaption), message, LinkTestDialogs::Box::Warning, giveUp);
+            message = formatText(tableText(m_texts, text::kLinkTestNoReply),
+                                 {failure.host, statusMessage(failure.outcome, m_texts)});
+        m_dialogs.messageBox(tableText(m_texts, text::kLinkTestCaption), message, LinkTestDialogs::Box::Warning,
+                             giveUp);
     }
 
     bool verdict(const LinkTestVerdict& verdict, const CancelSignal& giveUp) override
     {
         if (m_advanced && !verdict.poor)
             return false;
-        std::string message = verdict.text() + verdict.remark + "\n";
+        // The verdict's words in the window's language; the test's own (verdict.ratingName) are
+        // the report's.
+        const RatingEntry rating = ratingEntry(verdict.rating, m_texts);
+        std::string message = verdictText(verdict.host, rating.name, verdict.figures, m_texts) + rating.remark + "\n";
         if (verdict.poor) {
             // The figure that made the grade poor stands under the verdict, before the question.
-            if (const std::string cause = verdict.cause(); !cause.empty())
+            if (const std::string cause = gradeCauseText(verdict.rating, rating.name, verdict.figures, m_texts);
+                !cause.empty())
                 message += cause + "\n";
-            message += loadString(sid::kExtendedOffer);
+            message += tableText(m_texts, loadString(sid::kExtendedOffer));
         }
-        return m_dialogs.messageBox(std::string(text::kLinkTestCaption), message,
+        return m_dialogs.messageBox(tableText(m_texts, text::kLinkTestCaption), message,
                                     verdict.poor ? LinkTestDialogs::Box::YesNoInformation : LinkTestDialogs::Box::Ok,
                                     giveUp);
     }
@@ -72,13 +78,15 @@ public:
 
 private:
     LinkTestDialogs& m_dialogs;
+    const TextCatalog& m_texts;
     std::atomic<bool> m_advanced{false};  // the mode when the test started
 };
 
 WindowPresenter::WindowPresenter(Engine& engine, WindowState& state, Options& options, LinkTestDialogs& dialogs,
-                                 WhoisTarget whoisTarget, AlertNotifier* alerts)
+                                 WhoisTarget whoisTarget, const TextCatalog& texts, AlertNotifier* alerts)
     : m_engine(engine), m_state(state), m_options(options), m_dialogs(dialogs),
-      m_whoisTarget(std::move(whoisTarget)), m_answers(std::make_unique<Answers>(dialogs)), m_alertNotifier(alerts)
+      m_whoisTarget(std::move(whoisTarget)), m_texts(texts), m_answers(std::make_unique<Answers>(dialogs, texts)),
+      m_alertNotifier(alerts)
 {
     m_engine.addListener(*this);
 }
@@ -142,7 +150,7 @@ OperationId WindowPresenter::traceroute()
     }
     if (running != 0) {
         m_state.batch([&] {
-            m_state.setStatusText(std::string(text::kTraceAborting));
+            m_state.setStatusText(tableText(m_texts, text::kTraceAborting));
             m_state.enableButton(cmd::kTraceroute, false);
         });
         // The trace ends within its current wait; its end puts the button back.
@@ -203,7 +211,7 @@ OperationId WindowPresenter::whois(const std::string& host, std::function<void(c
     if (!address)
         address = IpAddress::parse(host);
     if (address) {
-        if (std::string answer = whoisNotAskedText(*address, host); !answer.empty()) {
+        if (std::string answer = whoisNotAskedText(*address, host, m_texts); !answer.empty()) {
             m_state.setStatusText(answer);
             if (onStatus)
                 onStatus(answer);
@@ -343,7 +351,7 @@ void WindowPresenter::showStatus(const StatusEvent& event)
         if (const auto it = m_whoisOutcomes.find(event.op); it != m_whoisOutcomes.end())
             whois = it->second;
     }
-    const std::string text = messageText(event.message, whois ? &*whois : nullptr);
+    const std::string text = messageText(event.message, whois ? &*whois : nullptr, m_texts);
     m_state.setStatusText(text);
     std::function<void(const std::string&)> tell;
     {

@@ -11,6 +11,7 @@
 #include "engine/Engine.h"
 #include "monitor/AlertSink.h"
 #include "shared/Options.h"
+#include "shared/TextCatalog.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,11 +26,13 @@ namespace tarvelin {
 
 class WindowPresenter final : public EngineListener {
 public:
-    // options: the user's settings, which every command reads when it starts. alerts: who hears
-    // of the polled host's alerts (the desktop's notifications), told on the poll's thread; none:
-    // no alerts. It must outlive the presenter.
+    // options: the user's settings, which every command reads when it starts; texts: the language
+    // of the status texts and the Link Test's boxes (called on the engine's threads too). alerts:
+    // who hears of the polled host's alerts (the desktop's notifications), told on the poll's
+    // thread; none: no alerts. It must outlive the presenter.
     WindowPresenter(Engine& engine, WindowState& state, Options& options, LinkTestDialogs& dialogs,
-                    WhoisTarget whoisTarget, AlertNotifier* alerts = nullptr);
+                    WhoisTarget whoisTarget, const TextCatalog& texts = englishTexts(),
+                    AlertNotifier* alerts = nullptr);
     ~WindowPresenter() override;
     WindowPresenter(const WindowPresenter&) = delete;
     WindowPresenter& operator=(const WindowPresenter&) = delete;
@@ -67,6 +70,7 @@ public:
 
     Engine& engine() { return m_engine; }
     WindowState& state() { return m_state; }
+    const TextCatalog& texts() const { return m_texts; }
 
     void onEngineEvent(const EngineEvent& event) override;
 
@@ -91,6 +95,7 @@ private:
     Options& m_options;
     LinkTestDialogs& m_dialogs;
     WhoisTarget m_whoisTarget;
+    const TextCatalog& m_texts;
     std::unique_ptr<Answers> m_answers;
 
     // What runs, as the events told it; guarded by m_mutex.

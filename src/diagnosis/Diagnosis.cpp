@@ -2,6 +2,7 @@
 #include "diagnosis/Diagnosis.h"
 
 #include "shared/AddressScope.h"
+#include "shared/StringTable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -104,24 +105,38 @@ HopFinding findingUntold(const HopFigures& h)
     return h.received == 0 || losesEchoes(h) || delayedAlone ? HopFinding::CannotTell : HopFinding::NoTrouble;
 }
 
-std::string hopNumber(uint16_t hop) { return "hop " + std::to_string(hop); }
+// The texts. Each sentence and phrase is one text of the catalog with its figures as %s (which
+// keep their order), so that a translation words the whole of it; joined, the English ones read
+// as they always have.
+std::string number(uint32_t n) { return std::to_string(n); }
 
-std::string endPhrase(const Diagnosis& d)
+// What carries on: loss, delay or both; a trouble with neither is named as delay.
+enum class Kind : uint8_t { Loss, Delay, Both };
+Kind kindOf(const Trouble& t) { return t.loss && t.delay ? Kind::Both : t.loss ? Kind::Loss : Kind::Delay; }
+
+//: Where the figures end, after "reaches"/"carries on to": the server, the last hop polled, or
+//: the end of the route
+std::string endPhrase(const Diagnosis& d, const TextCatalog& texts)
 {
     if (d.reachesServer)
-        return "the server";
-    return d.end ? "the last hop polled (" + hopNumber(d.hops[*d.end].hop) + ")" : "the end of the route";
+        return texts.translate("Diagnosis", "the server");
+    if (d.end)
+        return formatText(texts.translate("Diagnosis", "the last hop polled (hop %s)"), {number(d.hops[*d.end].hop)});
+    return texts.translate("Diagnosis", "the end of the route");
 }
 
-// "hop 4 (the link from hop 3 to hop 4)", or the server itself.
-std::string wherePhrase(const Diagnosis& d, size_t i)
+// "hop 4 (the link from hop 3 to hop 4)", or the server itself: after "begins at".
+std::string wherePhrase(const Diagnosis& d, size_t i, const TextCatalog& texts)
 {
     const HopDiagnosis& h = d.hops[i];
     if (h.part == RoutePart::Server)
-        return "the game server itself (" + hopNumber(h.hop) + ")";
+        return formatText(texts.translate("Diagnosis", "the game server itself (hop %s)"), {number(h.hop)});
     const uint16_t before = i > 0 ? d.hops[i - 1].hop : static_cast<uint16_t>(h.hop > 0 ? h.hop - 1 : 0);
-    const std::string from = before == 0 ? std::string("this computer") : hopNumber(before);
-    return hopNumber(h.hop) + " (the link from " + from + " to " + hopNumber(h.hop) + ")";
+    if (before == 0)
+        return formatText(texts.translate("Diagnosis", "hop %s (the link from this computer to hop %s)"),
+                          {number(h.hop), number(h.hop)});
+    return formatText(texts.translate("Diagnosis", "hop %s (the link from hop %s to hop %s)"),
+                      {number(h.hop), number(before), number(h.hop)});
 }
 
 // " (AS 64500 EXAMPLE-NET)" when the network is known.
@@ -131,57 +146,111 @@ std::string inBrackets(const std::optional<NetworkOwner>& owner)
 }
 
 // The network a hop is in, when it is known and is not the provider's: ", in AS 64510 TRANSIT-NET".
-std::string otherNetwork(const Diagnosis& d, const HopDiagnosis& h)
+std::string otherNetwork(const Diagnosis& d, const HopDiagnosis& h, const TextCatalog& texts)
 {
     if (!h.owner || (d.provider && h.owner->asn == d.provider->asn))
         return {};
-    return ", in " + networkOwnerText(*h.owner);
+    //: After where the trouble begins: the network of that hop
+    return formatText(texts.translate("Diagnosis", ", in %s"), {networkOwnerText(*h.owner)});
 }
 
-std::string partPhrase(const Diagnosis& d, size_t i)
+// Whose part of the route the hop is in, after where the trouble begins.
+std::string partPhrase(const Diagnosis& d, size_t i, const TextCatalog& texts)
 {
     const HopDiagnosis& h = d.hops[i];
     switch (h.part) {
     case RoutePart::Home:
-        return ", in your home network";
+        return texts.translate("Diagnosis", ", in your home network");
     case RoutePart::Provider:
-        return ", in your provider's network" + inBrackets(d.provider);
+        //: %s: the provider's network in brackets, " (AS 64500 EXAMPLE-NET)", or nothing
+        return formatText(texts.translate("Diagnosis", ", in your provider's network%s"), {inBrackets(d.provider)});
     case RoutePart::Beyond:
-        return otherNetwork(d, h) + ", beyond your provider's network" + inBrackets(d.provider);
+        //: First %s: the hop's own network (", in AS 64510 TRANSIT-NET") or nothing; then the
+        //: provider's network in brackets or nothing
+        return formatText(texts.translate("Diagnosis", "%s, beyond your provider's network%s"),
+                          {otherNetwork(d, h, texts), inBrackets(d.provider)});
     case RoutePart::Unknown:
-        return otherNetwork(d, h) + ", beyond your home network";
+        //: %s: the hop's own network (", in AS 64510 TRANSIT-NET") or nothing
+        return formatText(texts.translate("Diagnosis", "%s, beyond your home network"), {otherNetwork(d, h, texts)});
     case RoutePart::Server:
-        return otherNetwork(d, h);
+        return otherNetwork(d, h, texts);
     }
     return {};
 }
 
-std::string advice(const Diagnosis& d, size_t i)
+std::string advice(const Diagnosis& d, size_t i, const TextCatalog& texts)
 {
     const HopDiagnosis& h = d.hops[i];
     switch (h.part) {
     case RoutePart::Home:
-        return "Check the Wi-Fi, the cables and the router before writing to anyone.";
+        return texts.translate("Diagnosis", "Check the Wi-Fi, the cables and the router before writing to anyone.");
     case RoutePart::Provider:
-        return "Send this report to your provider.";
+        return texts.translate("Diagnosis", "Send this report to your provider.");
     case RoutePart::Beyond:
-        if (!otherNetwork(d, h).empty())
-            return "Send this report to your provider all the same: it can pass it on to " +
-                   networkOwnerText(*h.owner) + ".";
-        return "Send this report to your provider all the same: it can pass it on to the network concerned.";
+        if (!otherNetwork(d, h, texts).empty())
+            //: %s: the network the trouble begins in, "AS 64510 TRANSIT-NET"
+            return formatText(texts.translate("Diagnosis", "Send this report to your provider all the same: it can "
+                                                           "pass it on to %s."),
+                              {networkOwnerText(*h.owner)});
+        return texts.translate("Diagnosis", "Send this report to your provider all the same: it can pass it on to "
+                                            "the network concerned.");
     case RoutePart::Server:
-        return "Tell the game's support.";
+        return texts.translate("Diagnosis", "Tell the game's support.");
     case RoutePart::Unknown:
         break;
     }
-    return "Send this report to your provider: it can pass it on if the trouble lies beyond its network.";
+    return texts.translate("Diagnosis", "Send this report to your provider: it can pass it on if the trouble lies "
+                                        "beyond its network.");
 }
 
-std::string kindWords(const Trouble& t)
+// The first clause of the finding: what reaches the end, and where it begins (end, where, part).
+std::string beginsClause(Kind kind, const std::string& end, const std::string& where, const std::string& part,
+                         const TextCatalog& texts)
 {
-    if (t.loss && t.delay)
-        return "loss and delay";
-    return t.loss ? "loss" : "delay";
+    //: %s: where the figures end ("the server"), where it begins ("hop 4 (the link from hop 3 to
+    //: hop 4)"), whose network that is (", in your provider's network") or nothing
+    switch (kind) {
+    case Kind::Loss:
+        return formatText(texts.translate("Diagnosis", "The loss that reaches %s begins at %s%s"), {end, where, part});
+    case Kind::Delay:
+        return formatText(texts.translate("Diagnosis", "The delay that reaches %s begins at %s%s"), {end, where, part});
+    case Kind::Both:
+        return formatText(texts.translate("Diagnosis", "The loss and delay that reach %s begin at %s%s"),
+                          {end, where, part});
+    }
+    return {};
+}
+
+// The first clause when no hop before the first one that answered was tested (end, hop).
+std::string showsFromClause(Kind kind, const std::string& end, uint16_t hop, const TextCatalog& texts)
+{
+    //: %s: where the figures end ("the server"), then the hop's number
+    switch (kind) {
+    case Kind::Loss:
+        return formatText(texts.translate("Diagnosis", "The loss that reaches %s shows from hop %s on, the first hop "
+                                                       "that answered the test, so it may begin anywhere before it, "
+                                                       "your home network included"),
+                          {end, number(hop)});
+    case Kind::Delay:
+        return formatText(texts.translate("Diagnosis", "The delay that reaches %s shows from hop %s on, the first hop "
+                                                       "that answered the test, so it may begin anywhere before it, "
+                                                       "your home network included"),
+                          {end, number(hop)});
+    case Kind::Both:
+        return formatText(texts.translate("Diagnosis", "The loss and delay that reach %s show from hop %s on, the "
+                                                       "first hop that answered the test, so they may begin anywhere "
+                                                       "before it, your home network included"),
+                          {end, number(hop)});
+    }
+    return {};
+}
+
+// The second clause, when loss and delay begin at different hops (where, part).
+std::string secondClause(Kind kind, const std::string& where, const std::string& part, const TextCatalog& texts)
+{
+    if (kind == Kind::Loss)
+        return formatText(texts.translate("Diagnosis", "; the loss begins at %s%s"), {where, part});
+    return formatText(texts.translate("Diagnosis", "; the delay begins at %s%s"), {where, part});
 }
 
 }  // namespace
@@ -370,27 +439,33 @@ Diagnosis diagnoseRoute(const std::vector<HopFigures>& hops, const IpAddress& se
     return d;
 }
 
-std::string findingSentence(const Diagnosis& d)
+std::string findingSentence(const Diagnosis& d, const TextCatalog& texts)
 {
-    static constexpr std::string_view kCannotTell = "The figures cannot tell where the trouble begins: ";
-    static constexpr std::string_view kAgain = "  Run the Link Test again later.";
     switch (d.conclusion) {
     case Conclusion::NoAnswers:
-        return std::string(kCannotTell) + "no hop of the route answered the echoes." + std::string(kAgain);
+        return texts.translate("Diagnosis", "The figures cannot tell where the trouble begins: no hop of the route "
+                                            "answered the echoes.  Run the Link Test again later.");
     case Conclusion::TooFewEchoes:
-        return std::string(kCannotTell) + "the end of the route was sent too few echoes (fewer than " +
-               std::to_string(kMinEchoes) + ")." + std::string(kAgain);
+        return formatText(texts.translate("Diagnosis", "The figures cannot tell where the trouble begins: the end of "
+                                                       "the route was sent too few echoes (fewer than %s).  Run the "
+                                                       "Link Test again later."),
+                          {number(kMinEchoes)});
     case Conclusion::RouteChanged:
-        return std::string(kCannotTell) + "the route changed during the test (" + hopNumber(d.repeated[0]) + " and " +
-               hopNumber(d.repeated[1]) + " have the same address)." + std::string(kAgain);
+        return formatText(texts.translate("Diagnosis", "The figures cannot tell where the trouble begins: the route "
+                                                       "changed during the test (hop %s and hop %s have the same "
+                                                       "address).  Run the Link Test again later."),
+                          {number(d.repeated[0]), number(d.repeated[1])});
     case Conclusion::NothingCarriesOn: {
         const bool slow = std::any_of(d.hops.begin(), d.hops.end(), [](const HopDiagnosis& h) {
             return h.finding == HopFinding::AnswersSlowly || h.finding == HopFinding::AnswersNoTests;
         });
-        std::string text = "No loss or delay carries on to " + endPhrase(d) + ".";
+        //: %s: where the figures end ("the server", "the last hop polled (hop 7)")
+        std::string text =
+            formatText(texts.translate("Diagnosis", "No loss or delay carries on to %s."), {endPhrase(d, texts)});
         if (slow)
-            text += "  The hops that lose or delay echoes only answer tests slowly, which is no fault on the path.";
-        return text + "  If the game still lags, run the Link Test again later.";
+            text += texts.translate("Diagnosis", "  The hops that lose or delay echoes only answer tests slowly, "
+                                                 "which is no fault on the path.");
+        return text + texts.translate("Diagnosis", "  If the game still lags, run the Link Test again later.");
     }
     case Conclusion::Begins:
         break;
@@ -399,60 +474,80 @@ std::string findingSentence(const Diagnosis& d)
     const size_t first = *d.begins;
     // Loss and delay from one hop, or only one of them, make one clause; apart, two.
     const bool together = !d.lossBegins || !d.delayBegins || *d.lossBegins == *d.delayBegins;
-    const bool plural = together && d.trouble.loss && d.trouble.delay;
-    std::string text = "The " + kindWords(together ? d.trouble : Trouble{first == d.lossBegins, first == d.delayBegins});
-    text += (plural ? " that reach " : " that reaches ") + endPhrase(d);
-    if (d.fromFirstAnswering) {
-        text += (plural ? " show from " : " shows from ") + hopNumber(d.hops[first].hop) +
-                " on, the first hop that answered the test, so " + (plural ? "they" : "it") +
-                " may begin anywhere before it, your home network included";
-    } else {
-        text += (plural ? " begin at " : " begins at ") + wherePhrase(d, first) + partPhrase(d, first);
-    }
+    const Kind kind = kindOf(together ? d.trouble : Trouble{first == d.lossBegins, first == d.delayBegins});
+    const std::string end = endPhrase(d, texts);
+    std::string text = d.fromFirstAnswering
+                           ? showsFromClause(kind, end, d.hops[first].hop, texts)
+                           : beginsClause(kind, end, wherePhrase(d, first, texts), partPhrase(d, first, texts), texts);
     if (!together) {
         const size_t second = first == d.lossBegins ? *d.delayBegins : *d.lossBegins;
-        text += "; the " + kindWords(Trouble{second == d.lossBegins, second == d.delayBegins}) + " begins at " +
-                wherePhrase(d, second) + partPhrase(d, second);
+        text += secondClause(kindOf(Trouble{second == d.lossBegins, second == d.delayBegins}),
+                             wherePhrase(d, second, texts), partPhrase(d, second, texts), texts);
     }
     if (d.fromFirstAnswering)
-        return text + ".  Check the Wi-Fi, the cables and the router first; if they are fine, send this report to "
-                      "your provider.";
-    return text + ".  " + advice(d, first);
+        return text + texts.translate("Diagnosis", ".  Check the Wi-Fi, the cables and the router first; if they "
+                                                   "are fine, send this report to your provider.");
+    return text + ".  " + advice(d, first, texts);
 }
 
-std::string hopFindingText(const Diagnosis& d, size_t index)
+std::string hopFindingText(const Diagnosis& d, size_t index, const TextCatalog& texts)
 {
     if (index >= d.hops.size())
         return {};
     const HopDiagnosis& h = d.hops[index];
+    //: A hop's finding in the results dialog's column
     switch (h.finding) {
     case HopFinding::NoTrouble:
-        return "no trouble";
+        return texts.translate("Diagnosis", "no trouble");
     case HopFinding::Begins:
-        if (d.fromFirstAnswering && index == d.begins)
-            return kindWords(h.trouble) + (h.trouble.loss && h.trouble.delay ? " show from here" : " shows from here");
-        return kindWords(h.trouble) + (h.trouble.loss && h.trouble.delay ? " begin here" : " begins here");
+        if (d.fromFirstAnswering && index == d.begins) {
+            switch (kindOf(h.trouble)) {
+            case Kind::Loss:
+                return texts.translate("Diagnosis", "loss shows from here");
+            case Kind::Delay:
+                return texts.translate("Diagnosis", "delay shows from here");
+            case Kind::Both:
+                return texts.translate("Diagnosis", "loss and delay show from here");
+            }
+        }
+        switch (kindOf(h.trouble)) {
+        case Kind::Loss:
+            return texts.translate("Diagnosis", "loss begins here");
+        case Kind::Delay:
+            return texts.translate("Diagnosis", "delay begins here");
+        case Kind::Both:
+            return texts.translate("Diagnosis", "loss and delay begin here");
+        }
+        return {};
     case HopFinding::CarriesOn:
-        return "carries the " + kindWords(h.trouble) + " on";
+        switch (kindOf(h.trouble)) {
+        case Kind::Loss:
+            return texts.translate("Diagnosis", "carries the loss on");
+        case Kind::Delay:
+            return texts.translate("Diagnosis", "carries the delay on");
+        case Kind::Both:
+            return texts.translate("Diagnosis", "carries the loss and delay on");
+        }
+        return {};
     case HopFinding::AnswersSlowly:
-        return "only answers tests slowly";
+        return texts.translate("Diagnosis", "only answers tests slowly");
     case HopFinding::AnswersNoTests:
-        return "answers no tests";
+        return texts.translate("Diagnosis", "answers no tests");
     case HopFinding::Silent:
-        return "no answer";
+        return texts.translate("Diagnosis", "no answer");
     case HopFinding::TooFewEchoes:
-        return "too few echoes";
+        return texts.translate("Diagnosis", "too few echoes");
     case HopFinding::CannotTell:
-        return "cannot tell";
+        return texts.translate("Diagnosis", "cannot tell");
     }
     return {};
 }
 
-std::string hopFindingText(const Diagnosis& d, uint16_t hop, const IpAddress& address)
+std::string hopFindingText(const Diagnosis& d, uint16_t hop, const IpAddress& address, const TextCatalog& texts)
 {
     for (size_t i = 0; i < d.hops.size(); ++i)
         if (d.hops[i].hop == hop && d.hops[i].address == address)
-            return hopFindingText(d, i);
+            return hopFindingText(d, i, texts);
     return {};
 }
 

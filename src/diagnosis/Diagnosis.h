@@ -32,6 +32,7 @@
 #include "results/ResultRow.h"
 #include "shared/IpAddress.h"
 #include "shared/NetworkOwner.h"
+#include "shared/TextCatalog.h"
 
 #include <cstdint>
 #include <optional>
@@ -134,12 +135,14 @@ struct Diagnosis {
 Diagnosis diagnoseRoute(const std::vector<HopFigures>& hops, const IpAddress& server, std::string_view providerDomain);
 
 // The finding as plain sentences: where the trouble begins and whose part it is, then what to do.
-std::string findingSentence(const Diagnosis& diagnosis);
+// In the catalog's language, as are the texts below (the report's: English).
+std::string findingSentence(const Diagnosis& diagnosis, const TextCatalog& texts = englishTexts());
 // A hop's finding in a few words, for a column.
-std::string hopFindingText(const Diagnosis& diagnosis, size_t index);
+std::string hopFindingText(const Diagnosis& diagnosis, size_t index, const TextCatalog& texts = englishTexts());
 // The finding of the hop at this hop number and address (the dialog's rows are a subset of the
 // route); empty when the route has no such hop.
-std::string hopFindingText(const Diagnosis& diagnosis, uint16_t hop, const IpAddress& address);
+std::string hopFindingText(const Diagnosis& diagnosis, uint16_t hop, const IpAddress& address,
+                           const TextCatalog& texts = englishTexts());
 
 // Private (RFC 1918), carrier-grade NAT (100.64/10), link-local and loopback IPv4; unique-local,
 // link-local and loopback IPv6: the addresses a home network and its provider's NAT use.

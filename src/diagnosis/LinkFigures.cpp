@@ -12,8 +12,15 @@ namespace tarvelin {
 
 namespace {
 
-std::string averageText(uint32_t ms) { return std::to_string(ms) + " ms average"; }
-std::string lossText(const LinkFigures& f) { return std::to_string(lostPercent(f)) + " % lost"; }
+std::string averageText(uint32_t ms, const TextCatalog& texts)
+{
+    return formatText(texts.translate("LinkFigures", "%s ms average"), {std::to_string(ms)});
+}
+
+std::string lossText(const LinkFigures& f, const TextCatalog& texts)
+{
+    return formatText(texts.translate("LinkFigures", "%s % lost"), {std::to_string(lostPercent(f))});
+}
 
 }  // namespace
 
@@ -39,24 +46,25 @@ int lostPercent(const LinkFigures& f)
     return static_cast<int>(lost * 100 / f.sent);
 }
 
-std::string figuresText(const LinkFigures& f)
+std::string figuresText(const LinkFigures& f, const TextCatalog& texts)
 {
     if (f.sent == 0)
         return {};
     if (f.received == 0 || !f.averageMs)
-        return "none of " + std::to_string(f.sent) + " echoes answered";
-    std::string text = averageText(*f.averageMs);
+        return formatText(texts.translate("LinkFigures", "none of %s echoes answered"), {std::to_string(f.sent)});
+    std::string text = averageText(*f.averageMs, texts);
     if (f.worstMs)
-        text += ", " + std::to_string(*f.worstMs) + " ms worst";
-    text += ", " + lossText(f);
+        text += ", " + formatText(texts.translate("LinkFigures", "%s ms worst"), {std::to_string(*f.worstMs)});
+    text += ", " + lossText(f, texts);
     if (f.jitterMs) {
-        char jitter[48];
-        std::snprintf(jitter, sizeof jitter, ", jitter %.1f ms", std::min(*f.jitterMs, 99999.0));
-        text += jitter;
+        char jitter[32];
+        std::snprintf(jitter, sizeof jitter, "%.1f", std::min(*f.jitterMs, 99999.0));
+        text += ", " + formatText(texts.translate("LinkFigures", "jitter %s ms"), {jitter});
     }
     if (f.seconds && *f.seconds > 0)
-        text += ", bad in " + std::to_string(f.badSeconds) + " of " + std::to_string(*f.seconds) + " seconds (" +
-                std::to_string(uint64_t(f.badSeconds) * 100 / *f.seconds) + " %)";
+        text += ", " + formatText(texts.translate("LinkFigures", "bad in %s of %s seconds (%s %)"),
+                                  {std::to_string(f.badSeconds), std::to_string(*f.seconds),
+                                   std::to_string(uint64_t(f.badSeconds) * 100 / *f.seconds)});
     return text;
 }
 
@@ -72,27 +80,35 @@ uint32_t badSeconds(const std::vector<SecondTally>& seconds, uint32_t averageMs)
     return bad;
 }
 
-std::string verdictText(std::string_view host, std::string_view ratingName, const LinkFigures& figures)
+std::string verdictText(std::string_view host, std::string_view ratingName, const LinkFigures& figures,
+                        const TextCatalog& texts)
 {
-    const std::string shown = figuresText(figures);
+    const std::string shown = figuresText(figures, texts);
     const std::string grade = shown.empty() ? std::string(ratingName) : std::string(ratingName) + ": " + shown;
-    return formatText(text::kVerdict, {std::string(host), grade});
+    return formatText(tableText(texts, text::kVerdict), {std::string(host), grade});
 }
 
-std::string gradeCauseText(int rating, std::string_view ratingName, const LinkFigures& f)
+std::string gradeCauseText(int rating, std::string_view ratingName, const LinkFigures& f, const TextCatalog& texts)
 {
     if (rating <= kLastSatisfactory || rating >= kRatingNoReply || f.received == 0 || !f.averageMs)
         return {};
     const bool time = timeRating(*f.averageMs) >= rating;
     const bool loss = lossRating(f.sent, f.received) >= rating;
+    //: One cause of a poor grade, with its figure ("480 ms average")
+    const std::string timeCause =
+        formatText(texts.translate("LinkFigures", "the time (%s)"), {averageText(*f.averageMs, texts)});
+    //: One cause of a poor grade, with its figure ("12 % lost")
+    const std::string lossCause = formatText(texts.translate("LinkFigures", "the loss (%s)"), {lossText(f, texts)});
     std::string causes;
-    if (time)
-        causes = "the time (" + averageText(*f.averageMs) + ")";
-    if (loss)
-        causes += (causes.empty() ? "" : " and ") + std::string("the loss (") + lossText(f) + ")";
-    if (causes.empty())
+    if (time && loss)
+        //: Both causes of a poor grade: the time's, then the loss's
+        causes = formatText(texts.translate("LinkFigures", "%s and %s"), {timeCause, lossCause});
+    else if (time || loss)
+        causes = time ? timeCause : lossCause;
+    else
         return {};
-    return "What made it " + std::string(ratingName) + ": " + causes + ".";
+    //: Under the verdict of a poor grade: the rating's name, then its causes
+    return formatText(texts.translate("LinkFigures", "What made it %s: %s."), {ratingName, causes});
 }
 
 }  // namespace tarvelin

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "results/ResultRow.h"
+#include "shared/TextCatalog.h"
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,8 @@ struct LinkFigures {
     // average two grades worse than the whole test's, or nothing back). None for the quick test.
     std::optional<uint32_t> seconds;
     uint32_t badSeconds = 0;
+
+    friend bool operator==(const LinkFigures&, const LinkFigures&) = default;
 };
 
 // One second of a longer test: its echoes.
@@ -43,16 +46,19 @@ int lostPercent(const LinkFigures& figures);
 
 // "38 ms average, 95 ms worst, 3 % lost, jitter 4.1 ms", and for a longer test ", bad in 5 of
 // 120 seconds (4 %)"; a link that answered nothing:
-// "none of 30 echoes answered"; empty when nothing was sent.
-std::string figuresText(const LinkFigures& figures);
+// "none of 30 echoes answered"; empty when nothing was sent. In the catalog's language, as are
+// the texts below.
+std::string figuresText(const LinkFigures& figures, const TextCatalog& texts = englishTexts());
 
 // "Link to X is average: 38 ms average, 95 ms worst, 3 % lost, jitter 4.1 ms.  " (the verdict's
 // text with its two trailing blanks); without figures "Link to X is average.  ".
-std::string verdictText(std::string_view host, std::string_view ratingName, const LinkFigures& figures);
+std::string verdictText(std::string_view host, std::string_view ratingName, const LinkFigures& figures,
+                        const TextCatalog& texts = englishTexts());
 
 // Which figure made the grade (rating, as pollRating gave it) what it is: "What made it poor: the
 // time (480 ms average)." or "... the loss (12 % lost).", both when each alone gives that rating.
 // Empty for a satisfactory grade and for a link without reply.
-std::string gradeCauseText(int rating, std::string_view ratingName, const LinkFigures& figures);
+std::string gradeCauseText(int rating, std::string_view ratingName, const LinkFigures& figures,
+                           const TextCatalog& texts = englishTexts());
 
 }  // namespace tarvelin

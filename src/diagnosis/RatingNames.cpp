@@ -7,22 +7,20 @@
 
 namespace tarvelin {
 
-namespace {
-// Reads as a sentence in "Link to %s is %s." and as a cell of the results list.
-constexpr std::string_view kNoReplyName = "unreachable (no reply)";
-}  // namespace
-
 int normalizedRating(int iconIndex)
 {
     return iconIndex >= 0 && iconIndex <= kRatingNoReply ? iconIndex : kRatingNoReply;
 }
 
-RatingEntry ratingEntry(int rating)
+RatingEntry ratingEntry(int rating, const TextCatalog& texts)
 {
     const int id = sid::kRatingFirst + rating;
-    if (rating < 0 || rating >= kRatingNoReply || !hasString(id))
-        return {std::string(kNoReplyName), {}};
-    const std::string_view entry = loadString(id);
+    if (rating < 0 || rating >= kRatingNoReply || !hasString(id)) {
+        //: The rating of a link without reply: reads in "Link to %s is %s." and as a cell
+        return {texts.translate("RatingNames", "unreachable (no reply)"), {}};
+    }
+    const std::string shown = tableText(texts, loadString(id));
+    const std::string_view entry = shown;
     const size_t tilde = entry.find('~');
     if (tilde == std::string_view::npos)
         return {std::string(entry), {}};

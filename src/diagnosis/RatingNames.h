@@ -2,6 +2,8 @@
 // the report and the results dialog.
 #pragma once
 
+#include "shared/TextCatalog.h"
+
 #include <string>
 
 namespace tarvelin {
@@ -18,10 +20,14 @@ struct RatingEntry {
     std::string remark;  // after it; empty when the entry has none
 };
 
-// The table's entry for the rating, split at its first "~". Rating 7 has no entry in the table;
-// it (and any index outside 0..7, such as "no icon") is named as a link without reply.
-RatingEntry ratingEntry(int rating);
-inline std::string ratingName(int rating) { return ratingEntry(rating).name; }
+// The table's entry for the rating, split at its first "~", in the catalog's language. Rating 7
+// has no entry in the table; it (and any index outside 0..7, such as "no icon") is named as a
+// link without reply.
+RatingEntry ratingEntry(int rating, const TextCatalog& texts = englishTexts());
+inline std::string ratingName(int rating, const TextCatalog& texts = englishTexts())
+{
+    return ratingEntry(rating, texts).name;
+}
 
 // An icon index read back from the list as a Rating: anything outside 0..7 counts as no reply.
 int normalizedRating(int iconIndex);

@@ -3,6 +3,7 @@
 // StatusCode), and each front end turns it into its own text.
 #pragma once
 
+#include "diagnosis/LinkFigures.h"
 #include "probes/Traceroute.h"
 #include "probes/Whois.h"
 #include "results/ResultsTable.h"
@@ -39,7 +40,7 @@ enum class MessageId : uint16_t {
     WhoisFailed,      // the outcome comes with the WhoisReplyEvent
     PollPinging,      // args: the address polled now
     PollHalted,
-    Verdict,          // args: the tested host, the rating's name, its figures (figuresText)
+    Verdict,          // args: the tested host; code: its rating (0..7); figures: the figures behind it
     LinkTestStopped,
     LinkTestTraceTooLong,
     LinkTestPollTooLong,
@@ -48,8 +49,9 @@ enum class MessageId : uint16_t {
 
 struct Message {
     MessageId id = MessageId::Status;
-    uint32_t code = 0;               // MessageId::Status: the StatusCode
+    uint32_t code = 0;               // MessageId::Status: the StatusCode; MessageId::Verdict: the rating
     std::vector<std::string> args;
+    LinkFigures figures{};           // MessageId::Verdict: the basic test's figures
 
     friend bool operator==(const Message&, const Message&) = default;
 };

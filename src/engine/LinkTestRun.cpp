@@ -224,8 +224,9 @@ uint32_t LinkTestRun::run()
         verdict.figures.seconds = static_cast<uint32_t>(seconds.size());
         verdict.figures.badSeconds = badSeconds(seconds, *verdict.figures.averageMs);
     }
-    const Message verdictMessage =
-        message(MessageId::Verdict, {verdict.host, verdict.ratingName, figuresText(verdict.figures)});
+    Message verdictMessage = message(MessageId::Verdict, {verdict.host});
+    verdictMessage.code = static_cast<uint32_t>(verdict.rating);
+    verdictMessage.figures = verdict.figures;
     say(verdictMessage);
 
     const bool yes = m_answers.verdict(verdict, m_job.cancel);

@@ -2,6 +2,7 @@
 #include "engine/MessageText.h"
 
 #include "diagnosis/LinkFigures.h"
+#include "diagnosis/RatingNames.h"
 
 #include "shared/StringTable.h"
 #include "shared/AddressScope.h"  // Who is: which addresses no WHOIS server knows
@@ -14,84 +15,91 @@ std::string arg(const Message& m, size_t i) { return i < m.args.size() ? m.args[
 
 }  // namespace
 
-std::string messageText(const Message& m, const WhoisReplyEvent* whoisReply)
+std::string messageText(const Message& m, const WhoisReplyEvent* whoisReply, const TextCatalog& texts)
 {
+    const auto fixed = [&texts](std::string_view english) { return tableText(texts, english); };
     switch (m.id) {
     case MessageId::Status:
-        return std::string(statusMessage(m.code));
+        return statusMessage(m.code, texts);
     case MessageId::Pinging:
-        return std::string(text::kPinging);
+        return fixed(text::kPinging);
     case MessageId::PingSuccess:
-        return std::string(text::kPingSuccess);
+        return fixed(text::kPingSuccess);
     case MessageId::PingError:
-        return std::string(text::kPingError);
+        return fixed(text::kPingError);
     case MessageId::TraceFailed:
-        return std::string(text::kTraceFailed);
+        return fixed(text::kTraceFailed);
     case MessageId::TraceRunning:
-        return std::string(text::kTraceRunning);
+        return fixed(text::kTraceRunning);
     case MessageId::TraceSuccessful:
-        return std::string(text::kTraceSuccessful);
+        return fixed(text::kTraceSuccessful);
     case MessageId::DnsRunning:
-        return std::string(text::kDnsRunning);
+        return fixed(text::kDnsRunning);
     case MessageId::DnsFailed:
-        return std::string(text::kDnsFailed);
+        return fixed(text::kDnsFailed);
     case MessageId::DnsSuccessful:
-        return std::string(text::kDnsSuccessful);
+        return fixed(text::kDnsSuccessful);
     case MessageId::WhoisRunning:
-        return formatText(text::kWhoisRunning, {arg(m, 0)});
+        return formatText(fixed(text::kWhoisRunning), {arg(m, 0)});
     case MessageId::WhoisSuccessful:
-        return std::string(text::kWhoisSuccessful);
+        return fixed(text::kWhoisSuccessful);
     case MessageId::WhoisFailed:
         if (whoisReply)
-            return whoisFailureText(whoisReply->outcome, whoisReply->host, whoisReply->server, whoisReply->options);
+            return whoisFailureText(whoisReply->outcome, whoisReply->host, whoisReply->server, whoisReply->options,
+                                    texts);
         return {};
     case MessageId::PollPinging:
-        return formatText(text::kPollPinging, {arg(m, 0)});
+        return formatText(fixed(text::kPollPinging), {arg(m, 0)});
     case MessageId::PollHalted:
-        return std::string(text::kPollHalted);
+        return fixed(text::kPollHalted);
     case MessageId::Verdict:
-        if (const std::string figures = arg(m, 2); !figures.empty())
-            return formatText(text::kVerdict, {arg(m, 0), arg(m, 1) + ": " + figures});
-        return formatText(text::kVerdict, {arg(m, 0), arg(m, 1)});
+        return verdictText(arg(m, 0), ratingName(static_cast<int>(m.code), texts), m.figures, texts);
     case MessageId::LinkTestStopped:
-        return std::string(text::kLinkTestStopped);
+        return fixed(text::kLinkTestStopped);
     case MessageId::LinkTestTraceTooLong:
-        return std::string(text::kLinkTestTraceTooLong);
+        return fixed(text::kLinkTestTraceTooLong);
     case MessageId::LinkTestPollTooLong:
-        return std::string(text::kLinkTestPollTooLong);
+        return fixed(text::kLinkTestPollTooLong);
     case MessageId::LinkTestInternalError:
-        return std::string(text::kLinkTestInternalError);
+        return fixed(text::kLinkTestInternalError);
     }
     return {};
 }
 
-std::string whoisNotAskedText(const IpAddress& address, std::string_view shown)
+std::string whoisNotAskedText(const IpAddress& address, std::string_view shown, const TextCatalog& texts)
 {
-    std::string_view what;
+    // One whole sentence for each kind of address, so that a translation can put the address
+    // where its language wants it.
+    std::string sentence;
     switch (addressScope(address)) {
     case AddressScope::Public:
         return {};
     case AddressScope::Private:
     case AddressScope::UniqueLocal:
-        what = "is a private address of a home or company network";
+        sentence = texts.translate("MessageText", "%s is a private address of a home or company network; no WHOIS "
+                                                  "server knows its owner, so none was asked.");
         break;
     case AddressScope::SharedCgnat:
-        what = "is in the range providers share among their customers (carrier-grade NAT): it belongs to your "
-               "provider's network";
+        sentence = texts.translate("MessageText", "%s is in the range providers share among their customers "
+                                                  "(carrier-grade NAT): it belongs to your provider's network; no "
+                                                  "WHOIS server knows its owner, so none was asked.");
         break;
     case AddressScope::LinkLocal:
-        what = "is a link-local address, valid only on its own network link";
+        sentence = texts.translate("MessageText", "%s is a link-local address, valid only on its own network link; "
+                                                  "no WHOIS server knows its owner, so none was asked.");
         break;
     case AddressScope::Loopback:
-        what = "is this computer's own (loopback) address";
+        sentence = texts.translate("MessageText", "%s is this computer's own (loopback) address; no WHOIS server "
+                                                  "knows its owner, so none was asked.");
         break;
     case AddressScope::Unspecified:
     case AddressScope::Multicast:
     case AddressScope::Reserved:
-        what = "is no address of a host on the Internet";
+        sentence = texts.translate("MessageText", "%s is no address of a host on the Internet; no WHOIS server "
+                                                  "knows its owner, so none was asked.");
         break;
     }
-    return formatText("%s %s; no WHOIS server knows its owner, so none was asked.", {shown, what});
+    return formatText(sentence, {shown});
 }
 
 }  // namespace tarvelin

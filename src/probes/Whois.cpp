@@ -328,47 +328,50 @@ WhoisOutcome queryWhois(std::string_view server, std::string_view host, std::str
 }
 
 std::string whoisFailureText(const WhoisOutcome& outcome, std::string_view host,
-                             std::string_view server, const WhoisOptions& options)
+                             std::string_view server, const WhoisOptions& options, const TextCatalog& texts)
 {
     const std::string port = std::to_string(options.port);
     switch (outcome.failure) {
     case WhoisFailure::None:
         break;
     case WhoisFailure::NoReverseName:
-        return formatText("Who is failed: %s has no host name to ask about", {trimmed(host)});
+        return formatText(texts.translate("Whois", "Who is failed: %s has no host name to ask about"),
+                          {trimmed(host)});
     case WhoisFailure::NoDot:
-        return formatText("Who is failed: \"%s\" has no dot, so it names no domain",
+        return formatText(texts.translate("Whois", "Who is failed: \"%s\" has no dot, so it names no domain"),
                           {outcome.name});
     case WhoisFailure::BadName:
-        return "Who is failed: the host name holds characters that cannot be sent";
+        return texts.translate("Whois", "Who is failed: the host name holds characters that cannot be sent");
     case WhoisFailure::ServerUnresolved:
-        return formatText("Who is failed: the WHOIS server %s could not be found", {server});
+        return formatText(texts.translate("Whois", "Who is failed: the WHOIS server %s could not be found"),
+                          {server});
     case WhoisFailure::Socket:
-        return formatText("Who is failed: no network socket could be made (%s)",
+        return formatText(texts.translate("Whois", "Who is failed: no network socket could be made (%s)"),
                           {std::strerror(outcome.error)});
     case WhoisFailure::Connect:
         if (outcome.error == ECONNREFUSED)
-            return formatText("Who is failed: the WHOIS server %s refused the connection (port %s)",
-                              {server, port});
+            return formatText(
+                texts.translate("Whois", "Who is failed: the WHOIS server %s refused the connection (port %s)"),
+                {server, port});
         if (outcome.error == ETIMEDOUT)
-            return formatText("Who is failed: the WHOIS server %s did not answer the connection "
-                              "within %s seconds",
+            return formatText(texts.translate("Whois", "Who is failed: the WHOIS server %s did not answer the "
+                                                       "connection within %s seconds"),
                               {server, seconds(options.connectLimit)});
-        return formatText("Who is failed: no connection to the WHOIS server %s (%s)",
+        return formatText(texts.translate("Whois", "Who is failed: no connection to the WHOIS server %s (%s)"),
                           {server, std::strerror(outcome.error)});
     case WhoisFailure::Send:
-        return formatText("Who is failed: the query could not be sent to %s (%s)",
+        return formatText(texts.translate("Whois", "Who is failed: the query could not be sent to %s (%s)"),
                           {server, std::strerror(outcome.error)});
     case WhoisFailure::NoReply:
-        return formatText("Who is failed: no reply from %s within %s seconds",
+        return formatText(texts.translate("Whois", "Who is failed: no reply from %s within %s seconds"),
                           {server, seconds(options.replyWait)});
     case WhoisFailure::Receive:
-        return formatText("Who is failed: the connection to %s broke off (%s)",
+        return formatText(texts.translate("Whois", "Who is failed: the connection to %s broke off (%s)"),
                           {server, std::strerror(outcome.error)});
     case WhoisFailure::Cancelled:
-        return "Who is cancelled";
+        return texts.translate("Whois", "Who is cancelled");
     }
-    return "Who is failed";
+    return texts.translate("Whois", "Who is failed");
 }
 
 }  // namespace tarvelin

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shared/ProbeSettings.h"
+#include "shared/TextCatalog.h"
 
 #include <chrono>
 #include <cstddef>
@@ -98,8 +99,9 @@ WhoisOutcome queryWhois(std::string_view server, std::string_view host, std::str
                         const WhoisOptions& options = {}, const CancelSignal* cancel = nullptr,
                         NameService* names = nullptr);
 
-// The status text of a failed query, saying what went wrong.
+// The status text of a failed query, saying what went wrong, in the catalog's language.
 std::string whoisFailureText(const WhoisOutcome& outcome, std::string_view host,
-                             std::string_view server, const WhoisOptions& options = {});
+                             std::string_view server, const WhoisOptions& options = {},
+                             const TextCatalog& texts = englishTexts());
 
 }  // namespace tarvelin

@@ -1,6 +1,8 @@
 // NetworkOwner texts.
 #include "shared/NetworkOwner.h"
 
+#include "shared/StringTable.h"
+
 namespace tarvelin {
 
 std::string networkOwnerText(const NetworkOwner& owner)
@@ -18,11 +20,12 @@ std::string networkOwnerText(const OwnerAnswer& answer)
     return answer.found() ? networkOwnerText(answer.owner) : std::string();
 }
 
-std::string networkOwnerDetails(const NetworkOwner& owner)
+std::string networkOwnerDetails(const NetworkOwner& owner, const TextCatalog& texts)
 {
     if (owner.asn == 0)
         return {};
-    std::string text = "Network: " + networkOwnerText(owner);
+    //: Above a WHOIS reply: the network of the row's address, "AS 64500 EXAMPLE-NET"
+    std::string text = formatText(texts.translate("NetworkOwner", "Network: %s"), {networkOwnerText(owner)});
     if (!owner.asDescription.empty() && owner.asDescription != owner.asName)
         text += " (" + owner.asDescription + ")";
     if (owner.origins.size() > 1) {
@@ -30,16 +33,21 @@ std::string networkOwnerDetails(const NetworkOwner& owner)
         for (const uint32_t asn : owner.origins)
             if (asn != owner.asn)
                 also += (also.empty() ? "" : ", ") + std::to_string(asn);
-        text += ", also announced by AS " + also;
+        //: %s: AS numbers, "64501, 64502"
+        text += formatText(texts.translate("NetworkOwner", ", also announced by AS %s"), {also});
     }
     text += "\n";
     if (!owner.prefix.empty() || !owner.country.empty()) {
-        text += "Prefix: " + (owner.prefix.empty() ? std::string("unknown") : owner.prefix);
+        const std::string prefix = owner.prefix.empty() ? texts.translate("NetworkOwner", "unknown") : owner.prefix;
+        text += formatText(texts.translate("NetworkOwner", "Prefix: %s"), {prefix});
         if (!owner.country.empty())
-            text += ", country " + owner.country;
+            text += formatText(texts.translate("NetworkOwner", ", country %s"), {owner.country});
         text += "\n";
     }
-    return text + (owner.source == OwnerSource::Database ? "Found in the offline database\n" : "Found through DNS\n");
+    const std::string source = owner.source == OwnerSource::Database
+                                   ? texts.translate("NetworkOwner", "Found in the offline database")
+                                   : texts.translate("NetworkOwner", "Found through DNS");
+    return text + source + "\n";
 }
 
 std::string ownerSourceText(OwnerSource source)

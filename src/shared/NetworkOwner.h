@@ -2,6 +2,8 @@
 // answer came from, and the one-line text a window or a report shows for it.
 #pragma once
 
+#include "shared/TextCatalog.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,7 +55,8 @@ std::string networkOwnerText(const NetworkOwner& owner);
 //   Network: AS 64500 EXAMPLE-NET (EXAMPLE-NET - Example Networks, US)
 //   Prefix: 192.0.2.0/24, country US
 //   Found through DNS
-std::string networkOwnerDetails(const NetworkOwner& owner);
+// In the catalog's language.
+std::string networkOwnerDetails(const NetworkOwner& owner, const TextCatalog& texts = englishTexts());
 // "DNS" or "offline database", for the report's line on where the networks came from.
 std::string ownerSourceText(OwnerSource source);
 // "found", "skipped", "not found", "failed", "abandoned".

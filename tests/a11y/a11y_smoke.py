@@ -120,8 +120,10 @@ class Session:
         # The accessibility bus, started before any client asks for it.
         self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], stderr=subprocess.DEVNULL)
 
+        # The names below are the English ones: the window speaks the desktop's language.
         env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, "config"),
-                   QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
+                   QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+                   LANG="C.UTF-8", LANGUAGE="", LC_ALL="", LC_MESSAGES="")
         if env.get("ASAN_OPTIONS"):
             # Under AddressSanitizer: xkbcommon copies X's keymap names with strndup from buffers
             # without a NUL, which the strict string check flags although strndup stops at its

@@ -1,6 +1,7 @@
 // Takes screenshots of the dialogs other than the main window, offscreen, to look at them for
 // clipped texts: the Options dialog, the Link Test's results dialog, the About box and the host
-// information window.
+// information window. In the desktop's language, as the program starts (scripts/screenshots.sh
+// sets LANG).
 //   app_dialog_screenshots <output directory> <suffix> [--dark] [--font <points>]
 // QT_SCALE_FACTOR=2 in the environment gives the device pixel ratio 2 pictures.
 #include "app/ui/AboutBox.h"
@@ -8,6 +9,7 @@
 #include "shared/ui/HostInfoDialog.h"
 #include "app/ui/Desktop.h"
 #include "app/ui/ResultsDialog.h"
+#include "app/ui/Translations.h"
 #include "settings/ui/OptionsDialog.h"
 #include "shared/HostList.h"
 #include "support/CoreWindow.h"
@@ -46,6 +48,7 @@ const char* const kReport =
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    const tarvelin::Translations translations;
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s <output directory> <suffix> [--dark] [--font <points>]\n", argv[0]);
         return 2;

@@ -1,12 +1,16 @@
 // Takes the README's screenshots of the real main window, offscreen: simple mode as it starts,
 // and Advanced mode with a finished traceroute in the ResultList, at its own size and wide; the
-// host box after Alt and the command letters in simple mode, and a toolbar stop's focus mark.
+// host box after Alt and the command letters in simple mode, and a toolbar stop's focus mark. In
+// the desktop's language, as the program starts (scripts/screenshots.sh sets LANG).
 //   app_screenshots <output directory>
 #include "app/CommandIds.h"
 #include "results/Columns.h"
 #include "shared/Options.h"
 #include "shared/RatingScale.h"
+#include "shared/StringTable.h"
+#include "shared/ui/TranslatedTexts.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/Translations.h"
 #include "support/DarkPalette.h"
 #include "support/ResultRows.h"
 #include "support/ShownList.h"
@@ -42,6 +46,7 @@ bool save(QWidget& window, const QString& path)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    const tarvelin::Translations translations;
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s <output directory> [<suffix> [--dark]]\n", argv[0]);
         return 2;
@@ -87,7 +92,7 @@ int main(int argc, char** argv)
                                     std::to_string(h.time) + "ms",
                                 tarvelin::ratingIcon(static_cast<uint32_t>(h.time)));
         }
-        window.state().setStatusText("Traceroute successful");
+        window.state().setStatusText(tarvelin::tableText(tarvelin::translatedTexts(), tarvelin::text::kTraceSuccessful));
         window.refreshNow();  // the picture is taken at once, before the next timed repaint
         tarvelin::test::selectRow(window.resultList(), 5);
         ok = save(window, out.filePath(QStringLiteral("advanced") + suffix + QStringLiteral(".png"))) && ok;

@@ -102,7 +102,8 @@ public:
     explicit CoreWindow(EngineSeams seams = {}, LinkTestDialogs* linkTestDialogs = nullptr, WhoisTarget whois = {},
                         AlertNotifier* alerts = nullptr)
         : engine(std::move(seams)),
-          presenter(engine, state, options, linkTestDialogs ? *linkTestDialogs : dialogs, std::move(whois), alerts)
+          presenter(engine, state, options, linkTestDialogs ? *linkTestDialogs : dialogs, std::move(whois),
+                    englishTexts(), alerts)
     {
     }
     ~CoreWindow() { engine.shutdown(); }

@@ -4,6 +4,7 @@
 
 #include "shared/StringTable.h"
 #include "shared/ui/DialogMetrics.h"
+#include "shared/ui/TranslatedTexts.h"
 #include "app/ui/LinkControl.h"
 #include "app/ui/LinkOpener.h"
 
@@ -22,13 +23,13 @@ namespace {
 
 // The links and texts of the box are ours to choose; the addresses are reserved example domains
 // until the project has addresses of its own.
-constexpr char kAuthorLine[] = "Written by the Tarvelin developers";
+constexpr char kAuthorLine[] = QT_TRANSLATE_NOOP("tarvelin::AboutBox", "Written by the Tarvelin developers");
 constexpr char kMailText[] = "support@tarvelin.example";
 constexpr char kMailTarget[] = "mailto:support@tarvelin.example";
 constexpr char kWebText[] = "www.tarvelin.example";
 constexpr char kWebTarget[] = "https://www.tarvelin.example/";
-constexpr char kNotice[] =
-    "Tarvelin is free for every Myrefall player to use and to pass on whole. It may not be sold.";
+constexpr char kNotice[] = QT_TRANSLATE_NOOP("tarvelin::AboutBox", "Tarvelin is free for every Myrefall player to use "
+                                                                   "and to pass on whole. It may not be sold.");
 
 constexpr uint32_t kLinkColour = 0xFF0000;  // 0x00BBGGRR: pure blue
 
@@ -66,10 +67,11 @@ QLabel* addLabel(QLabel* label, const QRect& place, const QString& text,
 
 AboutBox::AboutBox(QWidget* parent, UrlOpener opener) : QDialog(parent)
 {
-    setWindowTitle(QString::fromUtf8(text::kAboutCaption.data(),
-                                     static_cast<qsizetype>(text::kAboutCaption.size())));
+    setWindowTitle(uiText(text::kAboutCaption));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    const QString versionText = QString::fromStdString(formatText(text::kAboutVersion, {TARVELIN_VERSION}));
+    const QString versionText =
+        QString::fromStdString(formatText(tableText(translatedTexts(), text::kAboutVersion), {TARVELIN_VERSION}));
+    const QString authorText = tr(kAuthorLine);
 
     auto* icon = new QLabel(this);
     auto* version = new QLabel(this);
@@ -77,7 +79,7 @@ AboutBox::AboutBox(QWidget* parent, UrlOpener opener) : QDialog(parent)
     auto* mail = new NotifyLabel(this);
     auto* web = new NotifyLabel(this);
     auto* notice = new QLabel(this);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = new QPushButton(tr("OK"), this);
     version->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     notice->setWordWrap(true);
 
@@ -90,7 +92,7 @@ AboutBox::AboutBox(QWidget* parent, UrlOpener opener) : QDialog(parent)
         int widthUnits;
         int extra;  // pixels besides the text (frame)
     } lines[] = {{version, versionText, 95, 2 * version->frameWidth() + 4},
-                 {author, kAuthorLine, 116, 0},
+                 {author, authorText, 116, 0},
                  {mail, kMailText, 76, 0},
                  {web, kWebText, 115, 0}};
     double stretch = 1.0;
@@ -112,7 +114,7 @@ AboutBox::AboutBox(QWidget* parent, UrlOpener opener) : QDialog(parent)
 
     addLabel(version, du.rect(35, 10, 95, 10), versionText, Qt::AlignCenter);
     setControlId(version, about::kVersion);
-    addLabel(author, du.rect(23, 30, 116, 8), kAuthorLine, Qt::AlignLeft | Qt::AlignVCenter);
+    addLabel(author, du.rect(23, 30, 116, 8), authorText, Qt::AlignLeft | Qt::AlignVCenter);
     addLabel(mail, du.rect(23, 40, 76, 8), kMailText, Qt::AlignLeft | Qt::AlignVCenter);
     setControlId(mail, about::kMailLink);
     addLabel(web, du.rect(23, 50, 115, 8), kWebText, Qt::AlignLeft | Qt::AlignVCenter);
@@ -120,7 +122,7 @@ AboutBox::AboutBox(QWidget* parent, UrlOpener opener) : QDialog(parent)
 
     // The notice takes the lines it needs; what lies below moves down by as much.
     QRect noticePlace = du.rect(15, 65, 130, 25);
-    addLabel(notice, noticePlace, kNotice, Qt::AlignHCenter | Qt::AlignTop);
+    addLabel(notice, noticePlace, tr(kNotice), Qt::AlignHCenter | Qt::AlignTop);
     const int grow = std::max(0, notice->heightForWidth(noticePlace.width()) - noticePlace.height());
     noticePlace.setHeight(noticePlace.height() + grow);
     notice->setGeometry(noticePlace);

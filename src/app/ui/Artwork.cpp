@@ -2,12 +2,14 @@
 // window icon alone is the installed icon's pictures, compiled in.
 #include "app/ui/Artwork.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QIcon>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QStringList>
 
 #include <array>
 
@@ -23,23 +25,29 @@ namespace {
 constexpr std::array<QRgb, 8> kLampColours = {0x00FF00, 0xCCFFCC, 0xFFFF00, 0xCCCC00,
                                               0xFF7C80, 0xFF0000, 0x808080, 0x393939};
 
-struct ToolbarArt {
-    const char* caption;
-    const char* lines[2];  // the caption as drawn, one word per line where it needs two
-    QRgb accent;           // colour of the caption
+struct Face {
+    const char* text;     // the caption as drawn, one short word a line, at most two lines
+    const char* comment;  // its disambiguation: "tile"
 };
 
+struct ToolbarArt {
+    const char* caption;  // the button's name (its text and accessible name)
+    Face face;
+    QRgb accent;          // colour of the caption
+};
+
+// The tiles are 28 pixels wide: a translation keeps each line of a face to a few letters.
 constexpr std::array<ToolbarArt, kToolbarImageCount> kToolbarArt = {{
-    {"Link test", {"Link", "test"}, 0x006400},
-    {"Trace route", {"Trace", "route"}, 0x00308C},
-    {"Ping", {"Ping", nullptr}, 0x00308C},
-    {"Whois", {"Whois", nullptr}, 0x00308C},
-    {"Poll", {"Poll", nullptr}, 0x00308C},
-    {"Stop Test", {"Stop", "Test"}, 0xB00000},
-    {"Abort Trace", {"Abort", "Trace"}, 0xB00000},
-    {"DNS", {"DNS", nullptr}, 0x00308C},
-    {"Stop Poll", {"Stop", "Poll"}, 0xB00000},
-    {"", {nullptr, nullptr}, 0x000000},
+    {QT_TRANSLATE_NOOP("Toolbar", "Link test"), QT_TRANSLATE_NOOP3("Toolbar", "Link\ntest", "tile"), 0x006400},
+    {QT_TRANSLATE_NOOP("Toolbar", "Trace route"), QT_TRANSLATE_NOOP3("Toolbar", "Trace\nroute", "tile"), 0x00308C},
+    {QT_TRANSLATE_NOOP("Toolbar", "Ping"), QT_TRANSLATE_NOOP3("Toolbar", "Ping", "tile"), 0x00308C},
+    {QT_TRANSLATE_NOOP("Toolbar", "Whois"), QT_TRANSLATE_NOOP3("Toolbar", "Whois", "tile"), 0x00308C},
+    {QT_TRANSLATE_NOOP("Toolbar", "Poll"), QT_TRANSLATE_NOOP3("Toolbar", "Poll", "tile"), 0x00308C},
+    {QT_TRANSLATE_NOOP("Toolbar", "Stop Test"), QT_TRANSLATE_NOOP3("Toolbar", "Stop\nTest", "tile"), 0xB00000},
+    {QT_TRANSLATE_NOOP("Toolbar", "Abort Trace"), QT_TRANSLATE_NOOP3("Toolbar", "Abort\nTrace", "tile"), 0xB00000},
+    {QT_TRANSLATE_NOOP("Toolbar", "DNS"), QT_TRANSLATE_NOOP3("Toolbar", "DNS", "tile"), 0x00308C},
+    {QT_TRANSLATE_NOOP("Toolbar", "Stop Poll"), QT_TRANSLATE_NOOP3("Toolbar", "Stop\nPoll", "tile"), 0xB00000},
+    {"", {"", nullptr}, 0x000000},
 }};
 
 QPixmap transparentPixmap(int width, int height)
@@ -77,17 +85,20 @@ QIcon lamp(int index)
 
 QString toolbarCaption(int index)
 {
-    if (index < 0 || index >= kToolbarImageCount)
+    if (index < 0 || index >= kToolbarImageCount || !*kToolbarArt[size_t(index)].caption)
         return {};
-    return QString::fromLatin1(kToolbarArt[size_t(index)].caption);
+    return QCoreApplication::translate("Toolbar", kToolbarArt[size_t(index)].caption);
 }
 
 QPixmap toolbarImage(int index)
 {
     QPixmap pixmap = transparentPixmap(kToolbarImageSize, kToolbarImageSize);
-    if (index < 0 || index >= kToolbarImageCount || kToolbarArt[size_t(index)].lines[0] == nullptr)
+    if (index < 0 || index >= kToolbarImageCount || !*kToolbarArt[size_t(index)].face.text)
         return pixmap;
     const ToolbarArt& art = kToolbarArt[size_t(index)];
+    const QStringList lines = QCoreApplication::translate("Toolbar", art.face.text, art.face.comment)
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                  .mid(0, 2);
     const QColor accent = QColor::fromRgb(art.accent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
@@ -110,12 +121,10 @@ QPixmap toolbarImage(int index)
     p.setFont(font);
     p.setPen(accent);
     const QFontMetrics fm(font);
-    const int lines = art.lines[1] ? 2 : 1;
     const int lineHeight = fm.ascent() + 1;
     const qreal room = kToolbarImageSize - 4;
-    qreal top = (kToolbarImageSize - lines * lineHeight) / 2.0;
-    for (int i = 0; i < lines; ++i, top += lineHeight) {
-        const QString word = QString::fromLatin1(art.lines[i]);
+    qreal top = (kToolbarImageSize - int(lines.size()) * lineHeight) / 2.0;
+    for (const QString& word : lines) {
         const qreal width = fm.horizontalAdvance(word);
         const qreal squeeze = width > room ? room / width : 1.0;
         p.save();
@@ -123,6 +132,7 @@ QPixmap toolbarImage(int index)
         p.scale(squeeze, 1.0);
         p.drawText(QRectF(-width / 2.0, 0, width, lineHeight), Qt::AlignHCenter | Qt::AlignBottom, word);
         p.restore();
+        top += lineHeight;
     }
     return pixmap;
 }
@@ -157,7 +167,8 @@ QPixmap webSiteImage()
     word.setPixelSize(9);
     p.setFont(word);
     p.setPen(QColor(0xE8, 0xE8, 0xF0));
-    p.drawText(QRect(0, 15, kWebSiteWidth, 12), Qt::AlignCenter, QStringLiteral("HomePage"));
+    //: The web-site button's picture, under the game's name: the game's web site
+    p.drawText(QRect(0, 15, kWebSiteWidth, 12), Qt::AlignCenter, QCoreApplication::translate("Toolbar", "HomePage"));
     return pixmap;
 }
 

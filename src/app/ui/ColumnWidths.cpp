@@ -3,6 +3,7 @@
 
 #include "results/Columns.h"
 #include "shared/StringTable.h"
+#include "shared/ui/TranslatedTexts.h"
 #include "app/ui/Artwork.h"
 
 #include <QFontMetrics>
@@ -43,8 +44,7 @@ QString columnTitle(int column)
 {
     if (!isColumn(column))
         return {};
-    const std::string_view title = loadString(sid::kColumnTitleFirst + column);
-    return QString::fromUtf8(title.data(), qsizetype(title.size()));
+    return uiText(loadString(sid::kColumnTitleFirst + column));
 }
 
 int defaultColumnWidth(int column, const QFont& font, int padding)

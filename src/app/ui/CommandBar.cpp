@@ -5,9 +5,11 @@
 #include "app/ui/Artwork.h"
 #include "shared/OutsideText.h"
 #include "shared/StringTable.h"
+#include "shared/ui/TranslatedTexts.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -67,7 +69,7 @@ CommandBar::CommandBar(QMainWindow* window, WindowState& state, std::function<vo
 {
     m_toolBar = new QToolBar(window);
     m_toolBar->setObjectName(QStringLiteral("toolbar"));
-    m_toolBar->setAccessibleName(QStringLiteral("Toolbar"));
+    m_toolBar->setAccessibleName(tr("Toolbar"));
     m_toolBar->setMovable(false);
     m_toolBar->setFloatable(false);
     m_toolBar->setIconSize(QSize(art::kToolbarImageSize, art::kToolbarImageSize));
@@ -94,7 +96,7 @@ CommandBar::CommandBar(QMainWindow* window, WindowState& state, std::function<vo
     m_webButton = new QToolButton(webHolder);
     m_webButton->setIcon(QIcon(art::webSiteImage()));
     m_webButton->setIconSize(QSize(art::kWebSiteWidth, art::kWebSiteHeight));
-    m_webButton->setAccessibleName(QStringLiteral("HomePage"));
+    m_webButton->setAccessibleName(QCoreApplication::translate("Toolbar", "HomePage"));
     m_webButton->setToolTip(withKeys(fromText(loadString(sid::kWebSite)), cmd::kWebSite));
     m_webButton->setFocusPolicy(Qt::TabFocus);
     m_webButton->installEventFilter(this);
@@ -149,7 +151,7 @@ QAction* CommandBar::addCommandButton(int command, int image, int tooltipId)
 {
     QAction* action = m_toolBar->addAction(QIcon(art::toolbarImage(image)), art::toolbarCaption(image));
     action->setData(command);
-    action->setToolTip(withKeys(fromText(loadString(tooltipId)), command));
+    action->setToolTip(withKeys(uiText(loadString(tooltipId)), command));
     connect(action, &QAction::triggered, this, [this, command] { m_runCommand(command); });
     if (QWidget* w = m_toolBar->widgetForAction(action)) {
         w->setAccessibleName(art::toolbarCaption(image));
@@ -180,8 +182,8 @@ void CommandBar::createHostBox()
     m_hostBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_hostBox->setMinimumContentsLength(8);
     m_hostBox->setMaxVisibleItems(12);
-    m_hostBox->setAccessibleName(QStringLiteral("Host"));
-    m_hostBox->setToolTip(QStringLiteral("Host name or address to test"));
+    m_hostBox->setAccessibleName(tr("Host"));
+    m_hostBox->setToolTip(tr("Host name or address to test"));
     m_hostBox->lineEdit()->setMaxLength(static_cast<int>(kMaxCellText));
     gapLayout->addWidget(m_hostBox, 1, Qt::AlignVCenter);
     // Delete on the open list takes a typed host out of the history; so does the edit field's
@@ -193,7 +195,7 @@ void CommandBar::createHostBox()
         QMenu* menu = m_hostBox->lineEdit()->createStandardContextMenu();
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->addSeparator();
-        QAction* forget = menu->addAction(fromText(text::kForgetHost));
+        QAction* forget = menu->addAction(uiText(text::kForgetHost));
         forget->setEnabled(typedHostIndex(m_hostBox->currentText()) >= 0);
         connect(forget, &QAction::triggered, this, [this] { forgetHost(typedHostIndex(m_hostBox->currentText())); });
         menu->popup(m_hostBox->lineEdit()->mapToGlobal(pos));
@@ -301,7 +303,7 @@ void CommandBar::show(const WindowState::View& view)
                 w->setAccessibleName(art::toolbarCaption(wanted));
             if (command == cmd::kLinkTest)
                 button.action->setToolTip(withKeys(
-                    fromText(wanted == image::kStopTest ? text::kStopTestTooltip : loadString(kTooltipLinkTest)),
+                    uiText(wanted == image::kStopTest ? text::kStopTestTooltip : loadString(kTooltipLinkTest)),
                     command));
         }
     }

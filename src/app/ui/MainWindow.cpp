@@ -23,6 +23,7 @@
 #include "shared/OutsideText.h"
 #include "shared/StringTable.h"
 #include "shared/ui/DialogMetrics.h"
+#include "shared/ui/TranslatedTexts.h"
 #include "shared/ui/UiThread.h"
 
 #include <QApplication>
@@ -70,7 +71,8 @@ MainWindow::MainWindow(WindowSetup setup)
       m_ownDialogs(m_setup.dialogs ? nullptr : std::make_unique<LinkTestUi>(this, m_presenter, m_setup.desktop)),
       m_alerts(m_setup.desktop.alerts ? m_setup.desktop.alerts : std::make_shared<DesktopNotifier>()),
       m_presenter(m_engine, m_state, m_options, m_setup.dialogs ? *m_setup.dialogs : *m_ownDialogs,
-                  m_setup.whois ? *m_setup.whois : standardWhoisTarget(), m_alerts.get())
+                  m_setup.whois ? *m_setup.whois : standardWhoisTarget(),
+                  m_setup.texts ? *m_setup.texts : translatedTexts(), m_alerts.get())
 {
     // Cross-thread calls (the Link Test's questions) are served from here on, also after an
     // earlier window's shut-down.
@@ -85,7 +87,7 @@ MainWindow::MainWindow(WindowSetup setup)
         });
     });
 
-    setWindowTitle(fromText(text::kMainCaption));
+    setWindowTitle(uiText(text::kMainCaption));
     setWindowIcon(art::windowIcon());
 
     m_commandBar = new CommandBar(this, m_state, [this](int command) { runCommand(command); });
@@ -93,7 +95,7 @@ MainWindow::MainWindow(WindowSetup setup)
     m_body = new QWidget(this);
     setCentralWidget(m_body);
     m_list = new QTreeView(m_body);
-    m_list->setAccessibleName(QStringLiteral("Results"));
+    m_list->setAccessibleName(tr("Results"));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QTreeView::customContextMenuRequested, this, &MainWindow::showContextMenu);
     m_model = new ResultsModel(m_list);  // goes with the list
@@ -114,7 +116,7 @@ MainWindow::MainWindow(WindowSetup setup)
     refreshNow();
 
     m_layout->setAdvancedRect(geometry());
-    applyMode(std::string(text::kStartMessage));
+    applyMode(tableText(m_presenter.texts(), text::kStartMessage));
     pickDefaultServer();
 }
 
@@ -201,28 +203,29 @@ void MainWindow::buildMenu(bool advanced)
 {
     auto* bar = new QMenuBar(this);
     // Queued: a command may replace this very menu bar, which must not happen inside its signal.
-    auto add = [this](auto* owner, std::string_view label, int command) {
-        QAction* action = owner->addAction(fromText(label));
+    auto add = [this](auto* owner, const QString& label, int command) {
+        QAction* action = owner->addAction(label);
         action->setData(command);
         connect(action, &QAction::triggered, this, [this, command] { runCommand(command); }, Qt::QueuedConnection);
         return action;
     };
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    add(file, "E&xit", cmd::kExit);
+    // In every language a menu's Alt letter is none of the toolbar commands' (L, D, W, P, T, R, H).
+    QMenu* file = bar->addMenu(tr("&File"));
+    add(file, tr("E&xit"), cmd::kExit);
     if (advanced) {
-        QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-        add(edit, "&Copy", cmd::kCopy);
-        add(edit, "Copy for &sharing", cmd::kCopyShared);
-        QMenu* view = bar->addMenu(QStringLiteral("&View"));
-        add(view, "&Timeline...", cmd::kTimeline);
+        QMenu* edit = bar->addMenu(tr("&Edit"));
+        add(edit, tr("&Copy"), cmd::kCopy);
+        add(edit, uiText(text::kMenuCopyShared), cmd::kCopyShared);
+        QMenu* view = bar->addMenu(tr("&View"));
+        add(view, tr("&Timeline..."), cmd::kTimeline);
     }
-    QMenu* optionsMenu = bar->addMenu(QStringLiteral("&Options"));
-    QAction* mode = add(optionsMenu, "&Advanced", cmd::kAdvanced);
+    QMenu* optionsMenu = bar->addMenu(tr("&Options"));
+    QAction* mode = add(optionsMenu, tr("&Advanced"), cmd::kAdvanced);
     mode->setCheckable(true);
     mode->setChecked(advanced);
     if (advanced)
-        add(optionsMenu, "&Settings...", cmd::kSettings);
-    add(bar, "&About", cmd::kAbout);
+        add(optionsMenu, tr("&Settings..."), cmd::kSettings);
+    add(bar, tr("&About"), cmd::kAbout);
 
     setMenuBar(bar);  // the old menu bar goes
     // Items a Link Test has disabled stay so in the new menu.
@@ -237,7 +240,7 @@ void MainWindow::buildMenu(bool advanced)
 void MainWindow::createStatusLine(bool sizeGrip, const std::string& text)
 {
     auto* bar = new QStatusBar(this);
-    bar->setAccessibleName(QStringLiteral("Status line"));
+    bar->setAccessibleName(tr("Status line"));
     bar->setSizeGripEnabled(sizeGrip);
     m_statusLabel = new QLabel(bar);
     m_statusLabel->setTextFormat(Qt::PlainText);
@@ -305,7 +308,7 @@ void MainWindow::runCommand(int id)
         // The row's network stands above the reply.
         const auto row = results().row(size_t(std::max(0, m_contextRow)));
         whoIs(this, m_presenter, m_setup.desktop, m_hostBuffer,
-              row && row->owner ? networkOwnerDetails(*row->owner) : std::string(),
+              row && row->owner ? networkOwnerDetails(*row->owner, m_presenter.texts()) : std::string(),
               row && !row->address.isUnspecified() ? std::optional<IpAddress>(row->address) : std::nullopt);
         break;
     }
@@ -458,8 +461,10 @@ void MainWindow::paint()
         m_shownStatus = view.statusVersion;
         // Polling's "Pinging <address>..." changes with every row visited: it is announced at
         // most every few seconds, the commands' texts at once.
-        static const std::string_view pollPrefix = text::kPollPinging.substr(0, text::kPollPinging.find("%s"));
-        const bool polling = view.statusText.rfind(pollPrefix, 0) == 0 && view.statusText != text::kPinging;
+        const std::string pollTemplate = tableText(m_presenter.texts(), text::kPollPinging);
+        const std::string pollPrefix = pollTemplate.substr(0, pollTemplate.find("%s"));
+        const bool polling = view.statusText.rfind(pollPrefix, 0) == 0 &&
+                             view.statusText != tableText(m_presenter.texts(), text::kPinging);
         m_announcer->setText(fromText(view.statusText), !polling);
     }
     m_commandBar->show(view);

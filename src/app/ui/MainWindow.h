@@ -55,6 +55,7 @@ struct WindowSetup {
     std::optional<WhoisTarget> whois;         // none: string 10000 on port 43
     Desktop desktop;                          // browser, mail program, boxes, menus, announcements
     LinkTestDialogs* dialogs = nullptr;       // none: the window's own boxes and results dialog
+    const TextCatalog* texts = nullptr;       // the core's texts; none: the installed translations
 };
 
 class MainWindow final : public QMainWindow, public SettingsWindow {

@@ -4,6 +4,7 @@
 #include "app/ui/CommandBar.h"
 #include "results/Columns.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLayout>
@@ -29,7 +30,7 @@ constexpr int kProgressHeightUnits = 10;
 QProgressBar* makeProgressBar(QWidget* body, const DialogBase& base)
 {
     auto* progress = new QProgressBar(body);
-    progress->setAccessibleName(QStringLiteral("Link Test progress"));
+    progress->setAccessibleName(QCoreApplication::translate("tarvelin::MainWindow", "Link Test progress"));
     progress->setTextVisible(false);
     progress->setRange(0, 100);
     progress->setValue(0);

@@ -10,6 +10,7 @@
 #include "app/ui/ColumnWidths.h"
 #include "diagnosis/RatingNames.h"
 #include "results/CellText.h"
+#include "shared/ui/TranslatedTexts.h"
 
 #include <QHeaderView>
 #include <QProxyStyle>
@@ -115,7 +116,16 @@ QString fromText(std::string_view text) { return QString::fromUtf8(text.data(), 
 
 bool knownIcon(int icon) { return icon >= 0 && icon < kIconCount; }
 
+
 }  // namespace
+
+QString shownCellText(const ResultRow& row, int column)
+{
+    const std::string text = cellText(row, column);
+    if (column == column::kHostName && text.rfind(text::kUnknownHost, 0) == 0)
+        return uiText(text::kUnknownHost) + fromText(std::string_view(text).substr(text::kUnknownHost.size()));
+    return fromText(text);
+}
 
 void ResultsModel::show(std::vector<ResultRow> rows, uint64_t layout)
 {
@@ -168,7 +178,7 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const
     if (r == nullptr || c < 0 || c >= column::kListCount)
         return {};
     if (role == Qt::DisplayRole)
-        return fromText(cellText(*r, c));
+        return shownCellText(*r, c);
     if (role == Qt::TextAlignmentRole)
         return static_cast<int>(alignmentOf(c));
     if (c != 0)
@@ -179,7 +189,7 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole:
         // The lamp's rating in words, for the eye and for assistive tools.
-        return r->icon >= 0 ? fromText(ratingName(normalizedRating(r->icon))) : QVariant();
+        return r->icon >= 0 ? fromText(ratingName(normalizedRating(r->icon), translatedTexts())) : QVariant();
     case kIconIndexRole:
         return knownIcon(r->icon) ? r->icon : -1;
     case kItemValueRole:
@@ -194,7 +204,7 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation != Qt::Horizontal || section < 0 || section >= column::kListCount)
         return {};
     if (role == Qt::DisplayRole)
-        return QString::fromUtf8(loadString(sid::kColumnTitleFirst + section).data());
+        return uiText(loadString(sid::kColumnTitleFirst + section));
     if (role == Qt::TextAlignmentRole)
         return static_cast<int>(alignmentOf(section));
     return {};

@@ -17,6 +17,10 @@ namespace tarvelin {
 inline constexpr int kIconIndexRole = Qt::UserRole;       // int, -1 = no icon
 inline constexpr int kItemValueRole = Qt::UserRole + 1;   // uint32
 
+// A cell as a list shows it (results/CellText), a hop without a name in the window's language;
+// the copy and the report keep the English mark.
+QString shownCellText(const ResultRow& row, int column);
+
 // The ResultList's model: a view of the results table. It keeps the rows the window last took
 // from the table and makes each cell's text when the list asks for it (results/CellText), so the
 // list holds no text of its own. Column 0 also gives the lamp, the rating in words (tooltip and

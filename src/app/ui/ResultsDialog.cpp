@@ -14,6 +14,8 @@
 #include "shared/HostList.h"
 #include "shared/StringTable.h"
 #include "shared/ui/HostInfoDialog.h"
+#include "shared/ui/TranslatedTexts.h"
+#include "app/ui/ResultList.h"
 #include "app/ui/RowMenu.h"
 
 #include <QDesktopServices>
@@ -34,10 +36,6 @@ namespace tarvelin {
 
 namespace {
 
-constexpr std::string_view kNoMailProgram =
-    "No mail program could be started for the report.  Use \"View Report\" and copy the report "
-    "to the clipboard to send it yourself.";
-
 QString fromText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 // Whose part of the route the trouble that reaches the server begins in; Unknown without one.
@@ -51,17 +49,20 @@ RoutePart troublePart(const std::optional<Diagnosis>& diagnosis)
 
 // The report goes to the provider even when the trouble is not the provider's: it shows the
 // route, which the provider can pass on; the game's own trouble is for the game's support.
-std::string handOffText(RoutePart part)
+QString handOffText(RoutePart part)
 {
-    const std::string site(loadString(sid::kWebSite));
+    const QString site = fromText(loadString(sid::kWebSite));
     switch (part) {
     case RoutePart::Server:
-        return "The report is still useful to your provider: it shows that the route up to the game server "
-               "is clear.  The game's support is reached through its web site, " + site +
-               " (the button beside the host box).";
+        return ResultsDialog::tr("The report is still useful to your provider: it shows that the route up to the "
+                                 "game server is clear.  The game's support is reached through its web site, %1 (the "
+                                 "button beside the host box).")
+            .arg(site);
     case RoutePart::Beyond:
-        return "The report is still useful to your provider, which can pass it on to the network concerned.  "
-               "If the game still lags, the game's support is reached through its web site, " + site + ".";
+        return ResultsDialog::tr("The report is still useful to your provider, which can pass it on to the network "
+                                 "concerned.  If the game still lags, the game's support is reached through its web "
+                                 "site, %1.")
+            .arg(site);
     default:
         return {};
     }
@@ -74,7 +75,8 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPresenter& presenter, const 
     : QDialog(parent), m_presenter(presenter), m_desktop(desktop), m_results(std::move(results)),
       m_diagnosis(withDiagnosis ? std::optional<Diagnosis>(m_results.diagnosis) : std::nullopt)
 {
-    setWindowTitle(fromText(text::kResultsCaption));
+    setWindowTitle(uiText(text::kResultsCaption));
+    const TextCatalog& texts = translatedTexts();
 
     // Sized in dialog units of the program's dialog font, as its every dialog is. The sizes are
     // minimums: a wider font than the one they were made for grows the dialog instead of
@@ -97,19 +99,19 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPresenter& presenter, const 
     };
     m_top = sentence("topSentence");
     m_top->setMinimumHeight(v(25));
-    m_top->setText(fromText(formatText(text::kResultsTop, {m_results.host})));
+    m_top->setText(fromText(formatText(tableText(texts, text::kResultsTop), {m_results.host})));
 
     // The hop sentence only for a long route: more hops than 14 may have cost rating.
     m_hops = sentence("hopSentence");
     m_hops->setMinimumHeight(v(20));
-    m_hops->setText(fromText(formatText(text::kResultsHops, {std::to_string(parts.hopFigure)})));
+    m_hops->setText(fromText(formatText(tableText(texts, text::kResultsHops), {std::to_string(parts.hopFigure)})));
     m_hops->setVisible(parts.hasHeader && parts.hopFigure > 14);
 
     // What the route's figures say: where the trouble begins, whose part that is, what to do.
     m_finding = sentence("findingSentence");
     m_finding->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (m_diagnosis)
-        m_finding->setText(fromText(tarvelin::findingSentence(*m_diagnosis)));
+        m_finding->setText(fromText(tarvelin::findingSentence(*m_diagnosis, texts)));
     m_finding->setVisible(m_diagnosis.has_value());
 
     m_list = new QTreeWidget(this);
@@ -119,8 +121,8 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPresenter& presenter, const 
     m_list->setSortingEnabled(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setColumnCount(4);
-    m_list->setHeaderLabels({QStringLiteral("Domain"), QStringLiteral("IP Address"), QStringLiteral("Rating"),
-                             QStringLiteral("Finding")});
+    //: Columns of the weak hosts' list
+    m_list->setHeaderLabels({tr("Domain"), tr("IP Address"), tr("Rating"), tr("Finding")});
     m_list->header()->setSectionsClickable(false);
     m_list->header()->setSectionsMovable(false);
     m_list->header()->setStretchLastSection(false);
@@ -137,16 +139,16 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPresenter& presenter, const 
 
     m_handOff = sentence("handOffNote");
     m_handOff->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_handOff->setText(fromText(handOffText(troublePart(m_diagnosis))));
+    m_handOff->setText(handOffText(troublePart(m_diagnosis)));
     m_handOff->setVisible(!m_handOff->text().isEmpty());
 
-    m_view = new QPushButton(QStringLiteral("&View Report"), this);
+    m_view = new QPushButton(tr("&View Report"), this);
     m_view->setObjectName("viewReport");
     m_view->setMinimumSize(h(50), v(14));
     m_view->setAutoDefault(false);
     connect(m_view, &QPushButton::clicked, this, &ResultsDialog::viewReport);
 
-    m_mail = new QPushButton(QStringLiteral("&E-Mail Report"), this);
+    m_mail = new QPushButton(tr("&E-Mail Report"), this);
     m_mail->setObjectName("mailReport");
     m_mail->setMinimumSize(h(50), v(14));
     m_mail->setAutoDefault(false);
@@ -157,12 +159,15 @@ ResultsDialog::ResultsDialog(QWidget* parent, WindowPresenter& presenter, const 
     m_recipient->setTextFormat(Qt::PlainText);
     m_recipient->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_recipient->setText(parts.recipient.empty()
-                             ? QStringLiteral("to your provider (no address found: the mail program asks for it)")
-                             : QStringLiteral("to ") + fromText(parts.recipient));
+                             //: Beside E-Mail Report: whom the report goes to
+                             ? tr("to your provider (no address found: the mail program asks for it)")
+                             //: Beside E-Mail Report: %1 the provider's support address
+                             : tr("to %1").arg(fromText(parts.recipient)));
     m_recipient->setBuddy(m_mail);
-    m_mail->setToolTip(QStringLiteral("Opens the report in your mail program, ") + m_recipient->text());
+    //: %1: whom it goes to, "to support@provider.example"
+    m_mail->setToolTip(tr("Opens the report in your mail program, %1").arg(m_recipient->text()));
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok = new QPushButton(tr("OK"), this);
     m_ok->setObjectName("ok");
     m_ok->setMinimumSize(h(40), v(14));
     m_ok->setDefault(true);
@@ -211,11 +216,11 @@ void ResultsDialog::fillList()
 {
     for (const ResultRow& row : m_results.weakHosts) {
         auto* item = new QTreeWidgetItem(m_list);
-        item->setText(0, fromText(cellText(row, column::kHostName)));
-        item->setText(1, fromText(cellText(row, column::kAddress)));
-        item->setText(2, fromText(ratingName(normalizedRating(row.icon))));
+        item->setText(0, shownCellText(row, column::kHostName));
+        item->setText(1, shownCellText(row, column::kAddress));
+        item->setText(2, fromText(ratingName(normalizedRating(row.icon), translatedTexts())));
         if (m_diagnosis)
-            item->setText(3, fromText(hopFindingText(*m_diagnosis, row.hop, row.address)));
+            item->setText(3, fromText(hopFindingText(*m_diagnosis, row.hop, row.address, translatedTexts())));
     }
 }
 
@@ -235,7 +240,7 @@ void ResultsDialog::viewReport()
 {
     const ReportParts parts = parseReport(m_results.report);
     // Wide enough for the hop table's lines, and titled apart from a WHOIS reply.
-    showHostInfo(this, fromText(parts.body), fromText(text::kReportCaption), HostInfoDialog::Width::FitLines,
+    showHostInfo(this, fromText(parts.body), uiText(text::kReportCaption), HostInfoDialog::Width::FitLines,
                  m_desktop.hostInfoShown);
 }
 
@@ -251,7 +256,9 @@ void ResultsDialog::mailReport()
     }
     // The mail program shows the message; the user sends it from there or drops it.
     if (!QDesktopServices::openUrl(mailto)) {
-        QMessageBox box(QMessageBox::Warning, fromText(text::kResultsCaption), fromText(kNoMailProgram),
+        QMessageBox box(QMessageBox::Warning, uiText(text::kResultsCaption),
+                        tr("No mail program could be started for the report.  Use \"View Report\" and copy the "
+                           "report to the clipboard to send it yourself."),
                         QMessageBox::Ok, this);
         box.setTextFormat(Qt::PlainText);
         box.exec();

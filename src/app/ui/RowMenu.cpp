@@ -5,6 +5,7 @@
 #include "app/CommandIds.h"
 #include "shared/OutsideText.h"
 #include "shared/StringTable.h"
+#include "shared/ui/TranslatedTexts.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -30,7 +31,10 @@ std::string rowHost(const QAbstractItemModel& model, int row)
 {
     const auto cell = [&](int column) { return model.index(row, column).data().toString().toStdString(); };
     std::string host = cutText(cell(0));
-    if (host.compare(0, text::kUnknownHost.size(), text::kUnknownHost) == 0)
+    // The list shows a hop without a name in the window's language.
+    const std::string unknown = uiText(text::kUnknownHost).toStdString();
+    if (host.compare(0, text::kUnknownHost.size(), text::kUnknownHost) == 0 ||
+        host.compare(0, unknown.size(), unknown) == 0)
         host = cutText(cell(1));
     // The cells end in one blank; a cell of blanks only ends up empty.
     const size_t end = host.find_last_not_of(' ');
@@ -53,18 +57,18 @@ int showRowMenu(QWidget* window, QTreeView* list, std::string& hostBuffer, const
 
     QMenu menu(window);
     if (window && !window->parentWidget()) {
-        QAction* poll = menu.addAction(fromText(polling ? text::kMenuStopPoll : text::kMenuPoll));
+        QAction* poll = menu.addAction(uiText(polling ? text::kMenuStopPoll : text::kMenuPoll));
         poll->setData(cmd::kRowPoll);
     }
     // An ampersand in a host name is a character, not an access key.
     const std::string shownHost = QString::fromStdString(hostBuffer).replace('&', QStringLiteral("&&")).toStdString();
-    QAction* whois = menu.addAction(fromText(formatText(text::kMenuWhois, {shownHost})));
+    QAction* whois = menu.addAction(fromText(formatText(tableText(translatedTexts(), text::kMenuWhois), {shownHost})));
     whois->setData(cmd::kRowWhois);
     whois->setEnabled(!hostBuffer.empty());
     if (window && !window->parentWidget()) {
-        QAction* timeline = menu.addAction(fromText(text::kMenuTimeline));
+        QAction* timeline = menu.addAction(uiText(text::kMenuTimeline));
         timeline->setData(cmd::kRowTimeline);
-        QAction* share = menu.addAction(fromText(text::kMenuCopyShared));
+        QAction* share = menu.addAction(uiText(text::kMenuCopyShared));
         share->setData(cmd::kRowCopyShared);
     }
 

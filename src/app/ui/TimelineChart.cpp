@@ -69,7 +69,7 @@ TimelineChart::TimelineChart(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(320, 160);
-    setAccessibleName(QStringLiteral("Timeline chart"));
+    setAccessibleName(tr("Timeline chart"));
 }
 
 void TimelineChart::setData(TimelineData data)
@@ -103,7 +103,7 @@ void TimelineChart::paintChart(QPainter& p, const QSize& size) const
     p.setPen(pal.color(QPalette::Text));
 
     if (m_data.lanes.empty()) {
-        p.drawText(plot, Qt::AlignCenter, QStringLiteral("No polled host yet: poll the list to fill the timeline."));
+        p.drawText(plot, Qt::AlignCenter, tr("No polled host yet: poll the list to fill the timeline."));
         return;
     }
 
@@ -212,7 +212,8 @@ void TimelineChart::paintChart(QPainter& p, const QSize& size) const
     p.setPen(pal.color(QPalette::Text));
     if (route)
         p.drawText(QRect(2, plot.bottom() + 4, plot.left() - 8, fm.height()), Qt::AlignRight,
-                   QStringLiteral("lane = %1").arg(msText(scale)));
+                   //: Under the lanes of the whole route: the height of one lane
+                   tr("lane = %1").arg(msText(scale)));
     p.setPen(grid);
     p.setBrush(Qt::NoBrush);
     p.drawRect(plot.adjusted(0, 0, -1, -1));
@@ -257,12 +258,13 @@ QImage TimelineChart::renderForSaving(const QSize& chartSize, const QString& cap
         p.drawText(QRect(x, y, fm.horizontalAdvance(text), box), Qt::AlignLeft | Qt::AlignVCenter, text);
         x += fm.horizontalAdvance(text) + 3 * margin;
     };
-    entry(QStringLiteral("fastest to slowest answer"), [&](const QRect& r) { p.fillRect(r.adjusted(0, 2, 0, -2), kBand); });
-    entry(QStringLiteral("average"), [&](const QRect& r) {
+    //: The saved chart's legend
+    entry(tr("fastest to slowest answer"), [&](const QRect& r) { p.fillRect(r.adjusted(0, 2, 0, -2), kBand); });
+    entry(tr("average"), [&](const QRect& r) {
         p.setPen(QPen(kLine, 2));
         p.drawLine(r.left(), r.center().y(), r.right(), r.center().y());
     });
-    entry(QStringLiteral("lost echoes"), [&](const QRect& r) { p.fillRect(r, kLoss); });
+    entry(tr("lost echoes"), [&](const QRect& r) { p.fillRect(r, kLoss); });
     return image;
 }
 
@@ -308,10 +310,11 @@ QString TimelineChart::hoverText(const QPoint& pos) const
     if (const auto average = b.averageMs()) {
         text += QStringLiteral("\n") + msText(*average);
         if (b.answered() > 1)
-            text += QStringLiteral(" (%1 to %2)").arg(msText(b.minMs), msText(b.maxMs));
+            //: Hover text: the fastest and the slowest answer
+            text += tr(" (%1 to %2)").arg(msText(b.minMs), msText(b.maxMs));
     }
     if (b.lost > 0)
-        text += QStringLiteral("\n%1 of %2 lost").arg(b.lost).arg(b.sent);
+        text += QLatin1Char('\n') + tr("%1 of %2 lost").arg(b.lost).arg(b.sent);
     return text;
 }
 

@@ -66,26 +66,26 @@ uint64_t recordedEchoes(const std::vector<ResultRow>& rows)
 
 TimelineWindow::TimelineWindow(ResultsTable& table, QWidget* parent) : QMainWindow(parent, Qt::Window), m_table(table)
 {
-    setWindowTitle(QStringLiteral("Timeline"));
-    setAccessibleName(QStringLiteral("Timeline"));
+    setWindowTitle(tr("Timeline"));
+    setAccessibleName(tr("Timeline"));
     auto* body = new QWidget(this);
     setCentralWidget(body);
 
     m_hosts = new QComboBox(this);
-    m_hosts->setAccessibleName(QStringLiteral("Host"));
+    m_hosts->setAccessibleName(tr("Host"));
     m_hosts->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_ranges = new QComboBox(this);
-    m_ranges->setAccessibleName(QStringLiteral("Time range"));
-    for (const char* name : {"Last minute", "Last 10 minutes", "Last hour", "All"})
-        m_ranges->addItem(QString::fromLatin1(name));
-    auto* png = new QPushButton(QStringLiteral("Save &PNG..."), this);
-    auto* csv = new QPushButton(QStringLiteral("Export &CSV..."), this);
+    m_ranges->setAccessibleName(tr("Time range"));
+    for (const QString& name : {tr("Last minute"), tr("Last 10 minutes"), tr("Last hour"), tr("All")})
+        m_ranges->addItem(name);
+    auto* png = new QPushButton(tr("Save &PNG..."), this);
+    auto* csv = new QPushButton(tr("Export &CSV..."), this);
     m_chart = new TimelineChart(this);
 
     auto* controls = new QHBoxLayout;
-    auto* hostLabel = new QLabel(QStringLiteral("&Host:"), this);
+    auto* hostLabel = new QLabel(tr("&Host:"), this);
     hostLabel->setBuddy(m_hosts);
-    auto* rangeLabel = new QLabel(QStringLiteral("&Range:"), this);
+    auto* rangeLabel = new QLabel(tr("&Range:"), this);
     rangeLabel->setBuddy(m_ranges);
     controls->addWidget(hostLabel);
     controls->addWidget(m_hosts, 1);
@@ -94,14 +94,14 @@ TimelineWindow::TimelineWindow(ResultsTable& table, QWidget* parent) : QMainWind
     controls->addStretch();
     controls->addWidget(png);
     controls->addWidget(csv);
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setToolTip(QStringLiteral("Close the timeline (Esc, Ctrl+W)"));
+    auto* close = new QPushButton(tr("Close"), this);
+    close->setToolTip(tr("Close the timeline (Esc, Ctrl+W)"));
     controls->addWidget(close);
     auto* layout = new QVBoxLayout(body);
     layout->addLayout(controls);
     layout->addWidget(m_chart, 1);
 
-    m_hosts->addItem(QStringLiteral("Whole route"), -1);
+    m_hosts->addItem(tr("Whole route"), -1);
     connect(m_hosts, &QComboBox::activated, this, [this] {
         m_wantedRow = m_hosts->currentData().toInt();
         refresh();
@@ -157,7 +157,7 @@ void TimelineWindow::fillHostBox(const std::vector<ResultRow>& rows)
     if (polled != m_hostRows || m_hosts->count() != int(polled.size()) + 1) {
         m_hostRows = polled;
         m_hosts->clear();
-        m_hosts->addItem(QStringLiteral("Whole route"), -1);
+        m_hosts->addItem(tr("Whole route"), -1);
         for (size_t r : polled)
             m_hosts->addItem(rowLabel(rows[r]), int(r));
     }
@@ -226,7 +226,8 @@ QString TimelineWindow::pngCaption() const
                             .arg(std::abs(offset) % 60, 2, 10, QLatin1Char('0'));
     const QString toText = to.date() == from.date() ? to.toString(QStringLiteral("HH:mm:ss"))
                                                     : to.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return QStringLiteral("Round-trip times of %1, %2 to %3 (%4)")
+    //: The saved chart's caption: the host, the range's start, its end, the offset from UTC
+    return tr("Round-trip times of %1, %2 to %3 (%4)")
         .arg(m_hosts->currentText(), from.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), toText, utc);
 }
 
@@ -248,7 +249,7 @@ bool TimelineWindow::exportCsv(const QString& path) const
 
 void TimelineWindow::cannotWrite(const QString& path)
 {
-    QMessageBox box(QMessageBox::Warning, windowTitle(), QStringLiteral("Could not write %1.").arg(path),
+    QMessageBox box(QMessageBox::Warning, windowTitle(), tr("Could not write %1.").arg(path),
                     QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
@@ -256,16 +257,16 @@ void TimelineWindow::cannotWrite(const QString& path)
 
 void TimelineWindow::askSavePng()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save timeline as PNG"),
-                                                      QStringLiteral("timeline.png"), QStringLiteral("PNG images (*.png)"));
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save timeline as PNG"),
+                                                      QStringLiteral("timeline.png"), tr("PNG images (*.png)"));
     if (!path.isEmpty() && !savePng(path))
         cannotWrite(path);
 }
 
 void TimelineWindow::askExportCsv()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export timeline samples"),
-                                                      QStringLiteral("timeline.csv"), QStringLiteral("CSV files (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export timeline samples"),
+                                                      QStringLiteral("timeline.csv"), tr("CSV files (*.csv)"));
     if (!path.isEmpty() && !exportCsv(path))
         cannotWrite(path);
 }

@@ -33,8 +33,6 @@ constexpr auto kRestHung = std::chrono::seconds(10);
 constexpr uchar kNormal = 1;
 constexpr uchar kCritical = 2;
 
-QString tr(const char* text) { return QCoreApplication::translate("DesktopNotifier", text); }
-
 // The host as a sentence names it: "Atlantic (203.0.113.10)", or the address alone.
 QString hostText(const AlertNotice& notice)
 {
@@ -44,7 +42,7 @@ QString hostText(const AlertNotice& notice)
         return address;
     if (notice.address.isUnspecified())
         return name;
-    return tr("%1 (%2)").arg(name, address);
+    return QCoreApplication::translate("DesktopNotifier", "%1 (%2)").arg(name, address);
 }
 
 }  // namespace
@@ -54,19 +52,27 @@ std::string notificationBody(const AlertNotice& notice, bool markup)
     const QString host = hostText(notice);
     QString body;
     if (notice.kind == AlertKind::BadSpell) {
-        if (notice.change == AlertChange::Cleared)
-            body = notice.rules.slowMs > 0 ? tr("%1 answers again within %2 ms").arg(host).arg(notice.rules.slowMs)
-                                           : tr("%1 answers again").arg(host);
+        if (notice.change == AlertChange::Cleared && notice.rules.slowMs > 0)
+            body = QCoreApplication::translate("DesktopNotifier", "%1 answers again within %2 ms")
+                       .arg(host)
+                       .arg(notice.rules.slowMs);
+        else if (notice.change == AlertChange::Cleared)
+            body = QCoreApplication::translate("DesktopNotifier", "%1 answers again").arg(host);
         else if (notice.lost >= notice.count)
-            body = tr("%1 is losing probes: %2 in a row").arg(host).arg(notice.count);
+            body = QCoreApplication::translate("DesktopNotifier", "%1 is losing probes: %2 in a row")
+                       .arg(host)
+                       .arg(notice.count);
         else if (notice.lost == 0)
-            body = tr("%1 answers late: %2 probes in a row at %3 ms or later (up to %4 ms)")
+            body = QCoreApplication::translate("DesktopNotifier",
+                                               "%1 answers late: %2 probes in a row at %3 ms or later (up to %4 ms)")
                        .arg(host)
                        .arg(notice.count)
                        .arg(notice.rules.slowMs)
                        .arg(notice.worstMs);
         else
-            body = tr("%1 is losing probes or answering late: %2 in a row (%3 lost, answers up to %4 ms)")
+            body = QCoreApplication::translate(
+                       "DesktopNotifier",
+                       "%1 is losing probes or answering late: %2 in a row (%3 lost, answers up to %4 ms)")
                        .arg(host)
                        .arg(notice.count)
                        .arg(notice.lost)
@@ -74,9 +80,12 @@ std::string notificationBody(const AlertNotice& notice, bool markup)
     } else {
         const int percent = notice.count > 0 ? (notice.lost * 100 + notice.count / 2) / notice.count : 0;
         if (notice.change == AlertChange::Cleared)
-            body = tr("%1 loses few probes again: %2 of the last %3").arg(host).arg(notice.lost).arg(notice.count);
+            body = QCoreApplication::translate("DesktopNotifier", "%1 loses few probes again: %2 of the last %3")
+                       .arg(host)
+                       .arg(notice.lost)
+                       .arg(notice.count);
         else
-            body = tr("%1 is losing %2 % of its probes: %3 of the last %4")
+            body = QCoreApplication::translate("DesktopNotifier", "%1 is losing %2 % of its probes: %3 of the last %4")
                        .arg(host)
                        .arg(percent)
                        .arg(notice.lost)

@@ -5,6 +5,7 @@
 
 #include "shared/StringTable.h"
 #include "settings/OptionLimits.h"
+#include "shared/ui/TranslatedTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,7 +33,7 @@ struct UnitRect {
 struct FieldLayout {
     int controlId;
     OptionId option;
-    const char* label;
+    const char* label;          // translated (tr) where it is shown
     UnitRect field;
     int labelWidth;
     const char* tip = nullptr;  // the field's and its label's tooltip
@@ -40,14 +41,19 @@ struct FieldLayout {
 
 // In tab order.
 constexpr FieldLayout kFields[] = {
-    {optionsdlg::kMaxTimeout, OptionId::MaxTimeout, "Operation Timeout (ms)", {95, 10, 40, 12}, 85},
-    {optionsdlg::kPingPause, OptionId::PingPause, "Continuous ping delay (ms)", {95, 25, 40, 12}, 85,
-     "The pause after each polled host. Whatever it says, polling sends no host more than ten echoes "
-     "a second."},
-    {optionsdlg::kPingBuff, OptionId::PingBuff, "Ping buffer (in bytes)", {85, 45, 20, 12}, 72},
-    {optionsdlg::kTtl, OptionId::TTL, "Ping TTL", {85, 60, 20, 12}, 72},
-    {optionsdlg::kPingRetries, OptionId::PingRetries, "Traceroute ping retries", {85, 76, 20, 12}, 72},
-    {optionsdlg::kMaxHops, OptionId::MaxHops, "Traceroute max hops", {85, 90, 20, 12}, 72},
+    {optionsdlg::kMaxTimeout, OptionId::MaxTimeout,
+     QT_TRANSLATE_NOOP("tarvelin::OptionsDialog", "Operation Timeout (ms)"), {95, 10, 40, 12}, 85},
+    {optionsdlg::kPingPause, OptionId::PingPause,
+     QT_TRANSLATE_NOOP("tarvelin::OptionsDialog", "Continuous ping delay (ms)"), {95, 25, 40, 12}, 85,
+     QT_TRANSLATE_NOOP("tarvelin::OptionsDialog", "The pause after each polled host. Whatever it says, polling "
+                                                  "sends no host more than ten echoes a second.")},
+    {optionsdlg::kPingBuff, OptionId::PingBuff,
+     QT_TRANSLATE_NOOP("tarvelin::OptionsDialog", "Ping buffer (in bytes)"), {85, 45, 20, 12}, 72},
+    {optionsdlg::kTtl, OptionId::TTL, QT_TRANSLATE_NOOP("tarvelin::OptionsDialog", "Ping TTL"), {85, 60, 20, 12}, 72},
+    {optionsdlg::kPingRetries, OptionId::PingRetries,
+     QT_TRANSLATE_NOOP("tarvelin::OptionsDialog", "Traceroute ping retries"), {85, 76, 20, 12}, 72},
+    {optionsdlg::kMaxHops, OptionId::MaxHops,
+     QT_TRANSLATE_NOOP("tarvelin::OptionsDialog", "Traceroute max hops"), {85, 90, 20, 12}, 72},
 };
 constexpr int kLabelLeft = 5;
 constexpr UnitRect kReverseDnsRect{5, 110, 89, 10};
@@ -150,7 +156,7 @@ std::optional<uint32_t> parseNumberField(const QString& text)
 
 OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(mainWindow), m_options(options)
 {
-    setWindowTitle(QString::fromUtf8(text::kOptionsCaption.data(), static_cast<int>(text::kOptionsCaption.size())));
+    setWindowTitle(uiText(text::kOptionsCaption));
     // A caption with a system menu and a close box, and a fixed frame.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
@@ -172,24 +178,24 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(ma
         const QSize widest(edit->fontMetrics().horizontalAdvance(widestText) + 8, edit->sizeHint().height());
         units.fit(widest, f.field.w, f.field.h);
 
-        auto* label = new QLabel(QString::fromLatin1(f.label), this);
+        auto* label = new QLabel(tr(f.label), this);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setBuddy(edit);
         units.fit(QSize(label->sizeHint().width(), label->sizeHint().height()), f.labelWidth, f.field.h);
         if (f.tip != nullptr) {
-            edit->setToolTip(QString::fromLatin1(f.tip));
-            label->setToolTip(QString::fromLatin1(f.tip));
+            edit->setToolTip(tr(f.tip));
+            label->setToolTip(tr(f.tip));
         }
         labels.push_back(label);
         m_fields.push_back({f.option, edit});
     }
 
-    m_reverseDns = new QCheckBox(QStringLiteral("Reverse DNS Lookups"), this);
+    m_reverseDns = new QCheckBox(tr("Reverse DNS Lookups"), this);
     m_reverseDns->setProperty("controlId", optionsdlg::kReverseDns);
     m_reverseDns->setChecked(rec.miscFlags() == 0);
     units.fit(m_reverseDns->sizeHint(), kReverseDnsRect.w, kReverseDnsRect.h);
 
-    m_skipFirstHop = new QCheckBox(QStringLiteral("Skip first hop of Traceroute"), this);
+    m_skipFirstHop = new QCheckBox(tr("Skip first hop of Traceroute"), this);
     m_skipFirstHop->setProperty("controlId", optionsdlg::kSkipFirstHop);
     // Anything but 1 means the first hop is skipped; a 0 from the settings file too.
     m_skipFirstHop->setChecked(rec.skipFirst() != 1);
@@ -197,25 +203,25 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(ma
 
     m_addressFamily = new QComboBox(this);
     m_addressFamily->setProperty("controlId", optionsdlg::kAddressFamily);
-    m_addressFamily->addItem(QStringLiteral("Automatic"), 0);
-    m_addressFamily->addItem(QStringLiteral("IPv4 only"), 4);
-    m_addressFamily->addItem(QStringLiteral("IPv6 only"), 6);
+    m_addressFamily->addItem(tr("Automatic"), 0);
+    m_addressFamily->addItem(tr("IPv4 only"), 4);
+    m_addressFamily->addItem(tr("IPv6 only"), 6);
     m_addressFamily->setCurrentIndex(std::max(0, m_addressFamily->findData(int(rec.addressFamily()))));
     units.fit(m_addressFamily->sizeHint(), kAddressFamilyRect.w, kAddressFamilyRect.h);
-    m_addressFamilyLabel = new QLabel(QStringLiteral("&Addresses"), this);
+    m_addressFamilyLabel = new QLabel(tr("&Addresses"), this);
     m_addressFamilyLabel->setBuddy(m_addressFamily);
     units.fit(m_addressFamilyLabel->sizeHint(), kAddressFamilyLabelRect.w, kAddressFamilyLabelRect.h);
 
     m_probeKind = new QComboBox(this);
     m_probeKind->setProperty("controlId", optionsdlg::kProbeKind);
-    m_probeKind->addItem(QStringLiteral("ICMP echo"), int(ProbeProtocol::Icmp));
-    m_probeKind->addItem(QStringLiteral("UDP port"), int(ProbeProtocol::Udp));
-    m_probeKind->addItem(QStringLiteral("TCP port"), int(ProbeProtocol::Tcp));
+    m_probeKind->addItem(tr("ICMP echo"), int(ProbeProtocol::Icmp));
+    m_probeKind->addItem(tr("UDP port"), int(ProbeProtocol::Udp));
+    m_probeKind->addItem(tr("TCP port"), int(ProbeProtocol::Tcp));
     m_probeKind->setCurrentIndex(std::max(0, m_probeKind->findData(int(rec.probeKind().protocol))));
-    m_probeKind->setToolTip(QStringLiteral("ICMP echo, as ping does; or a UDP datagram or a TCP connection to the "
-                                           "port the game uses, for networks that treat echoes apart"));
+    m_probeKind->setToolTip(tr("ICMP echo, as ping does; or a UDP datagram or a TCP connection to the port the game "
+                               "uses, for networks that treat echoes apart"));
     units.fit(m_probeKind->sizeHint(), kProbeKindRect.w, kProbeKindRect.h);
-    m_probeKindLabel = new QLabel(QStringLiteral("Probe &with"), this);
+    m_probeKindLabel = new QLabel(tr("Probe &with"), this);
     m_probeKindLabel->setBuddy(m_probeKind);
     units.fit(m_probeKindLabel->sizeHint(), kProbeKindLabelRect.w, kProbeKindLabelRect.h);
     m_probePort = new QLineEdit(this);
@@ -225,7 +231,7 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(ma
     units.fit(QSize(m_probePort->fontMetrics().horizontalAdvance(QStringLiteral("65535")) + 8,
                     m_probePort->sizeHint().height()),
               kProbePortRect.w, kProbePortRect.h);
-    m_probePortLabel = new QLabel(QStringLiteral("P&ort"), this);
+    m_probePortLabel = new QLabel(tr("P&ort"), this);
     m_probePortLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_probePortLabel->setBuddy(m_probePort);
     units.fit(m_probePortLabel->sizeHint(), kProbePortLabelRect.w, kProbePortLabelRect.h);
@@ -240,16 +246,15 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(ma
 
     m_linkTestLength = new QComboBox(this);
     m_linkTestLength->setProperty("controlId", optionsdlg::kLinkTestLength);
-    m_linkTestLength->addItem(QStringLiteral("Quick"), 0);
-    m_linkTestLength->addItem(QStringLiteral("30 s"), 30);
-    m_linkTestLength->addItem(QStringLiteral("2 min"), 120);
-    m_linkTestLength->addItem(QStringLiteral("5 min"), 300);
+    m_linkTestLength->addItem(tr("Quick"), 0);
+    m_linkTestLength->addItem(tr("30 s"), 30);
+    m_linkTestLength->addItem(tr("2 min"), 120);
+    m_linkTestLength->addItem(tr("5 min"), 300);
     m_linkTestLength->setCurrentIndex(std::max(0, m_linkTestLength->findData(int(rec.linkTestSeconds()))));
-    m_linkTestLength->setToolTip(QStringLiteral("How long the Link Test's basic test runs: quick (thirty echoes), or ten "
-                                                "echoes a second for 30 seconds, 2 or 5 minutes, which shows lag that "
-                                                "comes and goes"));
+    m_linkTestLength->setToolTip(tr("How long the Link Test's basic test runs: quick (thirty echoes), or ten echoes "
+                                    "a second for 30 seconds, 2 or 5 minutes, which shows lag that comes and goes"));
     units.fit(m_linkTestLength->sizeHint(), kLinkTestLengthRect.w, kLinkTestLengthRect.h);
-    m_linkTestLengthLabel = new QLabel(QStringLiteral("&Link Test"), this);
+    m_linkTestLengthLabel = new QLabel(tr("&Link Test"), this);
     m_linkTestLengthLabel->setBuddy(m_linkTestLength);
     units.fit(m_linkTestLengthLabel->sizeHint(), kLinkTestLengthLabelRect.w, kLinkTestLengthLabelRect.h);
 
@@ -279,12 +284,12 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(ma
     m_alertNotify->setToolTip(tr("Show the alerts as the desktop's notifications"));
     units.fit(m_alertNotify->sizeHint(), kAlertNotifyRect.w, kAlertNotifyRect.h);
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok = new QPushButton(tr("OK"), this);
     m_ok->setProperty("controlId", optionsdlg::kOk);
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = new QPushButton(tr("Cancel"), this);
     m_cancel->setProperty("controlId", optionsdlg::kCancel);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -372,10 +377,10 @@ void OptionsDialog::accept()
             const FieldLayout& f = kFields[i];
             QString more;
             if (f.option == OptionId::MaxHops && range.min > 1)
-                more = QStringLiteral("The first hop is skipped, so a trace starts at hop %1.").arg(range.min);
+                more = tr("  The first hop is skipped, so a trace starts at hop %1.").arg(range.min);
             else if (f.option == OptionId::PingBuff)
-                more = QStringLiteral("No echo can carry more than %1 bytes.").arg(range.max);
-            refuse(m_fields[i].edit, QString::fromLatin1(f.label), range.min, range.max, more);
+                more = tr("  No echo can carry more than %1 bytes.").arg(range.max);
+            refuse(m_fields[i].edit, tr(f.label), range.min, range.max, more);
             return;  // nothing stored: the record never holds a mix of old and new settings
         }
         values.push_back(static_cast<uint16_t>(*v));
@@ -396,7 +401,7 @@ void OptionsDialog::accept()
         const std::optional<uint32_t> port = parseNumberField(m_probePort->text());
         if (!port || *port < 1 || *port > 65535) {
             QMessageBox box(QMessageBox::Warning, windowTitle(),
-                            QStringLiteral("A UDP or TCP probe needs the port the game uses: a number from 1 to 65535."),
+                            tr("A UDP or TCP probe needs the port the game uses: a number from 1 to 65535."),
                             QMessageBox::Ok, this);
             box.setTextFormat(Qt::PlainText);
             box.exec();
@@ -421,9 +426,9 @@ void OptionsDialog::accept()
 
 void OptionsDialog::refuse(QLineEdit* edit, const QString& what, uint32_t min, uint32_t max, const QString& more)
 {
-    QString message = QStringLiteral("%1 takes a number from %2 to %3.").arg(what).arg(min).arg(max);
-    if (!more.isEmpty())
-        message += QStringLiteral("  ") + more;
+    //: %1: the field's label, "Ping TTL"; %2 and %3: the smallest and the largest number
+    QString message = tr("%1 takes a number from %2 to %3.").arg(what).arg(min).arg(max);
+    message += more;
     QMessageBox box(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();

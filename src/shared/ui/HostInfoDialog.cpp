@@ -3,6 +3,7 @@
 
 #include "shared/StringTable.h"
 #include "shared/ui/DialogMetrics.h"
+#include "shared/ui/TranslatedTexts.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -19,8 +20,6 @@
 namespace tarvelin {
 
 namespace {
-
-QString fromText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The text area keeps the Enter key, so that it never presses the window's default button.
 class InfoText final : public QPlainTextEdit {
@@ -73,10 +72,10 @@ HostInfoDialog::HostInfoDialog(QWidget* owner, const QString& text, const QStrin
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
       m_text(new InfoText(this)),
-      m_copy(new QPushButton(fromText(text::kCopyToClipboard), this)),
-      m_close(new QPushButton(fromText(text::kClose), this))
+      m_copy(new QPushButton(uiText(text::kCopyToClipboard), this)),
+      m_close(new QPushButton(uiText(text::kClose), this))
 {
-    setWindowTitle(title.isEmpty() ? fromText(text::kHostInfoCaption) : title);
+    setWindowTitle(title.isEmpty() ? uiText(text::kHostInfoCaption) : title);
     QRect textRect = dialogRect(0, 5, 370, 220);
 
     m_text->setReadOnly(true);
