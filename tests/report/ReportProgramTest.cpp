@@ -457,6 +457,9 @@ TEST_F(ReportProgram, MonitorTellsALossBurstAndItsEndAndStopsAtSigterm)
         {{"--report", kGameHost, "--alert-ms", "100"}, "tarvelin: --alert-ms goes with --monitor\n"},
         {{"--monitor", kGameHost, "--alert-loss", "101"}, "tarvelin: --alert-loss wants a percentage from 0 to 100, not '101'\n"},
         {{"--report", kGameHost, "--no-notify"}, "tarvelin: --no-notify goes with --monitor\n"},
+        {{"--report", kGameHost, "--listen", "9100"}, "tarvelin: --listen goes with --monitor\n"},
+        {{"--monitor", kGameHost, "--listen", "127.0.0.1:99999"},
+         "tarvelin: --listen wants a port from 0 to 65535, not '99999'\n"},
         {{"--monitor", kGameHost, "--report", kGameHost}, "tarvelin: --monitor does not go with --report or --link-test\n"},
         {{"--monitor", " "}, "tarvelin: --monitor needs a host\n"},
     };

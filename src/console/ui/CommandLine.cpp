@@ -9,6 +9,7 @@
 #include "console/RouteReport.h"
 #include "console/WindowArguments.h"
 #include "monitor/AlertSink.h"
+#include "monitor/MetricsEndpoint.h"
 #include "monitor/ui/DesktopNotifier.h"
 #include "probes/EchoSocket.h"
 #include "probes/OwnerLookup.h"
@@ -302,16 +303,19 @@ std::string parserError(const QCommandLineParser& parser, const QStringList& arg
 
 // What the monitor's alerts go by and to: their rules, what the user calls each host (a game
 // server's name) and whether the desktop's notifications hear of them beside standard error.
-struct MonitorAlerts {
+// What the monitor does with its records besides its report: the alerts (standard error and the
+// desktop) and the metrics feed.
+struct MonitorOutputs {
     AlertRules rules;
-    std::map<std::string, std::string> names;
+    std::map<std::string, std::string> names;  // host -> what the user calls it
     bool desktop = true;
+    std::unique_ptr<MetricsEndpoint> metrics;  // --listen: serving already
 };
 
 // Runs the monitor until Ctrl-C or SIGTERM, then prints the report of every host. explain turns a
 // host's error into the line to print (index of the host, the error, whether its name did not
 // resolve).
-int runMonitorMode(const MonitorRequest& request, const MonitorAlerts& alerting, ReportFormat format, bool mask,
+int runMonitorMode(const MonitorRequest& request, const MonitorOutputs& alerting, ReportFormat format, bool mask,
                    const EngineSeams& seams,
                    const std::function<std::string(size_t, const std::string&, bool)>& explain)
 {
@@ -338,7 +342,9 @@ int runMonitorMode(const MonitorRequest& request, const MonitorAlerts& alerting,
             while (!stop.stop_requested())
                 print(std::chrono::milliseconds(100));
         });
-        const std::vector<ProbeSink*> sinks{&alerts};
+        std::vector<ProbeSink*> sinks{&alerts};
+        if (alerting.metrics)
+            sinks.push_back(alerting.metrics.get());
         reports = runMonitor(request, sinks, g_stop, [&](const std::string& text) { progress.show(text); }, seams);
         // Nobody watches any more: what is raised is withdrawn from the desktop.
         alerts.end(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -420,6 +426,11 @@ int runCommandLineMode(int argc, char** argv)
                                             QStringLiteral("Tell the alerts on standard error only, not also as "
                                                            "desktop notifications. The monitor also takes --interval, "
                                                            "--format, --mask and the probe settings."));
+    const QCommandLineOption listenOption(QStringLiteral("listen"),
+                                          QStringLiteral("Serve the monitor's figures for Prometheus at "
+                                                         "http://<address>/metrics: ADDR:PORT, or PORT alone for "
+                                                         "127.0.0.1 (0.0.0.0:PORT to be reached from other machines)."),
+                                          QStringLiteral("address"));
     const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
                                         QStringLiteral("Show this help."));
     const QCommandLineOption versionOption(QStringList{QStringLiteral("v"), QStringLiteral("version")},
@@ -476,7 +487,7 @@ int runCommandLineMode(int argc, char** argv)
     const std::vector<std::pair<std::string, std::vector<QCommandLineOption>>> groups = {
         {"Modes", {reportOption, linkTestOption, monitorOption, helpOption, versionOption}},
         {"Report options", {formatOption, countOption, intervalOption, maskOption}},
-        {"Monitor options", {alertOption, alertLossOption, noNotifyOption}},
+        {"Monitor options", {alertOption, alertLossOption, noNotifyOption, listenOption}},
         {"Probe settings of the report (over the settings file's, for this run only)",
          {probeOption, maxHopsOption, numericOption, timeoutOption, firstHopOption}},
         {"Link Test options", {extendedOption, durationOption}},
@@ -527,7 +538,7 @@ int runCommandLineMode(int argc, char** argv)
         return usageError("--duration goes with --link-test");
     if (monitor && parser.isSet(countOption))
         return usageError("--count goes with --report (the monitor polls until it is stopped)");
-    for (const QCommandLineOption* option : {&alertOption, &alertLossOption, &noNotifyOption})
+    for (const QCommandLineOption* option : {&alertOption, &alertLossOption, &noNotifyOption, &listenOption})
         if (!monitor && parser.isSet(*option))
             return usageError("--" + option->names().first().toStdString() + " goes with --monitor");
     if (linkTest)
@@ -670,8 +681,21 @@ int runCommandLineMode(int argc, char** argv)
             alertValueOf(alertLossOption, AlertField::LossPercent, "a percentage", alertError);
         if (!alertError.empty())
             return usageError(alertError);
-        MonitorAlerts alerts;
+        MonitorOutputs alerts;
         alerts.rules = rules;
+        if (parser.isSet(listenOption)) {
+            std::string error;
+            const std::optional<ListenAddress> listen = parseListenAddress(parser.value(listenOption).trimmed().toStdString(), error);
+            if (!listen)
+                return usageError(error);
+            alerts.metrics = MetricsEndpoint::start(*listen, error);
+            if (!alerts.metrics) {
+                printError(error);
+                return exitcode::kCannotProbe;
+            }
+            // The address as bound: with port 0 the only place the port is told.
+            printError("metrics at http://" + alerts.metrics->address().text() + "/metrics");
+        }
         alerts.desktop = settings->options.alertNotify() && !parser.isSet(noNotifyOption);
         MonitorRequest watch;
         for (const std::string& host : targets) {
