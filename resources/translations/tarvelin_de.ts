@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>DesktopNotifier</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 answers again within %2 ms</source>
+        <translation>%1 antwortet wieder innerhalb von %2 ms</translation>
+    </message>
+    <message>
+        <source>%1 answers again</source>
+        <translation>%1 antwortet wieder</translation>
+    </message>
+    <message>
+        <source>%1 is losing probes: %2 in a row</source>
+        <translation>%1 verliert Tests: %2 in Folge</translation>
+    </message>
+    <message>
+        <source>%1 answers late: %2 probes in a row at %3 ms or later (up to %4 ms)</source>
+        <translation>%1 antwortet spät: %2 Tests in Folge nach %3 ms oder später (bis %4 ms)</translation>
+    </message>
+    <message>
+        <source>%1 is losing probes or answering late: %2 in a row (%3 lost, answers up to %4 ms)</source>
+        <translation>%1 verliert Tests oder antwortet spät: %2 in Folge (%3 verloren, Antworten bis %4 ms)</translation>
+    </message>
+    <message>
+        <source>%1 loses few probes again: %2 of the last %3</source>
+        <translation>%1 verliert wieder wenige Tests: %2 der letzten %3</translation>
+    </message>
+    <message>
+        <source>%1 is losing %2 % of its probes: %3 of the last %4</source>
+        <translation>%1 verliert %2 % seiner Tests: %3 der letzten %4</translation>
+    </message>
+</context>
+<context>
     <name>Diagnosis</name>
     <message>
         <source>the server</source>
@@ -1116,6 +1151,62 @@ Stopp</translation>
     <message>
         <source>  No echo can carry more than %1 bytes.</source>
         <translation>  Kein Echo kann mehr als %1 Bytes tragen.</translation>
+    </message>
+    <message>
+        <source>&amp;Slow answer (ms)</source>
+        <translation>&amp;Spät ab (ms)</translation>
+    </message>
+    <message>
+        <source>An answer this late or later counts as a bad probe, as a lost one does; 0: only lost probes are bad</source>
+        <translation>Eine so späte oder spätere Antwort zählt wie eine verlorene als schlechter Test; 0: nur verlorene Tests sind schlecht</translation>
+    </message>
+    <message>
+        <source>&amp;Bad probes to alert</source>
+        <translation>&amp;Warnung nach</translation>
+    </message>
+    <message>
+        <source>Bad probes of the host in a row that raise an alert</source>
+        <translation>Schlechte Tests des Hosts in Folge, die eine Warnung auslösen</translation>
+    </message>
+    <message>
+        <source>&amp;Good probes to clear</source>
+        <translation>&amp;Entwarnung nach</translation>
+    </message>
+    <message>
+        <source>Good probes in a row that clear it, so that one good answer in a bad spell does not</source>
+        <translation>Gute Tests in Folge, die sie aufheben, damit eine einzelne gute Antwort in einer schlechten Phase es nicht tut</translation>
+    </message>
+    <message>
+        <source>Loss al&amp;ert (%)</source>
+        <translation>Verl&amp;ust ab (%)</translation>
+    </message>
+    <message>
+        <source>The share of the last probes lost here and there that raises the loss alert; it clears at half of it. 0: no loss alert</source>
+        <translation>Der Anteil der hier und da verlorenen unter den letzten Tests, der die Verlust-Warnung auslöst; sie endet bei der Hälfte davon. 0: keine Verlust-Warnung</translation>
+    </message>
+    <message>
+        <source>O&amp;f the last probes</source>
+        <translation>&amp;Von den letzten</translation>
+    </message>
+    <message>
+        <source>How many of the last probes the loss alert looks at</source>
+        <translation>Wie viele der letzten Tests die Verlust-Warnung betrachtet</translation>
+    </message>
+    <message>
+        <source>Alerts</source>
+        <translation>Warnungen</translation>
+    </message>
+    <message>
+        <source>While polling, when the host itself starts and stops losing probes or answering slowly; the monitor reads the same rules</source>
+        <translation>Beim Dauerping: wann der Host selbst beginnt und aufhört, Tests zu verlieren oder langsam zu antworten; der Monitor liest dieselben Regeln</translation>
+    </message>
+    <message>
+        <source>Desktop &amp;notifications</source>
+        <translation>&amp;Benachrichtigungen</translation>
+    </message>
+    <message>
+        <source>Show the alerts as the desktop&apos;s notifications</source>
+        <translation>Die Warnungen als Benachrichtigungen des Desktops zeigen</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es_ES">
 <context>
+    <name>DesktopNotifier</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 answers again within %2 ms</source>
+        <translation>%1 vuelve a responder en menos de %2 ms</translation>
+    </message>
+    <message>
+        <source>%1 answers again</source>
+        <translation>%1 vuelve a responder</translation>
+    </message>
+    <message>
+        <source>%1 is losing probes: %2 in a row</source>
+        <translation>%1 está perdiendo sondeos: %2 seguidos</translation>
+    </message>
+    <message>
+        <source>%1 answers late: %2 probes in a row at %3 ms or later (up to %4 ms)</source>
+        <translation>%1 responde tarde: %2 sondeos seguidos a %3 ms o más (hasta %4 ms)</translation>
+    </message>
+    <message>
+        <source>%1 is losing probes or answering late: %2 in a row (%3 lost, answers up to %4 ms)</source>
+        <translation>%1 está perdiendo sondeos o respondiendo tarde: %2 seguidos (%3 perdidos, respuestas de hasta %4 ms)</translation>
+    </message>
+    <message>
+        <source>%1 loses few probes again: %2 of the last %3</source>
+        <translation>%1 vuelve a perder pocos sondeos: %2 de los últimos %3</translation>
+    </message>
+    <message>
+        <source>%1 is losing %2 % of its probes: %3 of the last %4</source>
+        <translation>%1 está perdiendo el %2 % de sus sondeos: %3 de los últimos %4</translation>
+    </message>
+</context>
+<context>
     <name>Diagnosis</name>
     <message>
         <source>the server</source>
@@ -1116,6 +1151,62 @@ sondeo</translation>
     <message>
         <source>  No echo can carry more than %1 bytes.</source>
         <translation>  Ningún eco puede llevar más de %1 bytes.</translation>
+    </message>
+    <message>
+        <source>&amp;Slow answer (ms)</source>
+        <translation>&amp;Lenta desde (ms)</translation>
+    </message>
+    <message>
+        <source>An answer this late or later counts as a bad probe, as a lost one does; 0: only lost probes are bad</source>
+        <translation>Una respuesta así de tardía o más cuenta como sondeo malo, igual que uno perdido; 0: solo los sondeos perdidos son malos</translation>
+    </message>
+    <message>
+        <source>&amp;Bad probes to alert</source>
+        <translation>Alertar &amp;tras</translation>
+    </message>
+    <message>
+        <source>Bad probes of the host in a row that raise an alert</source>
+        <translation>Sondeos malos del host seguidos que disparan una alerta</translation>
+    </message>
+    <message>
+        <source>&amp;Good probes to clear</source>
+        <translation>&amp;Anular tras</translation>
+    </message>
+    <message>
+        <source>Good probes in a row that clear it, so that one good answer in a bad spell does not</source>
+        <translation>Sondeos buenos seguidos que la anulan, para que no lo haga una sola respuesta buena en una mala racha</translation>
+    </message>
+    <message>
+        <source>Loss al&amp;ert (%)</source>
+        <translation>&amp;Pérdida desde (%)</translation>
+    </message>
+    <message>
+        <source>The share of the last probes lost here and there that raises the loss alert; it clears at half of it. 0: no loss alert</source>
+        <translation>La parte de los últimos sondeos perdidos aquí y allá que dispara la alerta de pérdida; se anula a la mitad. 0: sin alerta de pérdida</translation>
+    </message>
+    <message>
+        <source>O&amp;f the last probes</source>
+        <translation>De los últi&amp;mos</translation>
+    </message>
+    <message>
+        <source>How many of the last probes the loss alert looks at</source>
+        <translation>Cuántos de los últimos sondeos mira la alerta de pérdida</translation>
+    </message>
+    <message>
+        <source>Alerts</source>
+        <translation>Alertas</translation>
+    </message>
+    <message>
+        <source>While polling, when the host itself starts and stops losing probes or answering slowly; the monitor reads the same rules</source>
+        <translation>Durante el sondeo: cuándo el propio host empieza y deja de perder sondeos o de responder despacio; el monitor lee las mismas reglas</translation>
+    </message>
+    <message>
+        <source>Desktop &amp;notifications</source>
+        <translation>&amp;Notificaciones</translation>
+    </message>
+    <message>
+        <source>Show the alerts as the desktop&apos;s notifications</source>
+        <translation>Mostrar las alertas como notificaciones del escritorio</translation>
     </message>
 </context>
 <context>

@@ -9,12 +9,20 @@
 #include "shared/StatusCodes.h"
 #include "shared/StringTable.h"
 
+#include <chrono>
+
 namespace tarvelin {
 
 namespace {
 
 // The buttons a trace disables while it runs, and enables again when it ends.
 constexpr int kHeldDuringTrace[] = {cmd::kPing, cmd::kWhois, cmd::kPoll, cmd::kDnsLookup, cmd::kLinkTest};
+
+int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 }  // namespace
 
@@ -75,9 +83,10 @@ private:
 };
 
 WindowPresenter::WindowPresenter(Engine& engine, WindowState& state, Options& options, LinkTestDialogs& dialogs,
-                                 WhoisTarget whoisTarget, const TextCatalog& texts)
+                                 WhoisTarget whoisTarget, const TextCatalog& texts, AlertNotifier* alerts)
     : m_engine(engine), m_state(state), m_options(options), m_dialogs(dialogs),
-      m_whoisTarget(std::move(whoisTarget)), m_texts(texts), m_answers(std::make_unique<Answers>(dialogs, texts))
+      m_whoisTarget(std::move(whoisTarget)), m_texts(texts), m_answers(std::make_unique<Answers>(dialogs, texts)),
+      m_alertNotifier(alerts)
 {
     m_engine.addListener(*this);
 }
@@ -87,6 +96,9 @@ WindowPresenter::~WindowPresenter()
     // Nothing may run that could still tell this presenter of itself.
     m_engine.shutdown();
     m_engine.removeListener(*this);
+    // Nobody watches any more: what is raised is withdrawn from the desktop.
+    if (m_alertSink)
+        m_alertSink->end(nowMs());
 }
 
 void WindowPresenter::setCommandEndedListener(std::function<void()> listener)
@@ -120,6 +132,7 @@ OperationId WindowPresenter::ping()
         m_engine.clearResults();
         return 0;
     }
+    namedList();
     return m_engine.ping(host, m_options.probeSettings());
 }
 
@@ -149,6 +162,7 @@ OperationId WindowPresenter::traceroute()
         m_engine.clearResults();
         return 0;
     }
+    namedList();
     return m_engine.trace(host, m_options.probeSettings());
 }
 
@@ -160,6 +174,7 @@ OperationId WindowPresenter::togglePolling()
     }
     PollRequest request;
     request.settings = m_options.probeSettings();
+    armAlerts();
     return m_engine.poll(request);
 }
 
@@ -173,6 +188,7 @@ OperationId WindowPresenter::toggleRowPolling(int row)
     request.settings = m_options.probeSettings();
     request.firstRow = row;
     request.lastRow = row;
+    armAlerts();
     return m_engine.poll(request);
 }
 
@@ -229,6 +245,7 @@ OperationId WindowPresenter::linkTest()
     // The server is preselected at the next start.
     if (const std::string tested = cutText(m_state.hostBoxText()); !tested.empty())
         m_options.setLastServer(tested);
+    namedList();
     LinkTestRequest request;
     request.host = takeHost();
     request.settings = linkTestProbeSettings(m_options.probeSettings().family);
@@ -246,8 +263,20 @@ void WindowPresenter::onEngineEvent(const EngineEvent& event)
 {
     if (const auto* e = std::get_if<StatusEvent>(&event)) {
         showStatus(*e);
+    } else if (const auto* e = std::get_if<ProbeEvent>(&event)) {
+        probed(*e);
+    } else if (const auto* e = std::get_if<HopEvent>(&event)) {
+        // Status 0: the host itself answered the trace.
+        if (e->hop.status == kStatusSuccess) {
+            const std::lock_guard lock(m_mutex);
+            m_tracedHost = e->hop.address;
+            m_hostRows.clear();
+        }
     } else if (const auto* e = std::get_if<RowsEvent>(&event)) {
-        (void)e;
+        if (e->change.kind == TableChange::Kind::Reset) {
+            const std::lock_guard lock(m_mutex);
+            m_hostRows.clear();  // row indexes may name other rows now
+        }
         m_state.touch();  // the list repaints with the window's next frame
     } else if (const auto* e = std::get_if<ProgressEvent>(&event)) {
         bool ours = false;
@@ -269,6 +298,49 @@ void WindowPresenter::onEngineEvent(const EngineEvent& event)
         const std::lock_guard lock(m_mutex);
         m_whoisOutcomes[e->op] = *e;
     }
+}
+
+void WindowPresenter::namedList()
+{
+    const std::string name = hostLabel(cutText(m_state.hostBoxText()));
+    const std::lock_guard lock(m_mutex);
+    m_listName = name;
+}
+
+void WindowPresenter::armAlerts()
+{
+    const bool on = m_alertNotifier != nullptr && m_options.alertNotify();
+    const AlertRules rules = m_options.alertRules();
+    const std::lock_guard lock(m_mutex);
+    m_nextPollAlerts = on ? std::optional<AlertRules>(rules) : std::nullopt;
+}
+
+void WindowPresenter::probed(const ProbeEvent& event)
+{
+    std::shared_ptr<AlertSink> sink;
+    std::optional<bool> host;
+    std::string name;
+    std::optional<IpAddress> traced;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (event.op != m_alertPoll || !m_alertSink)
+            return;
+        sink = m_alertSink;
+        name = m_listName;
+        traced = m_tracedHost;
+        if (const auto it = m_hostRows.find(event.row); it != m_hostRows.end())
+            host = it->second;
+    }
+    if (!host) {
+        // A Ping row is its host; of a route, the hop the trace found the host at. The row is
+        // read once, outside the lock (the table has its own).
+        const std::optional<ResultRow> row = m_engine.results().row(event.row);
+        host = row && row->address == event.address &&
+               (row->kind == RowKind::Ping || (row->kind == RowKind::Hop && traced && row->address == *traced));
+        const std::lock_guard lock(m_mutex);
+        m_hostRows[event.row] = *host;
+    }
+    sink->onProbe(ProbeRecord{name, event.hop, event.address, *host, event.sentMs, event.roundTripMicros, event.probe});
 }
 
 void WindowPresenter::showStatus(const StatusEvent& event)
@@ -311,6 +383,12 @@ void WindowPresenter::started(const StartedEvent& event)
         return;
     }
     case OperationKind::Trace:
+        {
+            // A new route: its host is known once it answers.
+            const std::lock_guard lock(m_mutex);
+            m_tracedHost.reset();
+            m_hostRows.clear();
+        }
         if (event.parent == 0) {
             {
                 const std::lock_guard lock(m_mutex);
@@ -332,6 +410,12 @@ void WindowPresenter::started(const StartedEvent& event)
         const std::lock_guard lock(m_mutex);
         m_poll = event.op;
         m_state.setButtonImage(cmd::kPoll, image::kStopPoll);
+        // The user's own poll watches the host; the Link Test's rounds do not.
+        if (event.parent == 0 && m_nextPollAlerts && m_alertNotifier) {
+            m_alertPoll = event.op;
+            m_alertSink = std::make_shared<AlertSink>(*m_nextPollAlerts, *m_alertNotifier);
+        }
+        m_nextPollAlerts.reset();
         return;
     }
     case OperationKind::LinkTest: {
@@ -408,11 +492,21 @@ void WindowPresenter::ended(const EndedEvent& event)
         return;
     }
     case OperationKind::Poll: {
-        const std::lock_guard lock(m_mutex);
-        if (event.op != m_poll)
-            return;
-        m_poll = 0;
-        m_state.setButtonImage(cmd::kPoll, image::kPoll);
+        std::shared_ptr<AlertSink> watched;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (event.op == m_alertPoll) {
+                watched = std::move(m_alertSink);
+                m_alertPoll = 0;
+            }
+            if (event.op == m_poll) {
+                m_poll = 0;
+                m_state.setButtonImage(cmd::kPoll, image::kPoll);
+            }
+        }
+        // Polling stopped: nothing is known of the host any more.
+        if (watched)
+            watched->end(nowMs());
         return;
     }
     case OperationKind::LinkTest: {

@@ -1,12 +1,15 @@
 // WindowPresenter: the window as a client of the engine, without widgets. Commands (from the
 // menus, the toolbar and the row menu) become engine operations with the user's settings; the
 // engine's events become the window's state: status texts, button states and images, the
-// progress bar, the Link Test's boxes. The widgets (MainWindow) only show that state.
+// progress bar, the Link Test's boxes. The widgets (MainWindow) only show that state. While the
+// user polls, the host itself (a Ping row, or the traced host) is watched as the monitor watches
+// it, and its alerts go to the desktop's notifications.
 #pragma once
 
 #include "app/LinkTestDialogs.h"
 #include "app/WindowState.h"
 #include "engine/Engine.h"
+#include "monitor/AlertSink.h"
 #include "shared/Options.h"
 #include "shared/TextCatalog.h"
 
@@ -24,9 +27,12 @@ namespace tarvelin {
 class WindowPresenter final : public EngineListener {
 public:
     // options: the user's settings, which every command reads when it starts; texts: the language
-    // of the status texts and the Link Test's boxes (called on the engine's threads too).
+    // of the status texts and the Link Test's boxes (called on the engine's threads too). alerts:
+    // who hears of the polled host's alerts (the desktop's notifications), told on the poll's
+    // thread; none: no alerts. It must outlive the presenter.
     WindowPresenter(Engine& engine, WindowState& state, Options& options, LinkTestDialogs& dialogs,
-                    WhoisTarget whoisTarget, const TextCatalog& texts = englishTexts());
+                    WhoisTarget whoisTarget, const TextCatalog& texts = englishTexts(),
+                    AlertNotifier* alerts = nullptr);
     ~WindowPresenter() override;
     WindowPresenter(const WindowPresenter&) = delete;
     WindowPresenter& operator=(const WindowPresenter&) = delete;
@@ -74,6 +80,12 @@ private:
     void started(const StartedEvent& event);
     void ended(const EndedEvent& event);
     void showStatus(const StatusEvent& event);
+    // A poll probe: fed to the alerts when it went to the host itself.
+    void probed(const ProbeEvent& event);
+    // The alerts' rules of the next poll the user starts (none: no alerts), taken by its start.
+    void armAlerts();
+    // The list now shows this host's Ping or route: the alerts call it so.
+    void namedList();
     // The host box's text as a command takes it: moved to the top of the list; empty when the
     // box is empty.
     std::string takeHost();
@@ -97,6 +109,15 @@ private:
     std::map<OperationId, WhoisReplyEvent> m_whoisOutcomes;
     std::map<OperationId, std::function<void(const std::string&)>> m_whoisStatus;
     std::function<void()> m_commandEnded;
+
+    // The alerts, guarded by m_mutex.
+    AlertNotifier* m_alertNotifier;
+    std::optional<AlertRules> m_nextPollAlerts;  // for the user's poll about to start
+    OperationId m_alertPoll = 0;                 // the poll whose host is watched
+    std::shared_ptr<AlertSink> m_alertSink;      // its alerts
+    std::string m_listName;                      // the host the list was made for, as the user named it
+    std::optional<IpAddress> m_tracedHost;       // the last trace's host, once it answered
+    std::map<size_t, bool> m_hostRows;           // rows known to be (or not be) the host itself
 };
 
 }  // namespace tarvelin

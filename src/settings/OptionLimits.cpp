@@ -25,6 +25,22 @@ ValueRange acceptedRange(OptionId id, uint16_t firstHop)
     }
 }
 
+ValueRange acceptedRange(AlertField field)
+{
+    switch (field) {
+    case AlertField::SlowMs:
+        return {0, 60000};  // 0: answers are never too late, only losses count
+    case AlertField::BadInARow:
+    case AlertField::GoodInARow:
+        return {1, 100};
+    case AlertField::LossPercent:
+        return {0, 100};    // 0: no loss alert
+    case AlertField::LossWindow:
+        return {10, 3600};  // fewer probes make too coarse a share; 3600 is an hour at one a second
+    }
+    return {0, 0};
+}
+
 void sanitizeLoadedOptions(Options& record)
 {
     auto reset = [&](OptionId id) { record.set(id, Options::defaultValue(id)); };

@@ -2,6 +2,7 @@
 // loaded settings file whose values would make every probe fail.
 #pragma once
 
+#include "shared/AlertRules.h"
 #include "shared/Options.h"
 
 #include <cstdint>
@@ -20,6 +21,10 @@ inline constexpr uint32_t kHighestHop = 255;
 // The accepted values of MaxTimeout, PingPause, PingBuff, TTL, PingRetries or MaxHops; firstHop
 // is the TTL the traceroute starts with (SkipFirst), below which max hops would probe nothing.
 ValueRange acceptedRange(OptionId id, uint16_t firstHop);
+
+// The accepted values of an alert rule, in the settings file, the Options dialog and on the
+// command line alike. A value outside them in the settings file is read as the default.
+ValueRange acceptedRange(AlertField field);
 
 // A settings file keeps its own rules (numbers modulo 65536), but a value with which no probe
 // can succeed goes back to its default: a time-out of 0, a TTL whose low byte is 0, a ping

@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include <pwd.h>
@@ -106,6 +107,8 @@ struct Snapshot {
     ProbeKind probe;                 // what the probes send
     std::string lastServer;          // the last Link Test's server; empty: none
     uint16_t linkTestSeconds = 0;    // the basic test's length; 0 the quick test
+    AlertRules alertRules;           // the monitor's alerts
+    bool alertNotify = true;         // and whether they go to the desktop's notifications
 };
 
 // The Options section's key of the address family setting, beside the thirteen words. It is
@@ -118,6 +121,47 @@ constexpr std::string_view kLastServerKey = "LastServer";
 // The basic test's length in seconds: there only for a longer test (30, 120 or 300).
 constexpr std::string_view kLinkTestSecondsKey = "LinkTestSeconds";
 bool longerTestSeconds(uint16_t seconds) { return seconds == 30 || seconds == 120 || seconds == 300; }
+
+// The alerts' rules, each there only when it is not the default, as the keys above.
+std::string_view alertKey(AlertField field)
+{
+    switch (field) {
+    case AlertField::SlowMs:
+        return "AlertMs";
+    case AlertField::BadInARow:
+        return "AlertBadInARow";
+    case AlertField::GoodInARow:
+        return "AlertGoodInARow";
+    case AlertField::LossPercent:
+        return "AlertLossPercent";
+    case AlertField::LossWindow:
+        return "AlertLossWindow";
+    }
+    return {};
+}
+// "0" when the alerts stay off the desktop's notifications; absent when they go there.
+constexpr std::string_view kAlertNotifyKey = "AlertNotify";
+
+// A number of the newer keys, read strictly: blanks around the digits, nothing else. These keys
+// were never words of the record, and a typo must not turn a threshold off (as 0 would).
+std::optional<uint32_t> strictNumber(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+        ++i;
+    size_t end = s.size();
+    while (end > i && (s[end - 1] == ' ' || s[end - 1] == '\t'))
+        --end;
+    if (i == end || end - i > 9)
+        return std::nullopt;
+    uint32_t v = 0;
+    for (; i < end; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return std::nullopt;
+        v = v * 10u + static_cast<uint32_t>(s[i] - '0');
+    }
+    return v;
+}
 
 Snapshot takeSnapshot(SettingsWindow& window, const Options& rec)
 {
@@ -149,6 +193,8 @@ Snapshot takeSnapshot(SettingsWindow& window, const Options& rec)
     s.probe = rec.probeKind();
     s.lastServer = rec.lastServer();
     s.linkTestSeconds = rec.linkTestSeconds();
+    s.alertRules = rec.alertRules();
+    s.alertNotify = rec.alertNotify();
 
     for (int i = 0; i < kColumnCount; ++i) {
         uint16_t column = word(window.columnWidth(i));
@@ -193,6 +239,18 @@ void writeSnapshot(IniFile& ini, const Snapshot& s)
         ini.setValue(opts, std::string(kLinkTestSecondsKey), std::to_string(s.linkTestSeconds));
     else
         ini.removeValue(opts, std::string(kLinkTestSecondsKey));
+    const AlertRules defaults;
+    for (const AlertField field : kAlertFields) {
+        const uint32_t value = alertValue(s.alertRules, field);
+        if (value != alertValue(defaults, field))
+            ini.setValue(opts, std::string(alertKey(field)), std::to_string(value));
+        else
+            ini.removeValue(opts, std::string(alertKey(field)));
+    }
+    if (!s.alertNotify)
+        ini.setValue(opts, std::string(kAlertNotifyKey), "0");
+    else
+        ini.removeValue(opts, std::string(kAlertNotifyKey));
 
     const std::string cols = sectionName(sid::kSectionColumns);
     for (int i = 0; i < kColumnCount; ++i)
@@ -335,6 +393,19 @@ void loadSettings(SettingsWindow& window, Options& rec, const std::string& path)
     // Any other length is the quick test.
     const uint16_t seconds = profileWord(ini.value(opts, std::string(kLinkTestSecondsKey)));
     rec.setLinkTestSeconds(longerTestSeconds(seconds) ? seconds : 0);
+    // A rule that is no number in its range is the default.
+    AlertRules rules = rec.alertRules();
+    for (const AlertField field : kAlertFields) {
+        const std::string text = ini.value(opts, std::string(alertKey(field)));
+        if (text.empty())
+            continue;
+        const std::optional<uint32_t> v = strictNumber(text);
+        const ValueRange range = acceptedRange(field);
+        setAlertValue(rules, field, v && *v >= range.min && *v <= range.max ? *v : alertValue(AlertRules{}, field));
+    }
+    rec.setAlertRules(rules);
+    if (const std::string text = ini.value(opts, std::string(kAlertNotifyKey)); !text.empty())
+        rec.setAlertNotify(strictNumber(text).value_or(1) != 0);
     auto readValue = [&](OptionId id) { return read[static_cast<size_t>(id)]; };
 
     const DialogBase base = window.dialogBase();

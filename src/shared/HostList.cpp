@@ -63,6 +63,15 @@ std::string readHostBox(std::string_view text)
     return cutText(text.substr(start, end - start));
 }
 
+std::string hostLabel(std::string_view text)
+{
+    std::string label = cutText(text.substr(0, std::min(text.find('('), text.size())));
+    const size_t first = label.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return readHostBox(text);
+    return label.substr(first, label.find_last_not_of(' ') - first + 1);
+}
+
 void rememberHost(std::vector<HostEntry>& entries, std::string_view text)
 {
     uint32_t tag = 0;

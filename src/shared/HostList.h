@@ -36,6 +36,10 @@ struct HostEntry {
 // empty.
 std::string readHostBox(std::string_view text);
 
+// What a HostBox text calls its host in a sentence: a game server entry's label (the text before
+// its "(", "Atlantic"), else the host (readHostBox).
+std::string hostLabel(std::string_view text);
+
 // Moves text to the top of the list. An entry that equals it without regard to ASCII letter
 // case is removed first and its tag goes to the new top entry; otherwise the tag is 0.
 void rememberHost(std::vector<HostEntry>& entries, std::string_view text);

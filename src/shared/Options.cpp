@@ -27,6 +27,8 @@ void Options::resetToDefaults()
     m_values = kDefaults;
     m_addressFamily = 0;
     m_probe = {};
+    m_alertRules = {};
+    m_alertNotify = true;
 }
 
 ProbeSettings Options::probeSettings() const

@@ -1,9 +1,10 @@
 // The Options record: the thirteen persisted settings, each an unsigned 16-bit word, the
-// address family, the probe kind and the last Link Test's server. One record belongs to each front end that keeps settings (the window reads it
+// address family, the probe kind, the last Link Test's server and the alerts' rules. One record belongs to each front end that keeps settings (the window reads it
 // from the settings file and the Options dialog edits it); operations never read it, they are
-// handed a ProbeSettings value made from it.
+// handed a ProbeSettings (or AlertRules) value made from it.
 #pragma once
 
+#include "shared/AlertRules.h"
 #include "shared/ProbeSettings.h"
 
 #include <array>
@@ -74,6 +75,13 @@ public:
     uint16_t linkTestSeconds() const { return m_linkTestSeconds; }
     void setLinkTestSeconds(uint16_t seconds) { m_linkTestSeconds = seconds; }
 
+    // The monitor's alerts (the Alert... keys): when they are raised and cleared, and whether
+    // they also go to the desktop's notifications.
+    const AlertRules& alertRules() const { return m_alertRules; }
+    void setAlertRules(const AlertRules& rules) { m_alertRules = rules; }
+    bool alertNotify() const { return m_alertNotify; }
+    void setAlertNotify(bool on) { m_alertNotify = on; }
+
     // The settings an operation started now runs with.
     ProbeSettings probeSettings() const;
 
@@ -87,6 +95,8 @@ private:
     ProbeKind m_probe;
     std::string m_lastServer;
     uint16_t m_linkTestSeconds = 0;
+    AlertRules m_alertRules;
+    bool m_alertNotify = true;
 };
 
 // Key of a field in the settings file's "Options" section (string ids 100 to 112).

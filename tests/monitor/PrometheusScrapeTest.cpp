@@ -1,14 +1,11 @@
 // A real Prometheus (Debian's /usr/bin/prometheus, started here with its own configuration and
-// storage on a free port of the test network's loopback) scrapes the metrics feed every second
-// while the engine polls a route whose second hop loses every fifth probe: its HTTP API then
-// gives that hop's loss as 20 % within a few points, the other hops' as none, and the
-// destination's median time from the histogram.
-#include "monitor/MetricsEndpoint.h"
-
+// storage on a free port of the test network's loopback) scrapes the metrics feed of the built
+// program's `--monitor --listen` every second while it polls a route whose second hop loses every
+// fifth probe: its HTTP API then gives that hop's loss as 20 % within a few points, the other
+// hops' as none, and the destination's median time from the histogram; promtool finds nothing
+// wrong with the program's text.
 #include "Child.h"
 #include "Http.h"
-#include "ProbeFeed.h"
-#include "engine/Engine.h"
 #include "netlab/NetLab.h"
 #include "netlab/NetLabTest.h"
 
@@ -96,33 +93,43 @@ TEST(PrometheusScrape, GivesTheLossOfTheLossyHop)
     NETLAB_REQUIRE();
     if (!std::filesystem::exists(kPrometheus))
         GTEST_SKIP() << "Prometheus is not installed (Debian package prometheus)";
-    const std::vector<test::LabHop> hops = {{1, "192.0.2.61", "gw.netlab.test"},
-                                            {2, "198.51.100.62", "lossy.netlab.test"},
-                                            {3, "203.0.113.60", "game.netlab.test"}};
+    struct Hop {
+        const char* address;
+        const char* name;
+    };
+    const Hop hops[] = {{"192.0.2.61", "gw.netlab.test"}, {"198.51.100.62", "lossy.netlab.test"},
+                        {"203.0.113.60", "game.netlab.test"}};
     netlab::Scenario s;
     s.routes.push_back({netlab::host(hops[2].address, hops[2].name, 20),
                         {netlab::router(hops[0].address, hops[0].name, 1),
                          netlab::router(hops[1].address, hops[1].name, 5, netlab::Loss::every(5))}});
     netlab::lab().setScenario(s);
 
-    std::string error;
-    const auto endpoint = MetricsEndpoint::start({IpAddress::fromV4(htonl(INADDR_LOOPBACK)), 0}, error);
-    ASSERT_TRUE(endpoint) << error;
     test::TemporaryFolder folder;
     ASSERT_FALSE(folder.path().empty());
-    Prometheus prometheus(endpoint->port(), folder.path());
+    const std::string settings = folder.path() + "/TARVELIN.INI";
+    test::writeFile(settings, "[Options]\nMaxTimeout=500\nPingRetries=1\n");
+    // The recording goes to the test's folder, not the user's.
+    ::setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+    const std::string monitorLog = folder.path() + "/monitor.log";
+    // Ten rounds a second: the monitor's hours in seconds.
+    test::BackgroundProcess monitor({TARVELIN_PROGRAM, "--monitor", "game.netlab.test", "--listen", "127.0.0.1:0",
+                                     "--interval", "0.1", "--no-notify", "--settings", settings},
+                                    monitorLog);
+    ASSERT_TRUE(monitor.started());
+    // It tells where it listens, the port it was given.
+    uint16_t feedPort = 0;
+    for (const auto deadline = Clock::now() + 20s; feedPort == 0 && Clock::now() < deadline && monitor.running();) {
+        const std::string log = test::readFile(monitorLog);
+        const std::string told = "tarvelin: metrics at http://127.0.0.1:";
+        if (const size_t at = log.find(told); at != std::string::npos && log.find("/metrics", at) != std::string::npos)
+            feedPort = uint16_t(std::stoi(log.substr(at + told.size())));
+        else
+            std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_NE(feedPort, 0) << test::readFile(monitorLog);
+    Prometheus prometheus(feedPort, folder.path());
     ASSERT_TRUE(prometheus.ready(30s)) << prometheus.log();
-
-    Engine engine;
-    test::ProbeFeed feed(*endpoint, "game.netlab.test");
-    engine.addListener(feed);
-    feed.setRoute(engine, hops);
-    PollRequest request;
-    request.settings.timeoutMs = 500;
-    request.settings.attempts = 1;
-    request.roundInterval = 100ms;  // ten rounds a second: the monitor's hours in seconds
-    const OperationId op = engine.poll(request);
-    ASSERT_NE(op, 0u);
 
     // Enough scrapes of a polled hop for a rate over them.
     const std::string lossy = "{job=\"tarvelin\",target=\"game.netlab.test\",hop=\"2\"}";
@@ -153,9 +160,12 @@ TEST(PrometheusScrape, GivesTheLossOfTheLossyHop)
               1.0);
     EXPECT_EQ(prometheus.value("tarvelin_route_hops{target=\"game.netlab.test\"}"), 3.0);
 
-    engine.stopPolling();
-    engine.shutdown();
-    engine.removeListener(feed);
+
+    // The program's own text passes Prometheus's checker.
+    const test::HttpAnswer scrape = test::httpGet(feedPort, "/metrics", 5s);
+    ASSERT_EQ(scrape.status, 200);
+    const test::CommandResult check = test::runCommand({"/usr/bin/promtool", "check", "metrics"}, scrape.body);
+    EXPECT_EQ(check.exitCode, 0) << check.output;
 }
 
 }  // namespace

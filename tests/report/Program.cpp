@@ -79,6 +79,11 @@ ProgramRun runCommand(const std::string& executable, const std::vector<std::stri
         argp.push_back(a.data());
     argp.push_back(nullptr);
     std::vector<std::string> env = environmentWithoutDisplay();
+    for (const std::string& entry : options.environment) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+        env.push_back(entry);
+    }
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());

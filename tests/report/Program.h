@@ -26,10 +26,12 @@ struct ProgramOptions {
     uid_t uid = 0;
     gid_t gid = 0;
     std::chrono::seconds limit{120};  // killed after this, so that a fault cannot hang the test
+    // NAME=VALUE entries set for the child over the test's own (a session bus of the test's).
+    std::vector<std::string> environment;
 };
 
 // Runs executable (a path) with args. The environment is the test's without DISPLAY,
-// WAYLAND_DISPLAY and QT_QPA_PLATFORM.
+// WAYLAND_DISPLAY and QT_QPA_PLATFORM, with options.environment over it.
 ProgramRun runCommand(const std::string& executable, const std::vector<std::string>& args,
                       const ProgramOptions& options = {});
 // The built program (TARVELIN_PROGRAM).

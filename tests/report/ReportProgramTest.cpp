@@ -455,6 +455,11 @@ TEST_F(ReportProgram, MonitorTellsALossBurstAndItsEndAndStopsAtSigterm)
         {{"--monitor", kGameHost, "--count", "3"}, "tarvelin: --count goes with --report (the monitor polls until it is stopped)\n"},
         {{"--monitor", kGameHost, "--alert-ms", "-1"}, "tarvelin: --alert-ms wants milliseconds from 0 to 60000, not '-1'\n"},
         {{"--report", kGameHost, "--alert-ms", "100"}, "tarvelin: --alert-ms goes with --monitor\n"},
+        {{"--monitor", kGameHost, "--alert-loss", "101"}, "tarvelin: --alert-loss wants a percentage from 0 to 100, not '101'\n"},
+        {{"--report", kGameHost, "--no-notify"}, "tarvelin: --no-notify goes with --monitor\n"},
+        {{"--report", kGameHost, "--listen", "9100"}, "tarvelin: --listen goes with --monitor\n"},
+        {{"--monitor", kGameHost, "--listen", "127.0.0.1:99999"},
+         "tarvelin: --listen wants a port from 0 to 65535, not '99999'\n"},
         {{"--monitor", kGameHost, "--report", kGameHost}, "tarvelin: --monitor does not go with --report or --link-test\n"},
         {{"--monitor", " "}, "tarvelin: --monitor needs a host\n"},
     };

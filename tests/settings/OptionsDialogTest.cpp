@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -66,8 +67,9 @@ TEST_F(OptionsDialogTest, ShowsTheRecordInTabOrder)
         if (w->focusPolicy() & Qt::TabFocus)
             order.push_back(w->property("controlId").toInt());
         w = w->nextInFocusChain();
-    } while (w != dialog.numberField(OptionId::MaxTimeout) && order.size() < 20);
-    EXPECT_EQ(order, (std::vector<int>{1012, 1003, 1007, 1004, 1005, 1006, 1010, 1011, 1013, 1014, 1015, 1016, 1, 2}));
+    } while (w != dialog.numberField(OptionId::MaxTimeout) && order.size() < 30);
+    EXPECT_EQ(order, (std::vector<int>{1012, 1003, 1007, 1004, 1005, 1006, 1010, 1011, 1013, 1014, 1015, 1016, 1017,
+                                       1018, 1019, 1020, 1021, 1022, 1, 2}));
 }
 
 TEST_F(OptionsDialogTest, AddressFamilyShownAndStored)
@@ -106,25 +108,35 @@ TEST_F(OptionsDialogTest, LaidOutInDialogUnitsBesideTheMainWindow)
     EXPECT_GE(bh, fm.height());
     auto px = [&](int x, int y, int w, int h) { return QRect(x * bw / 4, y * bh / 8, w * bw / 4, h * bh / 8); };
 
-    EXPECT_EQ(dialog.size(), QSize(232 * bw / 4, 142 * bh / 8));
+    EXPECT_EQ(dialog.size(), QSize(232 * bw / 4, 202 * bh / 8));
+    EXPECT_EQ(dialog.alertsGroup()->geometry(), px(5, 140, 222, 58));
+    EXPECT_EQ(dialog.alertField(AlertField::SlowMs)->geometry(), px(86, 12, 28, 12)) << "in the group";
     EXPECT_EQ(dialog.linkTestLengthBox()->geometry(), px(175, 125, 50, 12));
     EXPECT_EQ(dialog.numberField(OptionId::MaxTimeout)->geometry(), px(95, 10, 40, 12));
     EXPECT_EQ(dialog.numberField(OptionId::MaxHops)->geometry(), px(85, 90, 20, 12));
     EXPECT_EQ(dialog.skipFirstHopBox()->geometry(), px(5, 122, 101, 10));
 
     // No control lies over another, and each holds its whole text (at any font the dialog's
-    // units follow from).
-    const QList<QWidget*> controls = dialog.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    for (qsizetype i = 0; i < controls.size(); ++i) {
-        const QWidget* a = controls[i];
-        if (qobject_cast<const QAbstractButton*>(a) || qobject_cast<const QLabel*>(a)) {
-            EXPECT_GE(a->width(), a->sizeHint().width()) << a->property("text").toString().toStdString();
+    // units follow from): the dialog's own, and those in the Alerts group, which lie inside it
+    // below its title.
+    for (const QWidget* parent : {static_cast<const QWidget*>(&dialog), static_cast<const QWidget*>(dialog.alertsGroup())}) {
+        const QList<QWidget*> controls = parent->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            const QWidget* a = controls[i];
+            if (qobject_cast<const QAbstractButton*>(a) || qobject_cast<const QLabel*>(a)) {
+                EXPECT_GE(a->width(), a->sizeHint().width()) << a->property("text").toString().toStdString();
+            }
+            EXPECT_TRUE(parent->rect().contains(a->geometry())) << a->property("text").toString().toStdString();
+            for (qsizetype j = i + 1; j < controls.size(); ++j)
+                EXPECT_FALSE(a->geometry().intersects(controls[j]->geometry()))
+                    << a->property("text").toString().toStdString() << " / "
+                    << controls[j]->property("text").toString().toStdString();
         }
-        for (qsizetype j = i + 1; j < controls.size(); ++j)
-            EXPECT_FALSE(a->geometry().intersects(controls[j]->geometry()))
-                << a->property("text").toString().toStdString() << " / "
-                << controls[j]->property("text").toString().toStdString();
     }
+    const QGroupBox* group = dialog.alertsGroup();
+    const int titleBottom = QFontMetrics(group->font()).height();
+    for (const QWidget* control : group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        EXPECT_GE(control->y(), titleBottom) << control->property("text").toString().toStdString();
     EXPECT_EQ(dialog.cancelButton()->geometry(), px(175, 22, 50, 14));
 
     auto* label = qobject_cast<QLabel*>(
@@ -491,6 +503,72 @@ TEST_F(OptionsDialogTest, DISABLED_Screenshot)
     });
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     EXPECT_TRUE(saved);
+}
+
+}  // namespace
+}  // namespace tarvelin
+
+namespace tarvelin {
+namespace {
+
+// The Alerts group: the record's rules shown, stored on OK; a value out of its range refused in a
+// box that names the field, and then nothing stored.
+TEST_F(OptionsDialogTest, AlertsShownStoredAndRefused)
+{
+    {
+        OptionsDialog dialog(nullptr, m_options);
+        QStringList shown;
+        for (AlertField field : kAlertFields)
+            shown << dialog.alertField(field)->text();
+        EXPECT_EQ(shown, (QStringList{"200", "3", "5", "5", "100"}));
+        EXPECT_TRUE(dialog.alertNotifyBox()->isChecked());
+        EXPECT_EQ(dialog.alertsGroup()->title(), "Alerts");
+        EXPECT_EQ(dialog.alertNotifyBox()->text(), "Desktop &notifications");
+    }
+    struct Case {
+        const char* what;
+        std::vector<std::pair<AlertField, const char*>> typed;
+        bool notify;
+        std::optional<AlertRules> stored;  // none: refused, the record as it was
+        const char* boxSays = "";
+    };
+    const Case cases[] = {
+        {"the lowest values", {{AlertField::SlowMs, "0"}, {AlertField::BadInARow, "1"}, {AlertField::GoodInARow, "1"},
+                               {AlertField::LossPercent, "0"}, {AlertField::LossWindow, "10"}},
+         false, AlertRules{0, 1, 1, 0, 10}},
+        {"the highest values", {{AlertField::SlowMs, "60000"}, {AlertField::BadInARow, "100"},
+                                {AlertField::GoodInARow, "100"}, {AlertField::LossPercent, "100"},
+                                {AlertField::LossWindow, "3600"}},
+         true, AlertRules{60000, 100, 100, 100, 3600}},
+        {"a slow answer beyond a minute", {{AlertField::SlowMs, "60001"}}, true, std::nullopt,
+         "Slow answer (ms) takes a number from 0 to 60000."},
+        {"no bad probe", {{AlertField::BadInARow, "0"}}, true, std::nullopt, "Bad probes to alert takes a number from 1 to 100."},
+        {"an empty field", {{AlertField::GoodInARow, ""}}, true, std::nullopt, "Good probes to clear"},
+        {"more than all", {{AlertField::LossPercent, "101"}}, true, std::nullopt, "Loss alert (%) takes a number from 0 to 100."},
+        {"too few probes to judge", {{AlertField::LossWindow, "9"}}, true, std::nullopt,
+         "Of the last probes takes a number from 10 to 3600."},
+    };
+    for (const Case& c : cases) {
+        const AlertRules before{150, 2, 4, 10, 50};
+        m_options.setAlertRules(before);
+        m_options.setAlertNotify(true);
+        OptionsDialog dialog(nullptr, m_options);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        for (const auto& [field, text] : c.typed)
+            dialog.alertField(field)->setText(QString::fromLatin1(text));
+        dialog.alertNotifyBox()->setChecked(c.notify);
+        const std::optional<QString> box = pressOk(dialog);
+        EXPECT_EQ(box.has_value(), !c.stored) << c.what;
+        if (box) {
+            EXPECT_TRUE(box->startsWith(QString::fromLatin1(c.boxSays))) << c.what << ": " << box->toStdString();
+            EXPECT_EQ(dialog.focusWidget(), dialog.alertField(c.typed.front().first)) << c.what;
+        }
+        EXPECT_EQ(m_options.alertRules(), c.stored.value_or(before)) << c.what;
+        EXPECT_EQ(m_options.alertNotify(), c.stored ? c.notify : true) << c.what;
+    }
+    m_options.setAlertRules({});
+    m_options.setAlertNotify(true);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The settings survive a restart of the real main window, offscreen: mode, size, place, typed
-// hosts, probe settings and column widths written by the close and read by the next start.
+// hosts, probe settings, the alerts' rules and column widths written by the close and read by the
+// next start.
 #include "app/CommandIds.h"
 #include "results/Columns.h"
 #include "shared/Options.h"
@@ -65,6 +66,9 @@ TEST_F(SettingsRoundTrip, EverythingComesBackAfterARestart)
         settings.numberField(OptionId::MaxTimeout)->setText("900");
         settings.reverseDnsBox()->setChecked(false);
         settings.skipFirstHopBox()->setChecked(true);
+        settings.alertField(AlertField::SlowMs)->setText("120");
+        settings.alertField(AlertField::LossWindow)->setText("300");
+        settings.alertNotifyBox()->setChecked(false);
         QTest::mouseClick(settings.okButton(), Qt::LeftButton);
 
         window.setColumnWidth(0, 200);
@@ -86,6 +90,11 @@ TEST_F(SettingsRoundTrip, EverythingComesBackAfterARestart)
     EXPECT_EQ(options.maxTimeout(), 900);
     EXPECT_EQ(options.miscFlags(), 1);
     EXPECT_EQ(options.skipFirst(), 2);
+    AlertRules rules;
+    rules.slowMs = 120;
+    rules.lossWindow = 300;
+    EXPECT_EQ(options.alertRules(), rules);
+    EXPECT_FALSE(options.alertNotify());
 
     // Sizes travel in dialog units and may lose up to one unit's worth of pixels.
     const DialogBase base = window.dialogBase();

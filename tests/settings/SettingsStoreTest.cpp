@@ -338,6 +338,64 @@ TEST_F(SettingsSave, LinkTestSecondsOnlyForALongerTest)
     EXPECT_EQ(odd.options.linkTestSeconds(), 0) << "a length the dialog cannot show is the quick test";
 }
 
+// The alerts' rules: each key only when it is not the default, read back the same; a key in any
+// letter case is replaced where it stands, and a value out of its range or no number at all
+// reads as the default.
+TEST_F(SettingsSave, AlertKeysOnlyWhenNotTheDefault)
+{
+    TempDir dir;
+    const std::string path = dir.file("TARVELIN.INI");
+    FakeSettingsWindow window;
+    window.entries = kBuiltIn;
+    window.geometry = PixelRect{0, 0, 100, 100};
+    const std::string plain = "[Options]\n" + kDefaultOptionLines + "Left=0\nTop=0\nAdvanced=0\n" + kDefaultColumns;
+    struct Case {
+        const char* what;
+        AlertRules rules;
+        bool notify;
+        const char* lines;  // the keys' lines in [Options]
+    };
+    const Case cases[] = {
+        {"every rule changed", {150, 4, 8, 10, 300}, false,
+         "AlertMs=150\nAlertBadInARow=4\nAlertGoodInARow=8\nAlertLossPercent=10\nAlertLossWindow=300\nAlertNotify=0\n"},
+        {"the lowest values", {0, 1, 1, 0, 10}, true,
+         "AlertMs=0\nAlertBadInARow=1\nAlertGoodInARow=1\nAlertLossPercent=0\nAlertLossWindow=10\n"},
+        {"the highest values", {60000, 100, 100, 100, 3600}, true,
+         "AlertMs=60000\nAlertBadInARow=100\nAlertGoodInARow=100\nAlertLossPercent=100\nAlertLossWindow=3600\n"},
+        {"back to the defaults: the keys go", {}, true, ""},
+    };
+    for (const Case& c : cases) {
+        window.options.setAlertRules(c.rules);
+        window.options.setAlertNotify(c.notify);
+        ASSERT_TRUE(saveSettings(window, window.options, path));
+        std::string expected = plain;
+        expected.insert(expected.find("[Columns]"), c.lines);
+        EXPECT_EQ(readFile(path), expected) << c.what;
+        FakeSettingsWindow again;
+        loadSettings(again, again.options, path);
+        EXPECT_EQ(again.options.alertRules(), c.rules) << c.what;
+        EXPECT_EQ(again.options.alertNotify(), c.notify) << c.what;
+    }
+
+    // Written by hand: any letter case; out of range, signs, junk and blanks.
+    writeFile(path, "[Options]\n; the monitor's\nalertms = 120 \nALERTBADINAROW=0\nAlertGoodInARow=-5\n"
+                    "AlertLossPercent=101\nAlertLossWindow=9x\nalertnotify=no\nOther=1\n");
+    FakeSettingsWindow hand;
+    loadSettings(hand, hand.options, path);
+    AlertRules expected;
+    expected.slowMs = 120;
+    EXPECT_EQ(hand.options.alertRules(), expected);
+    EXPECT_TRUE(hand.options.alertNotify()) << "no number: the default";
+    hand.options.setAlertRules({90, 3, 5, 5, 100});
+    hand.options.setAlertNotify(false);
+    hand.geometry = PixelRect{0, 0, 100, 100};
+    ASSERT_TRUE(saveSettings(hand, hand.options, path));
+    const std::string saved = readFile(path);
+    EXPECT_EQ(saved.substr(0, saved.find("MaxTimeout")),
+              "[Options]\n; the monitor's\nalertms=90\nalertnotify=0\nOther=1\n")
+        << "replaced where they stood, the default ones gone, the other lines kept:\n" << saved;
+}
+
 TEST_F(SettingsSave, KeepsCommentsUnknownSectionsKeysAndGameServers)
 {
     TempDir dir;

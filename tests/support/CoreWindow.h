@@ -98,9 +98,12 @@ public:
 
 class CoreWindow {
 public:
-    explicit CoreWindow(EngineSeams seams = {}, LinkTestDialogs* linkTestDialogs = nullptr, WhoisTarget whois = {})
+    // alerts: who hears of the polled host's alerts (none: no alerts).
+    explicit CoreWindow(EngineSeams seams = {}, LinkTestDialogs* linkTestDialogs = nullptr, WhoisTarget whois = {},
+                        AlertNotifier* alerts = nullptr)
         : engine(std::move(seams)),
-          presenter(engine, state, options, linkTestDialogs ? *linkTestDialogs : dialogs, std::move(whois))
+          presenter(engine, state, options, linkTestDialogs ? *linkTestDialogs : dialogs, std::move(whois),
+                    englishTexts(), alerts)
     {
     }
     ~CoreWindow() { engine.shutdown(); }

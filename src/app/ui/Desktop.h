@@ -7,11 +7,13 @@
 #include "app/LinkTestDialogs.h"
 #include "app/ui/LinkOpener.h"
 #include "app/ui/RowMenu.h"
+#include "monitor/AlertNotifier.h"
 #include "shared/ui/HostInfoDialog.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class QWidget;
@@ -35,6 +37,8 @@ struct Desktop {
     RowMenuPick rowMenu;
     // Told of every text the status line announces to assistive tools.
     std::function<void(const QString&)> announce;
+    // The polled host's alerts: the desktop's notifications (the session bus's service).
+    std::shared_ptr<AlertNotifier> alerts;
     // The recording File > Open Recording opens, instead of the file dialog; empty: cancelled.
     std::function<QString(QWidget* parent)> chooseRecording;
 };

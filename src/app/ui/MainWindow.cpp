@@ -15,6 +15,7 @@
 #include "app/ui/StatusAnnouncer.h"
 #include "app/ui/TimelineWindow.h"
 #include "app/ui/WhoisCommand.h"
+#include "monitor/ui/DesktopNotifier.h"
 #include "recording/Recorder.h"
 #include "results/CellText.h"
 #include "results/TableExport.h"
@@ -72,9 +73,10 @@ MainWindow::MainWindow(WindowSetup setup)
       m_base(applicationDialogBase()),
       m_engine(m_setup.engine),
       m_ownDialogs(m_setup.dialogs ? nullptr : std::make_unique<LinkTestUi>(this, m_presenter, m_setup.desktop)),
+      m_alerts(m_setup.desktop.alerts ? m_setup.desktop.alerts : std::make_shared<DesktopNotifier>()),
       m_presenter(m_engine, m_state, m_options, m_setup.dialogs ? *m_setup.dialogs : *m_ownDialogs,
                   m_setup.whois ? *m_setup.whois : standardWhoisTarget(),
-                  m_setup.texts ? *m_setup.texts : translatedTexts())
+                  m_setup.texts ? *m_setup.texts : translatedTexts(), m_alerts.get())
 {
     // Cross-thread calls (the Link Test's questions) are served from here on, also after an
     // earlier window's shut-down.

@@ -152,6 +152,7 @@ private:
     WindowState m_state;
     Engine m_engine;
     std::unique_ptr<LinkTestDialogs> m_ownDialogs;  // the window's boxes, unless the setup gives others
+    std::shared_ptr<AlertNotifier> m_alerts;        // the desktop's notifications, for the presenter
     WindowPresenter m_presenter;
 
     CommandBar* m_commandBar = nullptr;        // the toolbar (a child object)

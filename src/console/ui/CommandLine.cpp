@@ -1,7 +1,6 @@
 // Parsing the command line and running the report modes on the console.
 #include "console/ui/CommandLine.h"
 
-#include "console/LinkAlerts.h"
 #include "console/LinkTestVerb.h"
 #include "console/MonitorVerb.h"
 #include "console/ProbeOptions.h"
@@ -10,9 +9,13 @@
 #include "console/ReportVerb.h"
 #include "console/RouteReport.h"
 #include "console/WindowArguments.h"
+#include "monitor/AlertSink.h"
+#include "monitor/MetricsEndpoint.h"
+#include "monitor/ui/DesktopNotifier.h"
 #include "probes/EchoSocket.h"
 #include "probes/OwnerLookup.h"
 #include "results/PollStatistics.h"
+#include "settings/OptionLimits.h"
 #include "settings/SettingsStore.h"
 #include "settings/SettingsWithoutWindow.h"
 #include "shared/HostList.h"
@@ -33,6 +36,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -95,6 +99,14 @@ public:
         const std::lock_guard lock(m_mutex);
         clearLocked();
         std::cout << text << std::flush;
+    }
+    // A line of the program's own on standard error ("tarvelin: ..."), with the progress line out
+    // of its way.
+    void error(const std::string& text)
+    {
+        const std::lock_guard lock(m_mutex);
+        clearLocked();
+        std::cerr << "tarvelin: " << text << std::endl;
     }
     // Text for the person at the terminal (standard error when it is one).
     void printOnTerminal(const std::string& text)
@@ -243,7 +255,8 @@ std::string helpText(const std::vector<std::pair<std::string, std::vector<QComma
         "                [--settings <file>]\n"
         "       tarvelin --link-test <server> [--extended] [--settings <file>]\n"
         "       tarvelin --monitor <host> [--interval <seconds>] [--alert-ms <ms>]\n"
-        "                [--format <format>] [probe settings] [--settings <file>]\n"
+        "                [--alert-loss <percent>] [--no-notify] [--format <format>]\n"
+        "                [probe settings] [--settings <file>]\n"
         "       tarvelin --recording <file> [--format <format>] [--since <time>]\n"
         "                [--until <time>] [--target <host>]\n"
         "\n"
@@ -292,68 +305,58 @@ std::string parserError(const QCommandLineParser& parser, const QStringList& arg
     return text;
 }
 
-// The monitor's alerts on standard error: the destination's probes, one by one, counted as
-// polling counts them.
-class AlertLines final : public ProbeSink {
-public:
-    AlertLines(const AlertRules& rules, Progress& progress) : m_rules(rules), m_progress(progress) {}
-
-    void onRoute(const RouteRecord&) override {}
-    void onProbe(const ProbeRecord& probe) override
-    {
-        // The host itself: what the player feels (a router's own answers may lag or stop while it
-        // forwards the game's packets well).
-        if (!probe.destination)
-            return;
-        std::vector<std::string> lines;
-        {
-            const std::lock_guard lock(m_mutex);
-            auto [it, added] = m_targets.try_emplace(probe.target, m_rules);
-            Watched& w = it->second;
-            if (w.row.address != probe.address) {
-                w.row = {};
-                w.row.address = probe.address;
-                w.alerts = LinkAlerts(m_rules);
-                w.alerts.update(w.row);  // the baseline
-            }
-            ++w.row.counts.sent;
-            if (probe.roundTripMicros) {
-                ++w.row.counts.received;
-                w.row.micros.last = probe.roundTripMicros;
-            }
-            lines = w.alerts.update(w.row);
-        }
-        for (const std::string& line : lines) {
-            m_progress.clear();
-            printError(line);
-        }
-    }
-
-private:
-    struct Watched {
-        explicit Watched(const AlertRules& rules) : alerts(rules) {}
-        ResultRow row;
-        LinkAlerts alerts;
-    };
-    const AlertRules m_rules;
-    Progress& m_progress;
-    std::mutex m_mutex;
-    std::map<std::string, Watched> m_targets;
+// What the monitor's alerts go by and to: their rules, what the user calls each host (a game
+// server's name) and whether the desktop's notifications hear of them beside standard error.
+// What the monitor does with its records besides its report: the alerts (standard error and the
+// desktop) and the metrics feed.
+struct MonitorOutputs {
+    AlertRules rules;
+    std::map<std::string, std::string> names;  // host -> what the user calls it
+    bool desktop = true;
+    std::unique_ptr<MetricsEndpoint> metrics;  // --listen: serving already
 };
 
 // Runs the monitor until Ctrl-C or SIGTERM, then prints the report of every host. explain turns a
 // host's error into the line to print (index of the host, the error, whether its name did not
 // resolve).
-int runMonitorMode(const MonitorRequest& request, const AlertRules& rules, ReportFormat format, bool mask,
+int runMonitorMode(const MonitorRequest& request, const MonitorOutputs& alerting, ReportFormat format, bool mask,
                    const EngineSeams& seams,
                    const std::function<std::string(size_t, const std::string&, bool)>& explain)
 {
     std::vector<RouteReport> reports;
     {
+        // Standard error always, written by a thread of its own so that the probing threads never
+        // wait on a full pipe; the desktop too where it has a notification service (a monitor run
+        // as the user's service has the session bus).
+        AlertLines lines;
+        std::optional<DesktopNotifier> desktop;
+        if (alerting.desktop)
+            desktop.emplace();
+        std::vector<AlertNotifier*> notifiers{&lines};
+        if (desktop)
+            notifiers.push_back(&*desktop);
+        AlertFanOut told(notifiers);
+        AlertSink alerts(alerting.rules, told, alerting.names);
         Progress progress;
-        AlertLines alerts(rules, progress);
-        const std::vector<ProbeSink*> sinks{&alerts};
+        const auto print = [&](std::chrono::milliseconds wait) {
+            for (const std::string& line : lines.take(wait))
+                progress.error(line);
+        };
+        std::jthread printer([&](std::stop_token stop) {
+            while (!stop.stop_requested())
+                print(std::chrono::milliseconds(100));
+        });
+        std::vector<ProbeSink*> sinks{&alerts};
+        if (alerting.metrics)
+            sinks.push_back(alerting.metrics.get());
         reports = runMonitor(request, sinks, g_stop, [&](const std::string& text) { progress.show(text); }, seams);
+        // Nobody watches any more: what is raised is withdrawn from the desktop.
+        alerts.end(std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count());
+        printer.request_stop();
+        printer.join();
+        print(std::chrono::milliseconds(0));
     }
     int exitCode = exitcode::kDone;
     std::string out;
@@ -408,14 +411,30 @@ int runCommandLineMode(int argc, char** argv)
     const QCommandLineOption monitorOption(QStringLiteral("monitor"),
                                            QStringLiteral("Trace the route to <host> (or a game server's name), then poll "
                                                           "every hop until stopped (Ctrl-C, SIGTERM), telling on "
-                                                          "standard error when the host starts and stops losing "
-                                                          "probes or answering late; the report at the end."),
+                                                          "standard error and the desktop when the host starts and "
+                                                          "stops losing probes or answering late; the report at the "
+                                                          "end."),
                                            QStringLiteral("host"));
     const QCommandLineOption alertOption(QStringLiteral("alert-ms"),
-                                         QStringLiteral("The monitor's limit for an answer, 0 to 60000 ms (default 200; "
-                                                        "0: only lost probes count). The monitor also takes "
-                                                        "--interval, --format, --mask and the probe settings."),
-                                         QStringLiteral("ms"), QStringLiteral("200"));
+                                         QStringLiteral("The monitor's limit for an answer, 0 to 60000 ms (default: "
+                                                        "the settings file's AlertMs, else 200; 0: only lost probes "
+                                                        "count)."),
+                                         QStringLiteral("ms"));
+    const QCommandLineOption alertLossOption(QStringLiteral("alert-loss"),
+                                             QStringLiteral("The share of the last probes (AlertLossWindow, else 100) "
+                                                            "whose loss raises the monitor's loss alert, 0 to 100 % "
+                                                            "(default: the settings file's AlertLossPercent, else 5; "
+                                                            "0: none)."),
+                                             QStringLiteral("percent"));
+    const QCommandLineOption noNotifyOption(QStringLiteral("no-notify"),
+                                            QStringLiteral("Tell the alerts on standard error only, not also as "
+                                                           "desktop notifications. The monitor also takes --interval, "
+                                                           "--format, --mask and the probe settings."));
+    const QCommandLineOption listenOption(QStringLiteral("listen"),
+                                          QStringLiteral("Serve the monitor's figures for Prometheus at "
+                                                         "http://<address>/metrics: ADDR:PORT, or PORT alone for "
+                                                         "127.0.0.1 (0.0.0.0:PORT to be reached from other machines)."),
+                                          QStringLiteral("address"));
     const QCommandLineOption recordingOption(QStringLiteral("recording"),
                                              QStringLiteral("Print the monitor's recording <file>: text (a hop table per "
                                                             "target), csv or json (every probe, and summaries where "
@@ -489,7 +508,7 @@ int runCommandLineMode(int argc, char** argv)
     const std::vector<std::pair<std::string, std::vector<QCommandLineOption>>> groups = {
         {"Modes", {reportOption, linkTestOption, monitorOption, recordingOption, helpOption, versionOption}},
         {"Report options", {formatOption, countOption, intervalOption, maskOption}},
-        {"Monitor options", {alertOption}},
+        {"Monitor options", {alertOption, alertLossOption, noNotifyOption, listenOption}},
         {"Recording options (also --format)", {sinceOption, untilOption, targetOption}},
         {"Probe settings of the report (over the settings file's, for this run only)",
          {probeOption, maxHopsOption, numericOption, timeoutOption, firstHopOption}},
@@ -532,7 +551,7 @@ int runCommandLineMode(int argc, char** argv)
         for (const QCommandLineOption* option :
              {&reportOption, &linkTestOption, &monitorOption, &countOption, &intervalOption, &maskOption, &probeOption,
               &maxHopsOption, &numericOption, &timeoutOption, &firstHopOption, &extendedOption, &durationOption,
-              &alertOption, &settingsOption})
+              &alertOption, &alertLossOption, &noNotifyOption, &listenOption, &settingsOption})
             if (parser.isSet(*option))
                 return usageError("--" + option->names().last().toStdString() + " does not go with --recording");
         if (!split.windowOptions.empty())
@@ -575,8 +594,9 @@ int runCommandLineMode(int argc, char** argv)
         return usageError("--duration goes with --link-test");
     if (monitor && parser.isSet(countOption))
         return usageError("--count goes with --report (the monitor polls until it is stopped)");
-    if (!monitor && parser.isSet(alertOption))
-        return usageError("--alert-ms goes with --monitor");
+    for (const QCommandLineOption* option : {&alertOption, &alertLossOption, &noNotifyOption, &listenOption})
+        if (!monitor && parser.isSet(*option))
+            return usageError("--" + option->names().first().toStdString() + " goes with --monitor");
     if (linkTest)
         for (const QCommandLineOption* option : {&formatOption, &countOption, &intervalOption, &probeOption, &maskOption,
                                                  &maxHopsOption, &numericOption, &timeoutOption, &firstHopOption})
@@ -694,19 +714,54 @@ int runCommandLineMode(int argc, char** argv)
     request.count = monitor ? 0 : count;
     request.interval = std::chrono::milliseconds(std::llround(interval * 1000.0));
     if (monitor) {
-        bool alertOk = false;
-        const int alertMs = parser.value(alertOption).trimmed().toInt(&alertOk);
-        if (!alertOk || alertMs < 0 || alertMs > 60000)
-            return usageError("--alert-ms wants milliseconds from 0 to 60000, not '" +
-                              parser.value(alertOption).toStdString() + "'");
-        AlertRules rules;
-        rules.slowMs = static_cast<uint32_t>(alertMs);
+        // The monitor's alerts: the settings file's rules, the command line's over them for this
+        // run.
+        AlertRules rules = settings->options.alertRules();
+        const auto alertValueOf = [&](const QCommandLineOption& option, AlertField field, const char* wants,
+                                      std::string& error) {
+            const ValueRange range = acceptedRange(field);
+            bool ok = false;
+            const int value = parser.value(option).trimmed().toInt(&ok);
+            if (!ok || value < int(range.min) || value > int(range.max)) {
+                error = "--" + option.names().first().toStdString() + " wants " + wants + " from " +
+                        std::to_string(range.min) + " to " + std::to_string(range.max) + ", not '" +
+                        parser.value(option).toStdString() + "'";
+                return;
+            }
+            setAlertValue(rules, field, static_cast<uint32_t>(value));
+        };
+        std::string alertError;
+        if (parser.isSet(alertOption))
+            alertValueOf(alertOption, AlertField::SlowMs, "milliseconds", alertError);
+        if (alertError.empty() && parser.isSet(alertLossOption))
+            alertValueOf(alertLossOption, AlertField::LossPercent, "a percentage", alertError);
+        if (!alertError.empty())
+            return usageError(alertError);
+        MonitorOutputs alerts;
+        alerts.rules = rules;
+        if (parser.isSet(listenOption)) {
+            std::string error;
+            const std::optional<ListenAddress> listen = parseListenAddress(parser.value(listenOption).trimmed().toStdString(), error);
+            if (!listen)
+                return usageError(error);
+            alerts.metrics = MetricsEndpoint::start(*listen, error);
+            if (!alerts.metrics) {
+                printError(error);
+                return exitcode::kCannotProbe;
+            }
+            // The address as bound: with port 0 the only place the port is told.
+            printError("metrics at http://" + alerts.metrics->address().text() + "/metrics");
+        }
+        alerts.desktop = settings->options.alertNotify() && !parser.isSet(noNotifyOption);
         MonitorRequest watch;
-        for (const std::string& host : targets)
-            watch.hosts.push_back(readHostBox(hostBoxTextFor(settings->hostEntries, host)));
+        for (const std::string& host : targets) {
+            const std::string entry = hostBoxTextFor(settings->hostEntries, host);
+            watch.hosts.push_back(readHostBox(entry));
+            alerts.names[watch.hosts.back()] = hostLabel(entry);
+        }
         watch.settings = request.settings;
         watch.interval = request.interval;
-        return runMonitorMode(watch, rules, *format, parser.isSet(maskOption), seams,
+        return runMonitorMode(watch, alerts, *format, parser.isSet(maskOption), seams,
                               [&](size_t i, const std::string& error, bool nameUnresolved) {
                                   const bool typedHost = hostBoxTextFor(settings->hostEntries, targets[i]) == targets[i];
                                   return nameUnresolved && typedHost

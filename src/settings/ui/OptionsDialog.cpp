@@ -1,5 +1,6 @@
-// The Options dialog: six number fields, two switches and two choices (the address family, what
-// the probes send) over the Options record's probe settings.
+// The Options dialog: six number fields, two switches and three choices (the address family, what
+// the probes send, the Link Test's length) over the Options record's probe settings, and the
+// Alerts group below them.
 #include "settings/ui/OptionsDialog.h"
 
 #include "shared/StringTable.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -69,8 +71,41 @@ constexpr UnitRect kProbePortRect{197, 98, 28, 12};
 // Below them: how long the Link Test's basic test runs.
 constexpr UnitRect kLinkTestLengthLabelRect{175, 114, 50, 10};
 constexpr UnitRect kLinkTestLengthRect{175, 125, 50, 12};
+// Below them all, across the dialog: the Alerts group; its controls are placed in the group.
+constexpr UnitRect kAlertsRect{5, 140, 222, 58};
+struct AlertLayout {
+    int controlId;
+    AlertField field;
+    const char* label;
+    UnitRect box;     // the edit field, in the group
+    int labelX;
+    int labelWidth;
+    const char* tip;
+};
+constexpr AlertLayout kAlertLayout[] = {
+    {optionsdlg::kAlertSlowMs, AlertField::SlowMs, QT_TRANSLATE_NOOP("tarvelin::OptionsDialog", "&Slow answer (ms)"),
+     {86, 12, 28, 12}, 5, 78,
+     QT_TRANSLATE_NOOP("tarvelin::OptionsDialog",
+                       "An answer this late or later counts as a bad probe, as a lost one does; 0: only lost probes are bad")},
+    {optionsdlg::kAlertBadInARow, AlertField::BadInARow,
+     QT_TRANSLATE_NOOP("tarvelin::OptionsDialog", "&Bad probes to alert"), {86, 27, 28, 12}, 5, 78,
+     QT_TRANSLATE_NOOP("tarvelin::OptionsDialog", "Bad probes of the host in a row that raise an alert")},
+    {optionsdlg::kAlertGoodInARow, AlertField::GoodInARow,
+     QT_TRANSLATE_NOOP("tarvelin::OptionsDialog", "&Good probes to clear"), {86, 42, 28, 12}, 5, 78,
+     QT_TRANSLATE_NOOP("tarvelin::OptionsDialog",
+                       "Good probes in a row that clear it, so that one good answer in a bad spell does not")},
+    {optionsdlg::kAlertLossPercent, AlertField::LossPercent,
+     QT_TRANSLATE_NOOP("tarvelin::OptionsDialog", "Loss al&ert (%)"), {190, 12, 26, 12}, 120, 68,
+     QT_TRANSLATE_NOOP("tarvelin::OptionsDialog",
+                       "The share of the last probes lost here and there that raises the loss alert; it clears at "
+                       "half of it. 0: no loss alert")},
+    {optionsdlg::kAlertLossWindow, AlertField::LossWindow,
+     QT_TRANSLATE_NOOP("tarvelin::OptionsDialog", "O&f the last probes"), {190, 27, 26, 12}, 120, 68,
+     QT_TRANSLATE_NOOP("tarvelin::OptionsDialog", "How many of the last probes the loss alert looks at")},
+};
+constexpr UnitRect kAlertNotifyRect{120, 44, 96, 10};
 constexpr int kDialogWidth = 232;
-constexpr int kDialogHeight = 142;
+constexpr int kDialogHeight = 202;
 constexpr int kOffsetX = 32;  // from the main window's client area
 constexpr int kOffsetY = 16;
 
@@ -223,6 +258,32 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(ma
     m_linkTestLengthLabel->setBuddy(m_linkTestLength);
     units.fit(m_linkTestLengthLabel->sizeHint(), kLinkTestLengthLabelRect.w, kLinkTestLengthLabelRect.h);
 
+    // The Alerts group: while polling, the host itself (and the monitor's hosts) raise alerts.
+    m_alerts = new QGroupBox(tr("Alerts"), this);
+    m_alerts->setToolTip(tr("While polling, when the host itself starts and stops losing probes or answering "
+                            "slowly; the monitor reads the same rules"));
+    for (const AlertLayout& a : kAlertLayout) {
+        auto* edit = new QLineEdit(m_alerts);
+        edit->setProperty("controlId", a.controlId);
+        edit->setValidator(digits);
+        edit->setFrame(true);
+        edit->setText(QString::number(alertValue(rec.alertRules(), a.field)));
+        edit->setToolTip(tr(a.tip));
+        units.fit(QSize(edit->fontMetrics().horizontalAdvance(QStringLiteral("60000")) + 8, edit->sizeHint().height()),
+                  a.box.w, a.box.h);
+        auto* label = new QLabel(tr(a.label), m_alerts);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setBuddy(edit);
+        label->setToolTip(edit->toolTip());
+        units.fit(label->sizeHint(), a.labelWidth, a.box.h);
+        m_alertFields.push_back({a.field, edit, label});
+    }
+    m_alertNotify = new QCheckBox(tr("Desktop &notifications"), m_alerts);
+    m_alertNotify->setProperty("controlId", optionsdlg::kAlertNotify);
+    m_alertNotify->setChecked(rec.alertNotify());
+    m_alertNotify->setToolTip(tr("Show the alerts as the desktop's notifications"));
+    units.fit(m_alertNotify->sizeHint(), kAlertNotifyRect.w, kAlertNotifyRect.h);
+
     m_ok = new QPushButton(tr("OK"), this);
     m_ok->setProperty("controlId", optionsdlg::kOk);
     m_ok->setDefault(true);
@@ -250,6 +311,13 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(ma
     m_probePort->setGeometry(units.rect(kProbePortRect));
     m_linkTestLengthLabel->setGeometry(units.rect(kLinkTestLengthLabelRect));
     m_linkTestLength->setGeometry(units.rect(kLinkTestLengthRect));
+    m_alerts->setGeometry(units.rect(kAlertsRect));
+    for (size_t i = 0; i < m_alertFields.size(); ++i) {
+        const AlertLayout& a = kAlertLayout[i];
+        m_alertFields[i].edit->setGeometry(units.rect(a.box));
+        m_alertFields[i].label->setGeometry(units.rect({a.labelX, a.box.y, a.labelWidth, a.box.h}));
+    }
+    m_alertNotify->setGeometry(units.rect(kAlertNotifyRect));
     m_ok->setGeometry(units.rect(kOkRect));
     m_cancel->setGeometry(units.rect(kCancelRect));
 
@@ -261,7 +329,13 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(ma
     setTabOrder(m_addressFamily, m_probeKind);
     setTabOrder(m_probeKind, m_probePort);
     setTabOrder(m_probePort, m_linkTestLength);
-    setTabOrder(m_linkTestLength, m_ok);
+    QWidget* last = m_linkTestLength;
+    for (const AlertNumber& a : m_alertFields) {
+        setTabOrder(last, a.edit);
+        last = a.edit;
+    }
+    setTabOrder(last, m_alertNotify);
+    setTabOrder(m_alertNotify, m_ok);
     setTabOrder(m_ok, m_cancel);
     m_fields.front().edit->setFocus();
 
@@ -273,6 +347,14 @@ OptionsDialog::OptionsDialog(QWidget* mainWindow, Options& options) : QDialog(ma
             origin.ry() += main->menuWidget()->height();
         move(origin + QPoint(units.x(kOffsetX), units.y(kOffsetY)));
     }
+}
+
+QLineEdit* OptionsDialog::alertField(AlertField field) const
+{
+    for (const AlertNumber& a : m_alertFields)
+        if (a.field == field)
+            return a.edit;
+    return nullptr;
 }
 
 QLineEdit* OptionsDialog::numberField(OptionId id) const
@@ -292,10 +374,26 @@ void OptionsDialog::accept()
         const ValueRange range = acceptedRange(m_fields[i].id, firstHop);
         const std::optional<uint32_t> v = parseNumberField(m_fields[i].edit->text());
         if (!v || *v < range.min || *v > range.max) {
-            refuse(i, range.min, range.max);
+            const FieldLayout& f = kFields[i];
+            QString more;
+            if (f.option == OptionId::MaxHops && range.min > 1)
+                more = tr("  The first hop is skipped, so a trace starts at hop %1.").arg(range.min);
+            else if (f.option == OptionId::PingBuff)
+                more = tr("  No echo can carry more than %1 bytes.").arg(range.max);
+            refuse(m_fields[i].edit, tr(f.label), range.min, range.max, more);
             return;  // nothing stored: the record never holds a mix of old and new settings
         }
         values.push_back(static_cast<uint16_t>(*v));
+    }
+    AlertRules rules;
+    for (const AlertNumber& a : m_alertFields) {
+        const ValueRange range = acceptedRange(a.field);
+        const std::optional<uint32_t> v = parseNumberField(a.edit->text());
+        if (!v || *v < range.min || *v > range.max) {
+            refuse(a.edit, a.label->text().remove(QLatin1Char('&')), range.min, range.max);
+            return;
+        }
+        setAlertValue(rules, a.field, *v);
     }
     ProbeKind probe;
     probe.protocol = static_cast<ProbeProtocol>(m_probeKind->currentData().toInt());
@@ -321,22 +419,19 @@ void OptionsDialog::accept()
     rec.setAddressFamily(static_cast<uint16_t>(m_addressFamily->currentData().toInt()));
     rec.setProbeKind(probe);
     rec.setLinkTestSeconds(static_cast<uint16_t>(m_linkTestLength->currentData().toInt()));
+    rec.setAlertRules(rules);
+    rec.setAlertNotify(m_alertNotify->isChecked());
     QDialog::accept();
 }
 
-void OptionsDialog::refuse(size_t field, uint32_t min, uint32_t max)
+void OptionsDialog::refuse(QLineEdit* edit, const QString& what, uint32_t min, uint32_t max, const QString& more)
 {
-    const FieldLayout& f = kFields[field];
     //: %1: the field's label, "Ping TTL"; %2 and %3: the smallest and the largest number
-    QString message = tr("%1 takes a number from %2 to %3.").arg(tr(f.label)).arg(min).arg(max);
-    if (f.option == OptionId::MaxHops && min > 1)
-        message += tr("  The first hop is skipped, so a trace starts at hop %1.").arg(min);
-    else if (f.option == OptionId::PingBuff)
-        message += tr("  No echo can carry more than %1 bytes.").arg(max);
+    QString message = tr("%1 takes a number from %2 to %3.").arg(what).arg(min).arg(max);
+    message += more;
     QMessageBox box(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     box.exec();
-    QLineEdit* edit = m_fields[field].edit;
     edit->setFocus(Qt::OtherFocusReason);
     edit->selectAll();
 }

@@ -1,4 +1,5 @@
-// "Ping/Traceroute Options": edits the eight probe settings of the Options record.
+// "Ping/Traceroute Options": edits the eight probe settings of the Options record, the address
+// family, the probe kind, the Link Test's length and the alerts' rules.
 #pragma once
 
 #include "shared/Options.h"
@@ -12,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +36,12 @@ inline constexpr int kAddressFamily = 1013;
 inline constexpr int kProbeKind = 1014;
 inline constexpr int kProbePort = 1015;
 inline constexpr int kLinkTestLength = 1016;
+inline constexpr int kAlertSlowMs = 1017;
+inline constexpr int kAlertBadInARow = 1018;
+inline constexpr int kAlertGoodInARow = 1019;
+inline constexpr int kAlertLossPercent = 1020;
+inline constexpr int kAlertLossWindow = 1021;
+inline constexpr int kAlertNotify = 1022;
 inline constexpr int kOk = 1;
 inline constexpr int kCancel = 2;
 }  // namespace optionsdlg
@@ -61,6 +69,10 @@ public:
     QLineEdit* probePortField() const { return m_probePort; }
     // The Link Test's basic test: quick, or 30 s, 2 or 5 min (item data: seconds, 0 quick).
     QComboBox* linkTestLengthBox() const { return m_linkTestLength; }
+    // The Alerts group: a number field per rule, and whether the alerts go to the desktop.
+    QGroupBox* alertsGroup() const { return m_alerts; }
+    QLineEdit* alertField(AlertField field) const;
+    QCheckBox* alertNotifyBox() const { return m_alertNotify; }
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
     // The dialog units in use: the dialog font's base units, widened where a text would not fit.
@@ -74,9 +86,14 @@ private:
         OptionId id;
         QLineEdit* edit;
     };
-    // Tells the user why the text of field (an index into m_fields) is refused and gives the
-    // field the focus.
-    void refuse(size_t field, uint32_t min, uint32_t max);
+    struct AlertNumber {
+        AlertField field;
+        QLineEdit* edit;
+        QLabel* label;
+    };
+    // Tells the user why the text of an edit field is refused (what: its label's text, more: a
+    // sentence after the range) and gives the field the focus.
+    void refuse(QLineEdit* edit, const QString& what, uint32_t min, uint32_t max, const QString& more = {});
 
     Options& m_options;
     std::vector<NumberField> m_fields;  // in tab order
@@ -90,6 +107,9 @@ private:
     QLineEdit* m_probePort = nullptr;
     QComboBox* m_linkTestLength = nullptr;
     QLabel* m_linkTestLengthLabel = nullptr;
+    QGroupBox* m_alerts = nullptr;
+    std::vector<AlertNumber> m_alertFields;  // in tab order
+    QCheckBox* m_alertNotify = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     DialogBase m_base;
