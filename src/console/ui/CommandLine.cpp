@@ -11,6 +11,7 @@
 #include "console/WindowArguments.h"
 #include "monitor/AlertSink.h"
 #include "monitor/MetricsEndpoint.h"
+#include "recording/Recorder.h"
 #include "monitor/ui/DesktopNotifier.h"
 #include "probes/EchoSocket.h"
 #include "probes/OwnerLookup.h"
@@ -314,6 +315,7 @@ struct MonitorOutputs {
     std::map<std::string, std::string> names;  // host -> what the user calls it
     bool desktop = true;
     std::unique_ptr<MetricsEndpoint> metrics;  // --listen: serving already
+    std::optional<std::string> recordPath;     // --record FILE, else the default; none: --no-record
 };
 
 // Runs the monitor until Ctrl-C or SIGTERM, then prints the report of every host. explain turns a
@@ -325,6 +327,23 @@ int runMonitorMode(const MonitorRequest& request, const MonitorOutputs& alerting
 {
     std::vector<RouteReport> reports;
     {
+        Progress progress;
+        // Every probe into the recording, which must be there before anything is probed.
+        std::unique_ptr<Recorder> recorder;
+        if (alerting.recordPath) {
+            std::string error;
+            RecorderSettings settings;
+            settings.path = alerting.recordPath->empty() ? defaultRecordingPath(&error) : *alerting.recordPath;
+            if (!settings.path.empty()) {
+                RecorderSeams seams;
+                seams.report = [&](const std::string& line) { progress.error(line); };
+                recorder = Recorder::open(settings, error, std::move(seams));
+            }
+            if (!recorder) {
+                progress.error(error);
+                return exitcode::kCannotProbe;
+            }
+        }
         // Standard error always, written by a thread of its own so that the probing threads never
         // wait on a full pipe; the desktop too where it has a notification service (a monitor run
         // as the user's service has the session bus).
@@ -337,7 +356,6 @@ int runMonitorMode(const MonitorRequest& request, const MonitorOutputs& alerting
             notifiers.push_back(&*desktop);
         AlertFanOut told(notifiers);
         AlertSink alerts(alerting.rules, told, alerting.names);
-        Progress progress;
         const auto print = [&](std::chrono::milliseconds wait) {
             for (const std::string& line : lines.take(wait))
                 progress.error(line);
@@ -349,6 +367,8 @@ int runMonitorMode(const MonitorRequest& request, const MonitorOutputs& alerting
         std::vector<ProbeSink*> sinks{&alerts};
         if (alerting.metrics)
             sinks.push_back(alerting.metrics.get());
+        if (recorder)
+            sinks.push_back(recorder.get());
         reports = runMonitor(request, sinks, g_stop, [&](const std::string& text) { progress.show(text); }, seams);
         // Nobody watches any more: what is raised is withdrawn from the desktop.
         alerts.end(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -357,6 +377,9 @@ int runMonitorMode(const MonitorRequest& request, const MonitorOutputs& alerting
         printer.request_stop();
         printer.join();
         print(std::chrono::milliseconds(0));
+        // What is queued goes to the disk before the report is printed.
+        if (recorder)
+            recorder->close();
     }
     int exitCode = exitcode::kDone;
     std::string out;
@@ -430,6 +453,14 @@ int runCommandLineMode(int argc, char** argv)
                                             QStringLiteral("Tell the alerts on standard error only, not also as "
                                                            "desktop notifications. The monitor also takes --interval, "
                                                            "--format, --mask and the probe settings."));
+    const QCommandLineOption recordOption(QStringLiteral("record"),
+                                          QStringLiteral("Record every probe of the monitor into <file> (SQLite), "
+                                                         "appending to what it holds; by default the user's "
+                                                         "recording, $XDG_DATA_HOME/tarvelin/monitor.sqlite."),
+                                          QStringLiteral("file"));
+    const QCommandLineOption noRecordOption(QStringLiteral("no-record"),
+                                            QStringLiteral("Record nothing: the alerts, the metrics and the report "
+                                                           "only."));
     const QCommandLineOption listenOption(QStringLiteral("listen"),
                                           QStringLiteral("Serve the monitor's figures for Prometheus at "
                                                          "http://<address>/metrics: ADDR:PORT, or PORT alone for "
@@ -508,7 +539,7 @@ int runCommandLineMode(int argc, char** argv)
     const std::vector<std::pair<std::string, std::vector<QCommandLineOption>>> groups = {
         {"Modes", {reportOption, linkTestOption, monitorOption, recordingOption, helpOption, versionOption}},
         {"Report options", {formatOption, countOption, intervalOption, maskOption}},
-        {"Monitor options", {alertOption, alertLossOption, noNotifyOption, listenOption}},
+        {"Monitor options", {recordOption, noRecordOption, alertOption, alertLossOption, noNotifyOption, listenOption}},
         {"Recording options (also --format)", {sinceOption, untilOption, targetOption}},
         {"Probe settings of the report (over the settings file's, for this run only)",
          {probeOption, maxHopsOption, numericOption, timeoutOption, firstHopOption}},
@@ -594,7 +625,8 @@ int runCommandLineMode(int argc, char** argv)
         return usageError("--duration goes with --link-test");
     if (monitor && parser.isSet(countOption))
         return usageError("--count goes with --report (the monitor polls until it is stopped)");
-    for (const QCommandLineOption* option : {&alertOption, &alertLossOption, &noNotifyOption, &listenOption})
+    for (const QCommandLineOption* option :
+         {&alertOption, &alertLossOption, &noNotifyOption, &listenOption, &recordOption, &noRecordOption})
         if (!monitor && parser.isSet(*option))
             return usageError("--" + option->names().first().toStdString() + " goes with --monitor");
     if (linkTest)
@@ -739,6 +771,15 @@ int runCommandLineMode(int argc, char** argv)
             return usageError(alertError);
         MonitorOutputs alerts;
         alerts.rules = rules;
+        if (parser.isSet(recordOption) && parser.isSet(noRecordOption))
+            return usageError("--record and --no-record cannot be combined");
+        if (parser.isSet(recordOption)) {
+            alerts.recordPath = parser.value(recordOption).toStdString();
+            if (alerts.recordPath->empty())
+                return usageError("--record needs a file");
+        } else if (!parser.isSet(noRecordOption)) {
+            alerts.recordPath = std::string();  // the user's recording
+        }
         if (parser.isSet(listenOption)) {
             std::string error;
             const std::optional<ListenAddress> listen = parseListenAddress(parser.value(listenOption).trimmed().toStdString(), error);
