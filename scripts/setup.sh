@@ -43,8 +43,6 @@ TEST_PACKAGES=(
     systemd                                #   systemd-analyze, which checks the monitor's user unit
     libloc-database                        # Debian's location database, read as it is installed
     prometheus                             # a real Prometheus (and promtool) scrapes the monitor
-    sqlite3                                # the recording tests open files as users would
-    locales                                # the translated window's locales (de_DE, es_ES)
 )
 # Only the fuzz targets (TARVELIN_SANITIZE=fuzz) need these:
 FUZZ_PACKAGES=(
