@@ -255,9 +255,10 @@ std::string helpText(const std::vector<std::pair<std::string, std::vector<QComma
         "       tarvelin --report <host> [report options] [probe settings]\n"
         "                [--settings <file>]\n"
         "       tarvelin --link-test <server> [--extended] [--settings <file>]\n"
-        "       tarvelin --monitor <host> [--interval <seconds>] [--alert-ms <ms>]\n"
-        "                [--alert-loss <percent>] [--no-notify] [--format <format>]\n"
-        "                [probe settings] [--settings <file>]\n"
+        "       tarvelin --monitor <host> [--monitor <host> ...] [--interval <seconds>]\n"
+        "                [--record <file> | --no-record] [--listen <address>]\n"
+        "                [--alert-ms <ms>] [--alert-loss <percent>] [--no-notify]\n"
+        "                [--format <format>] [probe settings] [--settings <file>]\n"
         "       tarvelin --recording <file> [--format <format>] [--since <time>]\n"
         "                [--until <time>] [--target <host>]\n"
         "\n"
@@ -276,7 +277,8 @@ std::string helpText(const std::vector<std::pair<std::string, std::vector<QComma
     out += "  (more in the [GameServers] section of the settings file)\n"
            "\n"
            "Exit codes: 0 done, 1 the host never answered or the grade is poor, 2 usage,\n"
-           "3 cannot probe (name does not resolve, no echo permission), 130 interrupted.\n"
+           "3 cannot probe (name does not resolve, no echo permission; the monitor: cannot\n"
+           "record or listen), 130 interrupted.\n"
            "See tarvelin(1).\n";
     return out;
 }
@@ -433,10 +435,11 @@ int runCommandLineMode(int argc, char** argv)
                                             QStringLiteral("server"));
     const QCommandLineOption monitorOption(QStringLiteral("monitor"),
                                            QStringLiteral("Trace the route to <host> (or a game server's name), then poll "
-                                                          "every hop until stopped (Ctrl-C, SIGTERM), telling on "
-                                                          "standard error and the desktop when the host starts and "
-                                                          "stops losing probes or answering late; the report at the "
-                                                          "end."),
+                                                          "every hop until stopped (Ctrl-C, SIGTERM), recording every "
+                                                          "probe, following a changed route and telling on standard "
+                                                          "error and the desktop when the host starts and stops "
+                                                          "losing probes or answering late; the report at the end. "
+                                                          "Given again, it watches several hosts."),
                                            QStringLiteral("host"));
     const QCommandLineOption alertOption(QStringLiteral("alert-ms"),
                                          QStringLiteral("The monitor's limit for an answer, 0 to 60000 ms (default: "
