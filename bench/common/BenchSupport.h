@@ -378,6 +378,19 @@ inline double numberOf(const std::map<std::string, std::string>& values, const s
     return it == values.end() ? 0.0 : std::atof(it->second.c_str());
 }
 
+// The route the report and monitor benchmarks share: 29 routers 192.0.2.1-.29 named
+// rN.<domain>, then the destination 203.0.113.30 (game.<domain>), every node answering in 1 ms.
+inline constexpr const char* kThirtyNodeDestination = "203.0.113.30";
+inline netlab::Scenario thirtyNodeRoute(const std::string& domain)
+{
+    netlab::Scenario s;
+    std::vector<netlab::Node> routers;
+    for (int hop = 1; hop <= 29; ++hop)
+        routers.push_back(netlab::router("192.0.2." + std::to_string(hop), "r" + std::to_string(hop) + "." + domain, 1));
+    s.routes.push_back({netlab::host(kThirtyNodeDestination, "game." + domain, 1), routers});
+    return s;
+}
+
 // A child that failed: say which and show what it said, then leave.
 [[noreturn]] inline void failed(const std::string& what, const ChildResult& child)
 {

@@ -15,24 +15,7 @@ namespace tarvelin::bench {
 
 namespace {
 
-constexpr const char* kDestination = "203.0.113.30";
-constexpr int kRouters = 29;
-
-netlab::Scenario scenario()
-{
-    netlab::Scenario s;
-    std::vector<netlab::Node> routers;
-    for (int hop = 1; hop <= kRouters; ++hop)
-        routers.push_back(netlab::router("192.0.2." + std::to_string(hop), "r" + std::to_string(hop) + ".monitor.netlab.test", 1));
-    s.routes.push_back({netlab::host(kDestination, "game.monitor.netlab.test", 1), routers});
-    return s;
-}
-
-void failed(const char* what, const ChildResult& c)
-{
-    std::fprintf(stderr, "%s failed:\n%s\n", what, c.output.c_str());
-    std::exit(1);
-}
+constexpr const char* kDestination = kThirtyNodeDestination;
 
 int usageError(const char* self)
 {
@@ -51,7 +34,7 @@ int runDriver(int argc, char** argv)
     int runs = 1;
     if (!parseIntOptions(argc, argv, {{"--seconds", &seconds}, {"--runs", &runs}}))
         return usageError(argv[0]);
-    if (const int done = enterLabForDriver(argc, argv, scenario()); done >= 0)
+    if (const int done = enterLabForDriver(argc, argv, thirtyNodeRoute("monitor.netlab.test")); done >= 0)
         return done;
 
     // The route is 30 hops long: the settings reach that far (20 by default). The recording goes

@@ -4,6 +4,7 @@
 
 #include "recording/RecordingSchema.h"
 #include "recording/Sqlite.h"
+#include "shared/UserFolders.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +14,6 @@
 #include <map>
 #include <unordered_map>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -45,18 +45,6 @@ int64_t systemClockMs()
     timeval tv{};
     ::gettimeofday(&tv, nullptr);
     return int64_t(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
-}
-
-std::string homeDirectory()
-{
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    std::vector<char> buf(16384);
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return {};
 }
 
 std::optional<int64_t> roundTrip(const std::optional<uint32_t>& micros)
@@ -772,19 +760,18 @@ RecorderStats Recorder::stats() const
 
 std::string defaultRecordingLocation()
 {
-    std::string data;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
-        data = xdg;
-    else
-        data = homeDirectory() + "/.local/share";
-    while (data.size() > 1 && data.back() == '/')
-        data.pop_back();
-    return data + "/tarvelin/monitor.sqlite";
+    const std::string data = xdgFolder("XDG_DATA_HOME", ".local/share");
+    return data.empty() ? std::string() : data + "/tarvelin/monitor.sqlite";
 }
 
 std::string defaultRecordingPath(std::string* error)
 {
     const std::string path = defaultRecordingLocation();
+    if (path.empty()) {
+        if (error)
+            *error = "no folder for the recording: neither XDG_DATA_HOME nor a home folder is known (give --record FILE)";
+        return {};
+    }
     const std::string folder = path.substr(0, path.rfind('/'));
     // Every missing folder on the way, the last one private to the user.
     int why = 0;

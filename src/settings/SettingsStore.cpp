@@ -8,6 +8,7 @@
 #include "shared/StringTable.h"
 #include "settings/IniFile.h"
 #include "settings/OptionLimits.h"
+#include "shared/UserFolders.h"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +17,6 @@
 #include <optional>
 #include <vector>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,18 +83,6 @@ void makeParentDirectories(const std::string& path)
 {
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         ::mkdir(path.substr(0, slash).c_str(), 0700);
-}
-
-std::string homeDirectory()
-{
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    std::vector<char> buf(16384);
-    struct passwd pw {};
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return {};
 }
 
 // What a save writes, measured once so that a second attempt at another file writes the same.
@@ -280,12 +268,8 @@ std::string executableDirectory()
 
 std::string userSettingsFilePath()
 {
-    std::string config;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
-        config = xdg;
-    else if (std::string home = homeDirectory(); !home.empty())
-        config = home + "/.config";
-    else
+    const std::string config = xdgFolder("XDG_CONFIG_HOME", ".config");
+    if (config.empty())
         return {};
     return config + "/tarvelin/" + fileName();
 }
