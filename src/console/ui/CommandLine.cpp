@@ -4,15 +4,14 @@
 #include "console/LinkTestVerb.h"
 #include "console/MonitorVerb.h"
 #include "console/ProbeOptions.h"
-#include "console/ReportFormat.h"
 #include "console/RecordingVerb.h"
+#include "console/ReportFormat.h"
 #include "console/ReportVerb.h"
 #include "console/RouteReport.h"
+#include "console/TerminalOutput.h"
 #include "console/WindowArguments.h"
-#include "monitor/AlertSink.h"
+#include "console/ui/MonitorMode.h"
 #include "monitor/MetricsEndpoint.h"
-#include "recording/Recorder.h"
-#include "monitor/ui/DesktopNotifier.h"
 #include "probes/EchoSocket.h"
 #include "probes/OwnerLookup.h"
 #include "results/PollStatistics.h"
@@ -32,12 +31,9 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -65,69 +61,12 @@ void catchStopSignals()
     sigaction(SIGTERM, &action, nullptr);
 }
 
-void printError(const std::string& text) { std::cerr << "tarvelin: " << text << std::endl; }
-
 // A usage error: one line, and the exit code that says so.
 int usageError(const std::string& text)
 {
     printError(text);
     return exitcode::kUsage;
 }
-
-// A progress line on standard error, only where a person watches it. The runs' threads update it;
-// what goes to standard output meanwhile clears it first, so that the two never mix on a screen.
-class Progress final {
-public:
-    Progress() : m_shown(::isatty(STDERR_FILENO) == 1) {}
-    ~Progress() { clear(); }
-    Progress(const Progress&) = delete;
-    Progress& operator=(const Progress&) = delete;
-
-    void show(const std::string& text)
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_shown)
-            std::cerr << '\r' << text << "\x1b[K" << std::flush;
-    }
-    void clear()
-    {
-        const std::lock_guard lock(m_mutex);
-        clearLocked();
-    }
-    // Text for standard output, with the progress line out of its way.
-    void print(const std::string& text)
-    {
-        const std::lock_guard lock(m_mutex);
-        clearLocked();
-        std::cout << text << std::flush;
-    }
-    // A line of the program's own on standard error ("tarvelin: ..."), with the progress line out
-    // of its way.
-    void error(const std::string& text)
-    {
-        const std::lock_guard lock(m_mutex);
-        clearLocked();
-        std::cerr << "tarvelin: " << text << std::endl;
-    }
-    // Text for the person at the terminal (standard error when it is one).
-    void printOnTerminal(const std::string& text)
-    {
-        const std::lock_guard lock(m_mutex);
-        clearLocked();
-        if (m_shown)
-            std::cerr << text << std::flush;
-    }
-
-private:
-    void clearLocked()
-    {
-        if (m_shown)
-            std::cerr << "\r\x1b[K" << std::flush;
-    }
-
-    std::mutex m_mutex;
-    bool m_shown;
-};
 
 // The Link Test's question on a terminal; No when stdin is not one, at end of input and at
 // Ctrl-C.
@@ -310,103 +249,6 @@ std::string parserError(const QCommandLineParser& parser, const QStringList& arg
 
 // What the monitor's alerts go by and to: their rules, what the user calls each host (a game
 // server's name) and whether the desktop's notifications hear of them beside standard error.
-// What the monitor does with its records besides its report: the alerts (standard error and the
-// desktop) and the metrics feed.
-struct MonitorOutputs {
-    AlertRules rules;
-    std::map<std::string, std::string> names;  // host -> what the user calls it
-    bool desktop = true;
-    std::unique_ptr<MetricsEndpoint> metrics;  // --listen: serving already
-    std::optional<std::string> recordPath;     // --record FILE, else the default; none: --no-record
-};
-
-// Runs the monitor until Ctrl-C or SIGTERM, then prints the report of every host. explain turns a
-// host's error into the line to print (index of the host, the error, whether its name did not
-// resolve).
-int runMonitorMode(const MonitorRequest& request, const MonitorOutputs& alerting, ReportFormat format, bool mask,
-                   const EngineSeams& seams,
-                   const std::function<std::string(size_t, const std::string&, bool)>& explain)
-{
-    std::vector<RouteReport> reports;
-    {
-        Progress progress;
-        // Every probe into the recording, which must be there before anything is probed.
-        std::unique_ptr<Recorder> recorder;
-        if (alerting.recordPath) {
-            std::string error;
-            RecorderSettings settings;
-            settings.path = alerting.recordPath->empty() ? defaultRecordingPath(&error) : *alerting.recordPath;
-            if (!settings.path.empty()) {
-                RecorderSeams seams;
-                seams.report = [&](const std::string& line) { progress.error(line); };
-                recorder = Recorder::open(settings, error, std::move(seams));
-            }
-            if (!recorder) {
-                progress.error(error);
-                return exitcode::kCannotProbe;
-            }
-        }
-        // Standard error always, written by a thread of its own so that the probing threads never
-        // wait on a full pipe; the desktop too where it has a notification service (a monitor run
-        // as the user's service has the session bus).
-        AlertLines lines;
-        std::optional<DesktopNotifier> desktop;
-        if (alerting.desktop)
-            desktop.emplace();
-        std::vector<AlertNotifier*> notifiers{&lines};
-        if (desktop)
-            notifiers.push_back(&*desktop);
-        AlertFanOut told(notifiers);
-        AlertSink alerts(alerting.rules, told, alerting.names);
-        const auto print = [&](std::chrono::milliseconds wait) {
-            for (const std::string& line : lines.take(wait))
-                progress.error(line);
-        };
-        std::jthread printer([&](std::stop_token stop) {
-            while (!stop.stop_requested())
-                print(std::chrono::milliseconds(100));
-        });
-        std::vector<ProbeSink*> sinks{&alerts};
-        if (alerting.metrics)
-            sinks.push_back(alerting.metrics.get());
-        if (recorder)
-            sinks.push_back(recorder.get());
-        reports = runMonitor(request, sinks, g_stop, [&](const std::string& text) { progress.show(text); }, seams);
-        // Nobody watches any more: what is raised is withdrawn from the desktop.
-        alerts.end(std::chrono::duration_cast<std::chrono::milliseconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count());
-        printer.request_stop();
-        printer.join();
-        print(std::chrono::milliseconds(0));
-        // What is queued goes to the disk before the report is printed.
-        if (recorder)
-            recorder->close();
-    }
-    int exitCode = exitcode::kDone;
-    std::string out;
-    for (size_t i = 0; i < reports.size(); ++i) {
-        const RouteReport& report = reports[i];
-        ReportOutcome outcome = routeReportOutcome(report);
-        // The monitor runs until it is stopped: a stop is its normal end.
-        if (report.interrupted)
-            outcome = {};
-        if (outcome.exitCode != exitcode::kCannotProbe) {
-            // Several reports: text and CSV blocks apart by a blank line, JSON documents one after
-            // the other (a stream, as jq reads it).
-            if (!out.empty())
-                out += format == ReportFormat::Json ? "" : "\n";
-            out += mask ? formatMaskedReport(report, format, reportMask(report)) : formatReport(report, format);
-        }
-        if (!outcome.error.empty()) {
-            printError(explain(i, outcome.error, report.completion == kStatusDnsLookupFailed));
-            exitCode = std::max(exitCode, outcome.exitCode);
-        }
-    }
-    std::cout << out << std::flush;
-    return exitCode;
-}
-
 }  // namespace
 
 bool wantsCommandLineMode(int argc, char** argv) { return !wantsWindow(splitArguments(argc, argv)); }
@@ -805,7 +647,7 @@ int runCommandLineMode(int argc, char** argv)
         }
         watch.settings = request.settings;
         watch.interval = request.interval;
-        return runMonitorMode(watch, alerts, *format, parser.isSet(maskOption), seams,
+        return runMonitorMode(watch, alerts, *format, parser.isSet(maskOption), g_stop, seams,
                               [&](size_t i, const std::string& error, bool nameUnresolved) {
                                   const bool typedHost = hostBoxTextFor(settings->hostEntries, targets[i]) == targets[i];
                                   return nameUnresolved && typedHost
