@@ -140,19 +140,22 @@ OperationId WindowPresenter::traceroute()
 {
     OperationId running = 0;
     {
+        const std::string aborting = tableText(m_texts, text::kTraceAborting);
         const std::lock_guard lock(m_mutex);
         if (m_trace != 0 && !m_aborting) {
             running = m_trace;
             m_aborting = true;
+            // Under the lock: a trace ending just now tells its end after this (and puts its own
+            // last status back), never before it.
+            m_state.batch([&] {
+                m_state.setStatusText(aborting);
+                m_state.enableButton(cmd::kTraceroute, false);
+            });
         } else if (m_trace != 0) {
             return m_trace;  // being aborted already
         }
     }
     if (running != 0) {
-        m_state.batch([&] {
-            m_state.setStatusText(tableText(m_texts, text::kTraceAborting));
-            m_state.enableButton(cmd::kTraceroute, false);
-        });
         // The trace ends within its current wait; its end puts the button back.
         m_engine.stop(running);
         return running;
@@ -352,10 +355,13 @@ void WindowPresenter::showStatus(const StatusEvent& event)
             whois = it->second;
     }
     const std::string text = messageText(event.message, whois ? &*whois : nullptr, m_texts);
-    m_state.setStatusText(text);
     std::function<void(const std::string&)> tell;
     {
         const std::lock_guard lock(m_mutex);
+        m_state.setStatusText(text);
+        // The trace's last word, should an abort given as it ended overwrite it.
+        if (event.kind == OperationKind::Trace && event.op == m_trace)
+            m_traceStatus = text;
         if (const auto it = m_whoisStatus.find(event.op); it != m_whoisStatus.end())
             tell = it->second;
     }
@@ -477,8 +483,12 @@ void WindowPresenter::ended(const EndedEvent& event)
             const std::lock_guard lock(m_mutex);
             own = event.op == m_trace;
             if (own) {
+                // An abort that came after the trace's last status put "Aborting" over it.
+                if (m_aborting && !m_traceStatus.empty())
+                    m_state.setStatusText(m_traceStatus);
                 m_trace = 0;
                 m_aborting = false;
+                m_traceStatus.clear();
             }
         }
         m_state.batch([&] {

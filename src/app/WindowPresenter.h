@@ -105,6 +105,7 @@ private:
     OperationId m_trace = 0;       // a trace of the window's own (not the Link Test's)
     OperationId m_poll = 0;        // the poll the Poll button shows as running
     bool m_aborting = false;       // the user aborted that trace, and it has not ended yet
+    std::string m_traceStatus;      // the current trace's last status (m_mutex)
     std::map<OperationId, std::function<void(const std::string&)>> m_whoisReplies;
     std::map<OperationId, WhoisReplyEvent> m_whoisOutcomes;
     std::map<OperationId, std::function<void(const std::string&)>> m_whoisStatus;
