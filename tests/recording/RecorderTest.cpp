@@ -540,7 +540,7 @@ TEST(Recorder, AFullDiskKeepsWhatWasCommittedAndWritesOnWhenThereIsRoom)
 {
     TempDir dir;
     const std::string mount = dir.file("disk");
-    SmallDisk disk(mount, 3 << 20);
+    SmallDisk disk(mount, "size=3m,mode=0700");
     if (!disk.why().empty())
         GTEST_SKIP() << disk.why();
     RecorderSettings settings;
@@ -565,7 +565,7 @@ TEST(Recorder, AFullDiskKeepsWhatWasCommittedAndWritesOnWhenThereIsRoom)
     const uint64_t committedBefore = recorder->stats().committed;
     ASSERT_EQ(committedBefore, handed);
 
-    ASSERT_TRUE(disk.fill(mount + "/filler"));
+    ASSERT_TRUE(disk.fillUp(mount + "/filler"));
     bool failed = false;
     for (int round = 0; round < 200 && !failed; ++round) {
         hand(2000);

@@ -5,6 +5,7 @@
 
 #include "recording/Recorder.h"
 #include "shared/ProbeRecord.h"
+#include "support/SmallDisk.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -149,64 +150,6 @@ inline uint64_t databaseBytes(const std::string& path)
     Peek peek(path);
     return uint64_t(peek.number("PRAGMA page_count")) * uint64_t(peek.number("PRAGMA page_size"));
 }
-
-// The test process's own mount namespace, made once (threads started afterwards share it).
-inline std::string privateMounts()
-{
-    if (::geteuid() != 0)
-        return "mounting needs root";
-    static std::string why = [] {
-        if (::unshare(CLONE_NEWNS) != 0)
-            return std::string("unshare(CLONE_NEWNS) failed: ") + std::strerror(errno);
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return std::string("making mounts private failed: ") + std::strerror(errno);
-        return std::string();
-    }();
-    return why;
-}
-
-// A tmpfs of `bytes` on dir, gone with the object. why() says why it could not be made.
-class SmallDisk final {
-public:
-    SmallDisk(const std::string& dir, size_t bytes) : m_dir(dir)
-    {
-        if (m_why = privateMounts(); !m_why.empty())
-            return;
-        std::filesystem::create_directories(dir);
-        const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
-        if (::mount("tarvelin-test", dir.c_str(), "tmpfs", 0, options.c_str()) != 0)
-            m_why = std::string("mounting a tmpfs failed: ") + std::strerror(errno);
-        else
-            m_mounted = true;
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(m_dir.c_str(), MNT_DETACH);
-    }
-    const std::string& why() const { return m_why; }
-
-    // Fills what is free with one file; false when that did not fill the disk.
-    bool fill(const std::string& file) const
-    {
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return false;
-        const std::string chunk(4096, 'f');
-        while (::write(fd, chunk.data(), chunk.size()) > 0) {
-        }
-        const bool full = errno == ENOSPC;
-        ::close(fd);
-        return full;
-    }
-
-private:
-    std::string m_dir;
-    std::string m_why;
-    bool m_mounted = false;
-};
 
 // dir read-only even for root: a read-only bind mount of it in the private namespace.
 class ReadOnlyFolder final {

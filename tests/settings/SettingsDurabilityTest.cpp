@@ -8,6 +8,7 @@
 #include "TempDir.h"
 #include "shared/Options.h"
 #include "support/FakeSettingsWindow.h"
+#include "support/SmallDisk.h"
 
 #include <algorithm>
 #include <atomic>
@@ -332,85 +333,19 @@ TEST(SaveLeftovers, OnlyOldTemporariesOfThisFileAndUserGo)
 
 // ---- A full disk ----
 
-// A tmpfs of its own mounted on dir in a mount namespace of this process (so nothing shows
-// outside it), unmounted again at the end. why() says why it could not be made.
-class SmallDisk final {
-public:
-    SmallDisk(const std::string& dir, const std::string& options) : m_dir(dir)
-    {
-        if (::geteuid() != 0) {
-            m_why = "mounting a small file system needs root";
+// Uses up every inode of a disk with empty files named prefix0, prefix1, ...
+void useUpInodes(const std::string& prefix)
+{
+    for (int k = 0; k < 10000; ++k) {
+        const int fd = ::open((prefix + std::to_string(k)).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            EXPECT_EQ(errno, ENOSPC);
             return;
         }
-        static bool ownNamespace = false;
-        if (!ownNamespace) {
-            if (::unshare(CLONE_NEWNS) != 0) {
-                m_why = std::string("unshare(CLONE_NEWNS) failed: ") + std::strerror(errno);
-                return;
-            }
-            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-                m_why = std::string("making mounts private failed: ") + std::strerror(errno);
-                return;
-            }
-            ownNamespace = true;
-        }
-        std::filesystem::create_directories(dir);
-        if (::mount("tarvelin-test", dir.c_str(), "tmpfs", 0, options.c_str()) != 0)
-            m_why = std::string("mounting a tmpfs failed: ") + std::strerror(errno);
-        else
-            m_mounted = true;
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(m_dir.c_str(), MNT_DETACH);
-    }
-    const std::string& why() const { return m_why; }
-
-    size_t freeBytes() const
-    {
-        struct statvfs vfs {};
-        return ::statvfs(m_dir.c_str(), &vfs) == 0 ? size_t(vfs.f_bavail) * vfs.f_frsize : 0;
-    }
-    // Fills the disk with one file, then gives back all but `leave` bytes (whole pages).
-    void fill(const std::string& file, size_t leave) const
-    {
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ASSERT_GE(fd, 0);
-        const std::string chunk(4096, 'f');
-        off_t size = 0;
-        for (;;) {
-            const ssize_t n = ::write(fd, chunk.data(), chunk.size());
-            if (n <= 0)
-                break;
-            size += n;
-        }
-        EXPECT_GE(size, off_t(leave));
-        EXPECT_EQ(::ftruncate(fd, size - off_t(leave)), 0);
         ::close(fd);
-        EXPECT_EQ(freeBytes(), leave);
     }
-    // Uses up every inode with empty files named prefix0, prefix1, ...
-    void useUpInodes(const std::string& prefix) const
-    {
-        for (int k = 0; k < 10000; ++k) {
-            const int fd = ::open((prefix + std::to_string(k)).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd < 0) {
-                EXPECT_EQ(errno, ENOSPC);
-                return;
-            }
-            ::close(fd);
-        }
-        ADD_FAILURE() << "the inodes never ran out";
-    }
-
-private:
-    std::string m_dir;
-    std::string m_why;
-    bool m_mounted = false;
-};
+    ADD_FAILURE() << "the inodes never ran out";
+}
 
 struct FullDiskCase {
     const char* name;
@@ -440,9 +375,10 @@ TEST_P(SaveOnFullDisk, FailsWithTheOldFileWholeAndNothingLeftBehind)
     const std::string newText = iniText("new", c.newBytes);
     IniFile fresh = iniFrom(newText);  // read before the disk fills (the scratch file is elsewhere)
     writeFile(path, oldText);
-    disk.fill(mountPoint + "/filler", c.freeBytes);
+    ASSERT_TRUE(disk.fillUp(mountPoint + "/filler", c.freeBytes));
+    EXPECT_EQ(disk.freeBytes(), c.freeBytes);
     if (c.noInodes)
-        disk.useUpInodes(mountPoint + "/inode");
+        useUpInodes(mountPoint + "/inode");
 
     StepHook hook;
     const bool saved = fresh.save(path, hook.onStep());
@@ -505,7 +441,8 @@ TEST_P(SaveSettingsOnFullDisk, FallsBackOrFailsAndNeverHarmsAFile)
     writeFile(path, oldPath);
     if (!c.pathIsUserFile)
         writeFile(user, oldUser);
-    disk.fill(mountPoint + "/filler", 0);
+    ASSERT_TRUE(disk.fillUp(mountPoint + "/filler"));
+    EXPECT_EQ(disk.freeBytes(), 0u);
 
     FakeSettingsWindow window;
     window.entries = {{"192.0.2.7", 0}, {"192.0.2.33", 0}};
