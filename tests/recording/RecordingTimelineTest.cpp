@@ -256,17 +256,21 @@ TEST_F(RecordingTimeline, TheSecondTargetAndTheCsvExport)
     EXPECT_EQ(lines[1].mid(24, 29).toStdString(), ",eu.game.example,1,192.0.2.1,");
 }
 
+// A file that is no recording is an error box that names it; the name is anyone's and shows as
+// plain text.
 TEST_F(RecordingTimeline, AFileThatIsNoRecordingIsAnErrorBox)
 {
-    const std::string path = s_dir->file("notes.txt");
+    const std::string path = s_dir->file("<b>notes &amp;.txt");
     { std::ofstream(path) << "just words\n"; }
     m_app.setup.desktop.chooseRecording = [path](QWidget*) { return QString::fromStdString(path); };
     m_app.open(MainWindowUnderTest::Mode::Advanced);
     m_app.window->runCommand(cmd::kOpenRecording);
     QMessageBox* box = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (box = m_app.window->findChild<QMessageBox*>()) != nullptr && box->isVisible(); }, 10s));
-    EXPECT_EQ(box->text(), "The recording could not be opened.");
-    EXPECT_EQ(box->informativeText().toStdString(), "'" + path + "' is not a Tarvelin recording (not an SQLite database)");
+    EXPECT_EQ(box->text().toStdString(), "The recording could not be opened.\n\n'" + path +
+                                             "' is not a Tarvelin recording (not an SQLite database)");
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(box->informativeText().isEmpty());
     box->close();
     EXPECT_TRUE(m_app.window->findChildren<TimelineWindow*>().isEmpty());
 }

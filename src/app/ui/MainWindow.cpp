@@ -402,9 +402,11 @@ void MainWindow::openRecording()
     QString error;
     TimelineWindow* window = TimelineWindow::openRecording(path, this, error);  // goes with this window
     if (!window) {
-        auto* box = new QMessageBox(QMessageBox::Warning, tr("Open Recording"), tr("The recording could not be opened."),
+        // The reason names the file, whose name may be anyone's: plain text, in the box's one
+        // label (QMessageBox's informative label would take it as rich text).
+        auto* box = new QMessageBox(QMessageBox::Warning, tr("Open Recording"),
+                                    tr("The recording could not be opened.") + QStringLiteral("\n\n") + error,
                                     QMessageBox::Ok, this);
-        box->setInformativeText(error);
         box->setTextFormat(Qt::PlainText);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
